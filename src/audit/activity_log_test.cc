@@ -1,0 +1,64 @@
+// The log line's layout and the append to TOVAN.LOG.
+#include "audit/activity_log.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "audit/game_dir_for_test.h"
+
+namespace tovan {
+namespace {
+
+TEST(ActivityLogTest, LogLineText) {
+  struct Case {
+    std::string recipient, reason, line;
+  } cases[] = {
+      {"Mok SysOp at 1:234/5", "Old Recon",
+       "07-14-2023 15:04:05 Message sent to Mok SysOp at 1:234/5 For:Old Recon\r\n"},
+      {"", "No Recon's", "07-14-2023 15:04:05 Message sent to  For:No Recon's\r\n"},
+      {"  Joe at 1:1/1", "Wrong Version  ",
+       "07-14-2023 15:04:05 Message sent to   Joe at 1:1/1 For:Wrong Version\r\n"},
+      {"x", "", "07-14-2023 15:04:05 Message sent to x For:\r\n"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.line, LogLineText("07-14-2023", "15:04:05", c.recipient, c.reason)) << c.line;
+}
+
+const std::regex kLine(R"(\d\d-\d\d-\d{4} \d\d:\d\d:\d\d Message sent to (.*) For:(.*)\r\n)");
+
+TEST(ActivityLogTest, LogMessageSentAppends) {
+  struct Case {
+    const char* remark;
+    std::string before;  // the log's bytes before, or "-" for no log
+    std::string kept;    // what of them stays in front of the new line
+    std::string after;   // what stays behind it
+  } cases[] = {
+      {"no log yet", "-", "", ""},
+      {"an existing log keeps its bytes", "old line\r\n", "old line\r\n", ""},
+      {"a last line without line end is joined", "old", "old", ""},
+      {"a Ctrl-Z near the end is written over", "old\r\n\x1A", "old\r\n", ""},
+      {"only as far as the line reaches",
+       "old\r\n\x1A" + std::string(80, 'z'), "old\r\n", std::string(9, 'z')},
+      {"a Ctrl-Z further back than 128 bytes stays",
+       "a\x1A" + std::string(130, 'b'), "a\x1A" + std::string(130, 'b'), ""},
+  };
+  for (const auto& c : cases) {
+    GameDirForTest dir;
+    if (c.before != "-") dir.Write("tovan.log", c.before);
+    LogMessageSent("Old Recon", "Mok SysOp at 1:234/5");
+    std::string log = dir.Read(c.before == "-" ? "TOVAN.LOG" : "tovan.log");
+    ASSERT_GE(log.size(), c.kept.size() + c.after.size()) << c.remark;
+    EXPECT_EQ(c.kept, log.substr(0, c.kept.size())) << c.remark;
+    std::string line = log.substr(c.kept.size(), log.size() - c.kept.size() - c.after.size());
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, kLine)) << c.remark << ": " << line;
+    EXPECT_EQ("Mok SysOp at 1:234/5", m[1].str());
+    EXPECT_EQ("Old Recon", m[2].str());
+    EXPECT_EQ(c.after, log.substr(log.size() - c.after.size())) << c.remark;
+  }
+}
+
+}  // namespace
+}  // namespace tovan

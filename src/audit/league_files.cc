@@ -1,0 +1,91 @@
+// Reading bbs.cfg, bbsinfo.lst and the node list; cutting the report's
+// fixed columns.
+#include "audit/league_files.h"
+
+#include "audit/run_settings.h"
+#include "base/files.h"
+
+namespace tovan {
+
+namespace {
+
+// A column field of a BBS line: `width` characters from column `start`,
+// trimmed. MidPart gives the empty text past the line's end.
+Text ColumnField(const Text& line, int start, int width) {
+  return TrimBlanks(MidPart(line, start, width));
+}
+
+}  // namespace
+
+BbsConfig ReadBbsConfig() {
+  BbsConfig config;
+  int channel = NextFreeChannel();
+  OpenFile("bbs.cfg", channel, FileMode::ForReading);
+  config.coordinatorName = ReadLine(channel);
+  config.line2 = ReadLine(channel);
+  config.systemAddress = ReadLine(channel);
+  config.line4 = ReadLine(channel);
+  config.mailDirectory = ReadLine(channel);
+  config.leagueIdentifier = ReadLine(channel);
+  CloseFile(channel);
+  return config;
+}
+
+LineTable ReadLeagueReport() {
+  LineTable bbsTable;
+  int channel = NextFreeChannel();
+  OpenFile("bbsinfo.lst", channel, FileMode::ForReading);
+  ReadLine(channel);  // the header
+  int counter = 0;
+  while (!AtEndOfFile(channel)) {
+    ++counter;
+    bbsTable.Store(counter, ReadLine(channel));
+  }
+  CloseFile(channel);
+  return bbsTable;
+}
+
+BbsFields CutBbsFields(const Text& bbsLine) {
+  BbsFields fields;
+  fields.bbsNumber = ColumnField(bbsLine, 1, 3);
+  fields.bbsName = ColumnField(bbsLine, 5, 30);
+  fields.lastReconText = ColumnField(bbsLine, 40, 12);
+  fields.bbsVersion = ColumnField(bbsLine, 66, 10);
+  return fields;
+}
+
+Text ReferenceVersion(const LineTable& bbsTable) {
+  return CutBbsFields(bbsTable.Entry(1)).bbsVersion;
+}
+
+Text NodeListName(const Text& gameCode) { return gameCode + "nodes.dat"; }
+
+Text FirstWordOf(const Text& nodeListLine) {
+  Text line = TrimBlanks(UpperCase(nodeListLine));
+  size_t blank = line.find(' ');
+  return blank == Text::npos ? line : line.substr(0, blank);
+}
+
+NodeEntry FindNodeEntry(const Text& bbsNumber) {
+  return FindNodeEntryIn(NodeListName(Settings().gameCode), bbsNumber);
+}
+
+NodeEntry FindNodeEntryIn(const Text& nodeListName, const Text& bbsNumber) {
+  NodeEntry entry;
+  int channel = NextFreeChannel();
+  OpenFile(nodeListName, channel, FileMode::ForReading);
+  while (!AtEndOfFile(channel)) {
+    // Every line is looked at, not only the number lines: the first line in
+    // file order whose first word is the number wins.
+    if (FirstWordOf(ReadLine(channel)) == bbsNumber) {
+      entry.found = true;
+      entry.nameLine = ReadLine(channel);
+      entry.addressLine = ReadLine(channel);
+      break;
+    }
+  }
+  CloseFile(channel);
+  return entry;
+}
+
+}  // namespace tovan

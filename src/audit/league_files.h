@@ -1,0 +1,67 @@
+// The league's own files, which the game writes and the audit only reads:
+// bbs.cfg (this system's settings), the node list (<game code>nodes.dat) and
+// the league report bbsinfo.lst, one BBS a line in fixed columns.
+#ifndef TOVAN_AUDIT_LEAGUE_FILES_H_
+#define TOVAN_AUDIT_LEAGUE_FILES_H_
+
+#include "audit/line_table.h"
+#include "base/text.h"
+
+namespace tovan {
+
+// The first six lines of bbs.cfg, each as read (untrimmed).
+struct BbsConfig {
+  Text coordinatorName;   // line 1, greeted in the audit's header
+  Text line2;             // read, not used
+  Text systemAddress;     // line 3, zone:net/node of this system
+  Text line4;             // read, not used
+  Text mailDirectory;     // line 5, where stored messages go
+  Text leagueIdentifier;  // line 6, shown after "league" and in the sender
+};
+
+// Reads the first six lines of bbs.cfg: 53 when it is missing, 62 when it
+// has fewer than six lines.
+BbsConfig ReadBbsConfig();
+
+// The BBS lines of bbsinfo.lst: entry 1 is the line after the header, every
+// line kept untrimmed, empty ones included. 53 when the file is missing, 62
+// when it has no header line.
+LineTable ReadLeagueReport();
+
+// The fields of one BBS line, each cut by its columns and trimmed: number
+// 1-3, name 5-34, date of the last recon 40-51, version 66-75. Columns past
+// the line's end give empty fields.
+struct BbsFields {
+  Text bbsNumber;
+  Text bbsName;
+  Text lastReconText;
+  Text bbsVersion;
+};
+BbsFields CutBbsFields(const Text& bbsLine);
+
+// The version every BBS is held to: that of the first BBS line (empty when
+// there is none or its version columns are blank).
+Text ReferenceVersion(const LineTable& bbsTable);
+
+// The node list's name for a game code: "MO" gives MOnodes.dat.
+Text NodeListName(const Text& gameCode);
+
+// The first word of a node-list line: upper-cased and trimmed, the text up
+// to its first blank (the whole line when it holds none).
+Text FirstWordOf(const Text& nodeListLine);
+
+struct NodeEntry {
+  bool found = false;
+  Text nameLine;     // as read, when found
+  Text addressLine;  // as read, when found; else empty
+};
+// Scans the node list of the game in force for the first line whose first
+// word is `bbsNumber` and gives the two lines after it as the entry's name
+// and address. 53 when the list is missing; 62 when the matching line is its
+// last or next-to-last.
+NodeEntry FindNodeEntry(const Text& bbsNumber);
+NodeEntry FindNodeEntryIn(const Text& nodeListName, const Text& bbsNumber);
+
+}  // namespace tovan
+
+#endif  // TOVAN_AUDIT_LEAGUE_FILES_H_

@@ -1,0 +1,133 @@
+// The league's files: bbs.cfg, the league report's columns and the node-list
+// lookup by first word.
+#include "audit/league_files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "audit/game_dir_for_test.h"
+#include "base/text.h"
+
+namespace tovan {
+namespace {
+
+// A report line with its fields in their columns.
+std::string ReportLine(const std::string& number, const std::string& name,
+                       const std::string& date, const std::string& version) {
+  return StoreField(number, 3) + " " + StoreField(name, 30) + "     " + StoreField(date, 12) +
+         Blanks(14) + version;
+}
+
+TEST(LeagueFilesTest, CutBbsFields) {
+  struct Case {
+    const char* remark;
+    std::string line;
+    BbsFields fields;
+  } cases[] = {
+      {"every field", ReportLine("12", "The Pit", "03/01/1997", "2.10"),
+       {"12", "The Pit", "03/01/1997", "2.10"}},
+      {"number right-aligned", ReportLine("  5", "  Five  ", " 3/1/1997", "v1"),
+       {"5", "Five", "3/1/1997", "v1"}},
+      {"a line shorter than 40 characters", "7   Short", {"7", "Short", "", ""}},
+      {"columns beyond 75 are not read",
+       ReportLine("1", "N", "01/02/1997", "1234567890EXTRA"), {"1", "N", "01/02/1997", "1234567890"}},
+      {"name cut at column 34",
+       "100 " + std::string(30, 'x') + "yyyyy", {"100", std::string(30, 'x'), "", ""}},
+      {"no recon", ReportLine("3", "No Recons Recieved", "", ""),
+       {"3", "No Recons Recieved", "", ""}},
+      {"the empty line", "", {"", "", "", ""}},
+  };
+  for (const auto& c : cases) {
+    BbsFields f = CutBbsFields(c.line);
+    EXPECT_EQ(c.fields.bbsNumber, f.bbsNumber) << c.remark;
+    EXPECT_EQ(c.fields.bbsName, f.bbsName) << c.remark;
+    EXPECT_EQ(c.fields.lastReconText, f.lastReconText) << c.remark;
+    EXPECT_EQ(c.fields.bbsVersion, f.bbsVersion) << c.remark;
+  }
+}
+
+TEST(LeagueFilesTest, FirstWordOf) {
+  struct Case {
+    std::string line, word;
+  } cases[] = {
+      {"7 The Pit", "7"}, {"  12  ", "12"}, {"7", "7"}, {"", ""},
+      {"abc def", "ABC"},   // upper-cased before the compare
+      {"7\tx y", "7\tX"},   // a tab is no blank
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.word, FirstWordOf(c.line)) << c.line;
+}
+
+TEST(LeagueFilesTest, FindNodeEntryTakesTheFirstLineWhoseFirstWordIsTheNumber) {
+  GameDirForTest dir;
+  dir.Write("monodes.dat",
+            "1\r\nHome BBS\r\n1:234/5\r\n"
+            "70 Seventy\r\nSeventy BBS\r\n1:234/70\r\n"
+            "  7  \r\nSeven BBS\r\n1:234/7\r\n"
+            "2\r\n1 and only\r\n2:2/2\r\n1:1/1\r\n"
+            "9\r\nNine\r\n");
+  struct Case {
+    std::string number;
+    bool found;
+    std::string name, address;
+  } cases[] = {
+      {"7", true, "Seven BBS", "1:234/7"},  // 70 does not match, blanks around 7 do
+      {"70", true, "Seventy BBS", "1:234/70"},
+      {"2", true, "1 and only", "2:2/2"},
+      {"1", true, "Home BBS", "1:234/5"},
+      {"8", false, "", ""},
+      {"", false, "", ""},  // an empty number matches only an empty line
+  };
+  for (const auto& c : cases) {
+    NodeEntry e = FindNodeEntryIn("MOnodes.dat", c.number);
+    EXPECT_EQ(c.found, e.found) << c.number;
+    EXPECT_EQ(c.name, e.nameLine) << c.number;
+    EXPECT_EQ(c.address, e.addressLine) << c.number;
+  }
+  // A matching line with only one line after it: the address is past the end.
+  EXPECT_EQ(kInputPastEndOfFile, RunErrorOf([] { FindNodeEntryIn("MOnodes.dat", "9"); }));
+}
+
+TEST(LeagueFilesTest, AnEarlierLineWhoseFirstWordIsTheNumberWins) {
+  GameDirForTest dir;
+  dir.Write("ZInodes.dat", "4\r\n1 Up North\r\n1:1/4\r\n1\r\nOne\r\n1:1/1\r\n");
+  NodeEntry e = FindNodeEntryIn(NodeListName("ZI"), "1");
+  EXPECT_EQ("1:1/4", e.nameLine);
+  EXPECT_EQ("1", e.addressLine);
+}
+
+TEST(LeagueFilesTest, ReadBbsConfigTakesSixLinesAsRead) {
+  GameDirForTest dir;
+  EXPECT_EQ(kFileNotFound, RunErrorOf([] { ReadBbsConfig(); }));
+  dir.Write("BBS.CFG", "Sysop One\r\n\r\n 1:234/5 \r\nx\r\n/mail\r\nL7  \r\nline 7\r\n");
+  BbsConfig c = ReadBbsConfig();
+  EXPECT_EQ("Sysop One", c.coordinatorName);
+  EXPECT_EQ(" 1:234/5 ", c.systemAddress);
+  EXPECT_EQ("/mail", c.mailDirectory);
+  EXPECT_EQ("L7  ", c.leagueIdentifier);
+  dir.Write("BBS.CFG", "1\r\n2\r\n3\r\n4\r\n5");
+  EXPECT_EQ(kInputPastEndOfFile, RunErrorOf([] { ReadBbsConfig(); }));
+}
+
+TEST(LeagueFilesTest, ReadLeagueReport) {
+  GameDirForTest dir;
+  dir.Write("bbsinfo.lst", "");
+  EXPECT_EQ(kInputPastEndOfFile, RunErrorOf([] { ReadLeagueReport(); }));
+
+  dir.Write("bbsinfo.lst", "header\r\n");
+  EXPECT_EQ(0, ReadLeagueReport().Size());
+
+  std::string first = ReportLine("1", "One", "03/01/1997", "2.10");
+  dir.Write("bbsinfo.lst", "header\r\n" + first + "\r\n   \r\n\r\nafter\r\n");
+  LineTable t = ReadLeagueReport();
+  EXPECT_EQ(4, t.Size());
+  EXPECT_EQ(first, t.Entry(1));
+  EXPECT_EQ("   ", t.Entry(2));  // a line of blanks is a BBS line
+  EXPECT_EQ("", t.Entry(3));
+  EXPECT_EQ("after", t.Entry(4));
+  EXPECT_EQ("2.10", ReferenceVersion(t));
+  EXPECT_EQ("", ReferenceVersion(LineTable()));
+}
+
+}  // namespace
+}  // namespace tovan

@@ -1,0 +1,18 @@
+// Tables of text lines counted from 1.
+#include "audit/line_table.h"
+
+namespace tovan {
+
+const Text& LineTable::Entry(int index) const {
+  static const Text kEmpty;
+  if (index < 1 || index > Size()) return kEmpty;
+  return lines_[index - 1];
+}
+
+void LineTable::Store(int index, const Text& line) {
+  if (index < 1) return;
+  if (index > Size()) lines_.resize(index);
+  lines_[index - 1] = line;
+}
+
+}  // namespace tovan

@@ -1,0 +1,155 @@
+// The audit loop: the header, one block per BBS with its verdict, the
+// failure paths that send the reminders, and the clearing of the list area
+// (rows 6 to 23) whenever a block leaves the cursor below row 15.
+#include "audit/recon_audit.h"
+
+#include "audit/recon_message.h"
+#include "audit/run_settings.h"
+#include "audit/templates.h"
+#include "base/console.h"
+#include "base/number.h"
+
+namespace tovan {
+
+namespace {
+
+const Text kNoReconName = "No Recons Recieved";
+
+void ShowFailed() {
+  SetColour(12, 0);
+  PrintLine(" - Failed");
+}
+
+// Blanks rows 6 to 23 with 75 blanks each (columns 76 to 80 keep what a long
+// line put there) and puts the cursor back on row 6.
+void ClearListArea() {
+  PlaceCursor(6, 1);
+  for (int row = 6; row <= 23; ++row) PrintLine(Blanks(75));
+  PlaceCursor(6, 1);
+}
+
+// The block's lines after the first, as far as the verdict goes.
+void ShowJudgement(const BbsJudgement& judgement) {
+  if (judgement.verdict == Verdict::kNoRecon) return;
+  SetColour(9);
+  PrintText("   Last Recon: ");
+  SetColour(15);
+  PrintText(judgement.fields.lastReconText);
+  SetColour(14);
+  PrintText(NumberText(judgement.daysOld) + " Days old ");
+  if (judgement.verdict == Verdict::kOldRecon) {
+    ShowFailed();
+    return;
+  }
+  SetColour(10, 0);
+  PrintLine(" - OK");
+  SetColour(9);
+  PrintText("   Version # : ");
+  SetColour(15);
+  PrintText(judgement.fields.bbsVersion);
+  if (judgement.verdict == Verdict::kWrongVersion) {
+    SetColour(12);
+    PrintLine(" - Failed");
+    return;
+  }
+  SetColour(10);
+  PrintLine(" - OK");
+  SetColour(15);
+}
+
+}  // namespace
+
+Text LeagueLabel(const Text& gameCode) {
+  if (gameCode == "MO") return "Mok";
+  if (gameCode == "QZ") return "Qz";
+  if (gameCode == "ZI") return "Zin";
+  return "";
+}
+
+BbsJudgement JudgeBbsLine(const Text& bbsLine, const Text& referenceVersion, float maxAgeDays,
+                          DateSerial todaySerial, int currentYear) {
+  BbsJudgement judgement;
+  judgement.fields = CutBbsFields(bbsLine);
+  BbsFields& fields = judgement.fields;
+  if (fields.bbsName == kNoReconName) {
+    judgement.verdict = Verdict::kNoRecon;
+    return judgement;
+  }
+  // The game writes day 00 for a recon of the first days of January.
+  if (LeftPart(fields.lastReconText, 5) == "01/00")
+    fields.lastReconText = "01/01/" + RightPart(fields.lastReconText, 4);
+  judgement.daysOld =
+      static_cast<float>(todaySerial - DateTextToSerialIn(fields.lastReconText, currentYear));
+  if (judgement.daysOld >= maxAgeDays)
+    judgement.verdict = Verdict::kOldRecon;
+  else if (fields.bbsVersion != referenceVersion)
+    judgement.verdict = Verdict::kWrongVersion;
+  else
+    judgement.verdict = Verdict::kPassed;
+  return judgement;
+}
+
+void AuditLeague() {
+  const Text leagueLabel = LeagueLabel(Settings().gameCode);
+  const BbsConfig config = ReadBbsConfig();
+  const LineTable bbsTable = ReadLeagueReport();
+  const Templates templates = LoadTemplates();
+  Pause(1);
+
+  PrintCentered("-We have the information starting to Process-", 15, 3);
+  PrintCentered("Hello " + config.coordinatorName + " League Coord for league " +
+                    config.leagueIdentifier,
+                13, 4);
+  PrintCentered(RepeatChar(76, '-'), 11, 5);
+
+  const Text referenceVersion = ReferenceVersion(bbsTable);
+  // The list ends at the first empty entry, also when lines follow it.
+  for (int entry = 1; !bbsTable.Entry(entry).empty(); ++entry) {
+    const Text& bbsLine = bbsTable.Entry(entry);
+    BbsFields fields = CutBbsFields(bbsLine);
+    SetColour(9);
+    PrintText("BBS Number : ");
+    SetColour(15);
+    PrintText(fields.bbsNumber + ") ");
+    SetColour(14);
+    PrintLine(fields.bbsName);
+
+    const Text todayText = TodayText();
+    const int currentYear = static_cast<int>(TextToNumber(RightPart(todayText, 4)));
+    BbsJudgement judgement = JudgeBbsLine(bbsLine, referenceVersion, templates.maxAgeDays,
+                                          DateTextToSerial(todayText), currentYear);
+    ShowJudgement(judgement);
+
+    switch (judgement.verdict) {
+      case Verdict::kNoRecon:
+        SetColour(12);
+        PrintLine("    No Recons Recived. Writing Message!");
+        SendReconMessage(config, leagueLabel, judgement.fields, templates.noReconSection,
+                         templates.noReconSubject, "No Recon's");
+        break;
+      case Verdict::kOldRecon:
+        SetColour(12);
+        PrintLine("    Old Recon was dectected, Older than" +
+                  NumberText(static_cast<float>(templates.maxAgeDays - 1)) + " days.");
+        PrintLine("    Recon out of date. Writing Message!");
+        SendReconMessage(config, leagueLabel, judgement.fields, templates.oldReconSection,
+                         templates.oldReconSubject, "Old Recon");
+        break;
+      case Verdict::kWrongVersion:
+        SetColour(12);
+        PrintLine("    Sysop is Running Version " + judgement.fields.bbsVersion);
+        PrintLine("    We are running Version " + referenceVersion);
+        PrintLine("    Version Number is Wrong. Writing Message!");
+        SendReconMessage(config, leagueLabel, judgement.fields, templates.versionSection,
+                         templates.versionSubject, "Wrong Version");
+        break;
+      case Verdict::kPassed:
+        break;
+    }
+
+    Pause(1);
+    if (CursorRow() > 15) ClearListArea();
+  }
+}
+
+}  // namespace tovan

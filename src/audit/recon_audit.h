@@ -1,0 +1,43 @@
+// The recon audit: reads the league's files and the message templates,
+// judges every BBS of the league report, shows one block per BBS and sends
+// each failing BBS its reminder.
+#ifndef TOVAN_AUDIT_RECON_AUDIT_H_
+#define TOVAN_AUDIT_RECON_AUDIT_H_
+
+#include "audit/league_files.h"
+#include "base/date.h"
+#include "base/text.h"
+
+namespace tovan {
+
+// Runs the audit on the screen left by the hand-over (title on row 2, cursor
+// in column 1 of row 4) and returns when the last BBS has been audited.
+void AuditLeague();
+
+// The verdicts, tested in this order; a BBS gets the first that applies.
+enum class Verdict {
+  kNoRecon,       // the report names no recon received from it
+  kOldRecon,      // its last recon is maxAgeDays days old or older
+  kWrongVersion,  // it runs another version than the report's first BBS
+  kPassed,
+};
+
+struct BbsJudgement {
+  BbsFields fields;  // lastReconText as shown and used: 01/00/yyyy made 01/01/yyyy
+  Verdict verdict = Verdict::kPassed;
+  float daysOld = 0;  // today minus the last recon, in days; unset for no recon
+};
+
+// The verdict of one line of the league report against the reference
+// version, the age limit and today's whole-day serial; `currentYear` is the
+// year of a date written without one. The date is read only when the line
+// is no no-recon line: 5 when it cannot be read.
+BbsJudgement JudgeBbsLine(const Text& bbsLine, const Text& referenceVersion, float maxAgeDays,
+                          DateSerial todaySerial, int currentYear);
+
+// "Mok", "Zin" or "Qz" for the game codes MO, ZI and QZ; else empty.
+Text LeagueLabel(const Text& gameCode);
+
+}  // namespace tovan
+
+#endif  // TOVAN_AUDIT_RECON_AUDIT_H_

@@ -1,0 +1,84 @@
+// The verdict of one line of the league report.
+#include "audit/recon_audit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "audit/game_dir_for_test.h"
+#include "base/text.h"
+
+namespace tovan {
+namespace {
+
+std::string ReportLine(const std::string& number, const std::string& name,
+                       const std::string& date, const std::string& version) {
+  return StoreField(number, 3) + " " + StoreField(name, 30) + "     " + StoreField(date, 12) +
+         Blanks(14) + version;
+}
+
+const DateSerial kToday = 35509;  // 03/20/1997
+
+TEST(ReconAuditTest, JudgeBbsLine) {
+  struct Case {
+    const char* remark;
+    std::string line;
+    std::string referenceVersion;
+    float maxAgeDays;
+    Verdict verdict;
+    float daysOld;
+    std::string shownDate;
+  } cases[] = {
+      {"19 days with a limit of 14", ReportLine("12", "Pit", "03/01/1997", "2.1"), "2.1", 14,
+       Verdict::kOldRecon, 19, "03/01/1997"},
+      {"exactly the limit is old", ReportLine("1", "A", "03/06/1997", "2.1"), "2.1", 14,
+       Verdict::kOldRecon, 14, "03/06/1997"},
+      {"one day under the limit passes", ReportLine("1", "A", "03/07/1997", "2.1"), "2.1", 14,
+       Verdict::kPassed, 13, "03/07/1997"},
+      {"a limit of 0 fails a recon of today", ReportLine("1", "A", "03/20/1997", "2.1"), "2.1",
+       0, Verdict::kOldRecon, 0, "03/20/1997"},
+      {"a recon in the future passes the age test",
+       ReportLine("1", "A", "03/23/1997", "2.1"), "2.1", 14, Verdict::kPassed, -3,
+       "03/23/1997"},
+      {"another version", ReportLine("1", "A", "03/19/1997", "2.0"), "2.1", 14,
+       Verdict::kWrongVersion, 1, "03/19/1997"},
+      {"versions compare with case", ReportLine("1", "A", "03/19/1997", "V2"), "v2", 14,
+       Verdict::kWrongVersion, 1, "03/19/1997"},
+      {"an empty reference fails every version", ReportLine("1", "A", "03/19/1997", "2.1"), "",
+       14, Verdict::kWrongVersion, 1, "03/19/1997"},
+      {"day 00 of January is the first", ReportLine("1", "A", "01/00/1997", "2.1"), "2.1", 100,
+       Verdict::kPassed, 78, "01/01/1997"},
+      {"no recon: date and version not looked at",
+       ReportLine("4", "No Recons Recieved", "", "x"), "2.1", 14, Verdict::kNoRecon, 0, ""},
+      {"the no-recon name in other case is a BBS name",
+       ReportLine("4", "no recons recieved", "03/19/1997", "2.1"), "2.1", 14, Verdict::kPassed,
+       1, "03/19/1997"},
+      {"a two-digit year is in the 1900s", ReportLine("1", "A", "03/17/97", "2.1"), "2.1", 14,
+       Verdict::kPassed, 3, "03/17/97"},
+  };
+  for (const auto& c : cases) {
+    BbsJudgement j = JudgeBbsLine(c.line, c.referenceVersion, c.maxAgeDays, kToday, 1997);
+    EXPECT_EQ(c.verdict, j.verdict) << c.remark;
+    EXPECT_EQ(c.daysOld, j.daysOld) << c.remark;
+    EXPECT_EQ(c.shownDate, j.fields.lastReconText) << c.remark;
+  }
+}
+
+TEST(ReconAuditTest, AnUnreadableDateStopsTheRun) {
+  for (std::string date : {"", "yesterday", "13/01/1997", "02/29/1900", "01/01/2079"}) {
+    std::string line = ReportLine("1", "A", date, "2.1");
+    EXPECT_EQ(kIllegalFunctionCall,
+              RunErrorOf([&] { JudgeBbsLine(line, "2.1", 14, kToday, 1997); }))
+        << date;
+  }
+}
+
+TEST(ReconAuditTest, LeagueLabel) {
+  EXPECT_EQ("Mok", LeagueLabel("MO"));
+  EXPECT_EQ("Zin", LeagueLabel("ZI"));
+  EXPECT_EQ("Qz", LeagueLabel("QZ"));
+  EXPECT_EQ("", LeagueLabel("mo"));
+}
+
+}  // namespace
+}  // namespace tovan

@@ -1,0 +1,91 @@
+// Matching Email.dat and HOLD.dat lines, and which addresses can be sent to.
+#include "audit/recon_message.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "audit/game_dir_for_test.h"
+
+namespace tovan {
+namespace {
+
+TEST(ReconMessageTest, MatchAddressLine) {
+  struct Case {
+    const char* remark;
+    std::string line, matchName;
+    bool matches;
+    std::string toName, address;
+  } cases[] = {
+      {"plain", "The Pit|Joe Sysop|1:234/7", "The Pit", true, "Joe Sysop", "1:234/7"},
+      {"names compared trimmed, fields 2 and 3 untrimmed", "  The Pit |  Joe | 2:2/2 ",
+       " The Pit  ", true, "  Joe ", " 2:2/2 "},
+      {"further bars stay in the address", "Pit|Joe|1:1/1|x|y", "Pit", true, "Joe",
+       "1:1/1|x|y"},
+      {"empty fields", "Pit||", "Pit", true, "", ""},
+      {"name in other case", "the pit|Joe|1:1/1", "The Pit", false, "", ""},
+      {"remark", ";Pit|Joe|1:1/1", "Pit", false, "", ""},
+      {"blanks before the remark mark: no remark", " ;Pit|Joe|1:1/1", ";Pit", true, "Joe",
+       "1:1/1"},
+      {"no bar at all", "Pit", "Pit", false, "", ""},
+      {"an empty line", "", "", false, "", ""},
+      {"a matching line with one bar", "Pit|Joe", "Pit", false, "", ""},
+      {"one bar at the end", "Pit|", "Pit", false, "", ""},
+      {"empty name matches an empty field 1", "|Joe|1:1/1", "  ", true, "Joe", "1:1/1"},
+  };
+  for (const auto& c : cases) {
+    AddressOverride found;
+    EXPECT_EQ(c.matches, MatchAddressLine(c.line, c.matchName, found)) << c.remark;
+    EXPECT_EQ(c.toName, found.toName) << c.remark;
+    EXPECT_EQ(c.address, found.recipientAddress) << c.remark;
+  }
+}
+
+TEST(ReconMessageTest, MatchHoldLine) {
+  struct Case {
+    std::string line, address;
+    bool held;
+  } cases[] = {
+      {"1:234/7", "1:234/7", true},   {"  1:234/7  ", "1:234/7 ", true},
+      {"1:234/70", "1:234/7", false}, {";1:234/7", "1:234/7", false},
+      {"", "", true},                 {"", "1:234/7", false},
+      {"1:234/7\t", "1:234/7", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.held, MatchHoldLine(c.line, c.address)) << c.line;
+}
+
+TEST(ReconMessageTest, IsValidNetAddress) {
+  struct Case {
+    std::string address;
+    bool valid;
+  } cases[] = {
+      {"1:234/5", true},       {"2:250/100.5", true},  {" 1:234/5 ", true},
+      {"1:234/5\t", true},     {"-1:0/0.0", true},     {"32767:-32768/1", true},
+      {"", false},             {"234/5", false},       {"1:234", false},
+      {"1/234:5", false},      {"1:234.1/5", false},   {"1:2:3/4", false},
+      {"2:/100", false},       {":250/100", false},    {"2:250/", false},
+      {"2:250/100.", false},   {"2:250/100#x", false}, {"1:234/32768", false},
+      {"1:234/-32769", false}, {"1:2 3/4", false},     {"1:234/5.1.2", false},
+      {"1:234/0000005", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.valid, IsValidNetAddress(c.address)) << c.address;
+}
+
+TEST(ReconMessageTest, FilesAreReadUpToTheFirstMatch) {
+  GameDirForTest dir;
+  dir.Write("EMAIL.DAT",
+            ";remark|x|y\r\n\r\nbroken line\r\nPit|one bar\r\nPit|First|1:1/1\r\n"
+            "Pit|Second|2:2/2\r\n");
+  AddressOverride found;
+  ASSERT_TRUE(FindAddressOverride("Pit", found));
+  EXPECT_EQ("First", found.toName);
+  EXPECT_EQ("1:1/1", found.recipientAddress);
+  EXPECT_FALSE(FindAddressOverride("Nowhere", found));
+
+  dir.Write("hold.dat", ";1:1/1\r\n 2:2/2\r\n");
+  EXPECT_FALSE(IsOnHoldList("1:1/1"));
+  EXPECT_TRUE(IsOnHoldList("2:2/2"));
+}
+
+}  // namespace
+}  // namespace tovan

@@ -1,0 +1,10 @@
+#include "audit/run_settings.h"
+
+namespace tovan {
+
+RunSettings& Settings() {
+  static RunSettings settings;
+  return settings;
+}
+
+}  // namespace tovan

@@ -1,0 +1,43 @@
+// The coordinator's message templates, TOVAN.CFG: line 1 holds the age limit
+// in days, lines 2 to 4 the three subjects, and the sections between the
+// markers :OLDRECON:, :NORECON: and :VERSION: and their end line "::" hold
+// the texts of the three kinds of reminder.
+#ifndef TOVAN_AUDIT_TEMPLATES_H_
+#define TOVAN_AUDIT_TEMPLATES_H_
+
+#include "audit/line_table.h"
+#include "base/text.h"
+
+namespace tovan {
+
+// A blank, CR, LF: stands for an empty template line in a message text.
+extern const Text kSpaceLine;
+
+struct Templates {
+  LineTable templateTable;    // every line of the file, untrimmed
+  LineTable oldReconSection;  // section lines, trimmed
+  LineTable noReconSection;
+  LineTable versionSection;
+  float maxAgeDays = 0;       // first three characters of line 1, as a number
+  Text oldReconSubject;       // lines 2, 3 and 4, trimmed
+  Text noReconSubject;
+  Text versionSubject;
+};
+
+// Reads TOVAN.CFG (53 when it is missing) and takes everything from it.
+Templates LoadTemplates();
+// The same from lines already read: the section scan and the fixed lines.
+// A section occurring twice writes over the entries of the first from entry
+// 1 on; lines inside a section are never taken as markers; a section whose
+// end line is missing runs to the end of the file.
+Templates TemplatesFromLines(const LineTable& templateTable);
+
+// The message text of a section: its lines in order, each ended by CR LF,
+// kSpaceLine for each empty entry; it ends at the third empty entry in a row
+// (entries past the section's end are empty), so it always closes with three
+// kSpaceLine lines.
+Text BuildTemplateText(const LineTable& section);
+
+}  // namespace tovan
+
+#endif  // TOVAN_AUDIT_TEMPLATES_H_

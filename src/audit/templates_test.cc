@@ -1,0 +1,133 @@
+// The template file: the fixed lines, the section scan and the message text
+// built from a section.
+#include "audit/templates.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "audit/game_dir_for_test.h"
+
+namespace tovan {
+namespace {
+
+LineTable TableOf(const std::vector<std::string>& lines) {
+  LineTable table;
+  for (size_t i = 0; i < lines.size(); ++i) table.Store(static_cast<int>(i) + 1, lines[i]);
+  return table;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\r\n";
+  return text;
+}
+
+const std::string kEnd = " \r\n \r\n \r\n";  // the three space lines that end every text
+
+TEST(TemplatesTest, AgeLimitFromFirstThreeCharacters) {
+  struct Case {
+    std::string line1;
+    float maxAgeDays;
+  } cases[] = {
+      {"14 days, then a reminder", 14},
+      {"7", 7},
+      {"1000", 100},    // only three characters count
+      {"  14", 1},      // the third character is the 1
+      {"abc", 0},
+      {"", 0},
+      {":OLDRECON:", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.maxAgeDays, TemplatesFromLines(TableOf({c.line1})).maxAgeDays) << c.line1;
+  }
+}
+
+TEST(TemplatesTest, SubjectsAreLinesTwoToFourTrimmed) {
+  Templates t = TemplatesFromLines(TableOf({"14", "  Old recon  ", "No recon", "\tVersion "}));
+  EXPECT_EQ("Old recon", t.oldReconSubject);
+  EXPECT_EQ("No recon", t.noReconSubject);
+  EXPECT_EQ("\tVersion", t.versionSubject);  // a tab is no blank
+}
+
+// Each case is a file's lines and the three texts its sections give.
+TEST(TemplatesTest, SectionScanAndTexts) {
+  struct Case {
+    const char* remark;
+    std::vector<std::string> lines;
+    std::string oldRecon, noRecon, version;
+  } cases[] = {
+      {"all three sections, markers with blanks around, text trimmed",
+       {"14", "s1", "s2", "s3", "remark outside", "  :OLDRECON:  ", "  Your recon is old.  ",
+        "", "Please send one.", " :: ", ":NORECON:", "None yet.", "::", ":VERSION:",
+        "Upgrade.", "::"},
+       "Your recon is old.\r\n \r\nPlease send one.\r\n" + kEnd, "None yet.\r\n" + kEnd,
+       "Upgrade.\r\n" + kEnd},
+      {"three empty lines in a row end the text; a line of blanks is empty",
+       {"14", "", "", "", ":OLDRECON:", "a", "", "   ", "", "b", "::"},
+       "a\r\n \r\n \r\n \r\n", kEnd, kEnd},
+      {"two empty lines in a row stay",
+       {"14", "", "", "", ":NORECON:", "a", "", "", "b", "::"},
+       kEnd, "a\r\n \r\n \r\nb\r\n" + kEnd, kEnd},
+      {"a marker in other case is an ordinary line",
+       {"14", "", "", "", ":oldrecon:", "a", "::"}, kEnd, kEnd, kEnd},
+      {"a marker inside a section is template text",
+       {"14", "", "", "", ":OLDRECON:", ":VERSION:", "x", "::", "y", "::"},
+       ":VERSION:\r\nx\r\n" + kEnd, kEnd, kEnd},
+      {"a section occurring twice: the second writes over from entry 1",
+       {"14", "", "", "", ":VERSION:", "a", "b", "c", "::", ":VERSION:", "X", "::"},
+       kEnd, kEnd, "X\r\nb\r\nc\r\n" + kEnd},
+      {"a marker on line 1 opens a section",
+       {":NORECON:", "n", "::", "x"}, kEnd, "n\r\n" + kEnd, kEnd},
+      {"a section without its end line runs to the end of the file",
+       {"14", "", "", "", ":OLDRECON:", "a", "b"}, "a\r\nb\r\n" + kEnd, kEnd, kEnd},
+      {"a marker on the last line gives an empty section",
+       {"14", "", "", "", ":OLDRECON:"}, kEnd, kEnd, kEnd},
+      {"an end line outside a section is ignored",
+       {"14", "", "", "", "::", ":NORECON:", "n", "::"}, kEnd, "n\r\n" + kEnd, kEnd},
+  };
+  for (const auto& c : cases) {
+    Templates t = TemplatesFromLines(TableOf(c.lines));
+    EXPECT_EQ(c.oldRecon, BuildTemplateText(t.oldReconSection)) << c.remark;
+    EXPECT_EQ(c.noRecon, BuildTemplateText(t.noReconSection)) << c.remark;
+    EXPECT_EQ(c.version, BuildTemplateText(t.versionSection)) << c.remark;
+  }
+}
+
+// Nothing is cut at 300 lines or 50 section lines.
+TEST(TemplatesTest, LongFilesAndSectionsAreKeptWhole) {
+  std::vector<std::string> lines = {"14", "", "", ""};
+  while (lines.size() < 320) lines.push_back("remark");
+  lines.push_back(":VERSION:");
+  std::string expected;
+  for (int i = 1; i <= 60; ++i) {
+    lines.push_back("line " + std::to_string(i));
+    expected += "line " + std::to_string(i) + "\r\n";
+  }
+  lines.push_back("::");
+  EXPECT_EQ(expected + kEnd, BuildTemplateText(TemplatesFromLines(TableOf(lines)).versionSection));
+}
+
+TEST(TemplatesTest, LoadTemplatesReadsTovanCfg) {
+  GameDirForTest dir;
+  EXPECT_EQ(kFileNotFound, RunErrorOf([] { LoadTemplates(); }));
+
+  dir.Write("tovan.cfg", "");  // found whatever its case; zero lines
+  Templates empty = LoadTemplates();
+  EXPECT_EQ(0, empty.maxAgeDays);
+  EXPECT_EQ("", empty.oldReconSubject + empty.noReconSubject + empty.versionSubject);
+  EXPECT_EQ(kEnd, BuildTemplateText(empty.oldReconSection));
+
+  dir.Write("tovan.cfg", Joined({"21", "Old", "None", "Version", ":OLDRECON:", "  Hi  ", "::"}) +
+                             "\x1A:NORECON:\r\nafter the end of the file\r\n::\r\n");
+  Templates t = LoadTemplates();
+  EXPECT_EQ(21, t.maxAgeDays);
+  EXPECT_EQ("Old", t.oldReconSubject);
+  EXPECT_EQ("  Hi  ", t.templateTable.Entry(6));  // stored untrimmed
+  EXPECT_EQ("Hi\r\n" + kEnd, BuildTemplateText(t.oldReconSection));
+  EXPECT_EQ(kEnd, BuildTemplateText(t.noReconSection));
+}
+
+}  // namespace
+}  // namespace tovan

@@ -1,0 +1,52 @@
+// Dates as serials: the whole part counts days from 30 December 1899 (day 0),
+// the fraction is the time of day. Calendar dates are accepted for the years
+// 1753..2078 only. The clock is local time.
+#ifndef TOVAN_BASE_DATE_H_
+#define TOVAN_BASE_DATE_H_
+
+#include "base/error.h"
+#include "base/platform.h"
+#include "base/text.h"
+
+namespace tovan {
+
+using DateSerial = double;
+
+// Days from 30 December 1899 to the date, plus the time as a part of a day.
+// A year outside 1753..2078, or a month or day the year does not have, is
+// error 5.
+DateSerial SerialFromDate(int year, int month, int day, int hour = 0, int minute = 0,
+                          int second = 0, Where where = Where::current());
+
+// The serial of the clock's date and time, hundredths dropped.
+DateSerial CurrentMoment();
+// "MM-DD-YYYY".
+Text TodayText();
+// "HH:MM:SS", rounded to the nearest second; stays 23:59:59 in the last half
+// second before midnight.
+Text ClockText();
+// The same three, for a given clock reading (what the clock operations use).
+// The clock's date is taken as it is: no year range applies to MomentOf.
+Text TodayTextOf(const ClockReading& reading);
+Text ClockTextOf(const ClockReading& reading);
+DateSerial MomentOf(const ClockReading& reading);
+
+// The patterns "MM/DD/YY HH:MM AM/PM" and "dd mmm yy", taken from the serial
+// plus half a second. Another pattern is error 5, and so is a serial outside
+// the years 100..9999 (or an infinity or NaN).
+Text FormatMoment(DateSerial moment, const Text& pattern, Where where = Where::current());
+
+// The whole-day serial of a numeric date text (month, day, year; see the
+// README's league files). An unreadable or impossible date is error 5.
+// Accepted: month/day/year or month/day joined by "/", "-" or ".", a year
+// below 100 taken as 19xx, leading and trailing blanks, and an optional time
+// of day after a blank or ", " ("10:15", "10:15:30 PM"), which is dropped.
+// Month names and other words are refused. Two-number dates are a month and
+// a day in the current year (from the clock, or `currentYear`), or when that
+// day does not exist a month and a year, on day 1.
+DateSerial DateTextToSerial(const Text& text, Where where = Where::current());
+DateSerial DateTextToSerialIn(const Text& text, int currentYear, Where where = Where::current());
+
+}  // namespace tovan
+
+#endif  // TOVAN_BASE_DATE_H_

@@ -1,0 +1,87 @@
+// Error numbers, their texts, and where an error was raised.
+#include "base/error.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace tovan {
+
+namespace {
+
+const char* currentModule = "TOVAN   ";
+
+// Every unit's code: the room in the high byte (01 run, 02 audit,
+// 03 netmail, 04 base), the unit in the low byte. The README lists them.
+struct UnitEntry {
+  const char* path;
+  unsigned code;
+};
+constexpr UnitEntry kUnits[] = {
+    {"run/run_main.cc", 0x0101},       {"run/hold_file.cc", 0x0102},
+    {"run/coordinator.cc", 0x0103},    {"audit/league_files.cc", 0x0201},
+    {"audit/templates.cc", 0x0202},    {"audit/recon_audit.cc", 0x0203},
+    {"audit/recon_message.cc", 0x0204}, {"audit/activity_log.cc", 0x0205},
+    {"netmail/address.cc", 0x0301},    {"netmail/message_number.cc", 0x0302},
+    {"netmail/message_writer.cc", 0x0303}, {"base/text.cc", 0x0401},
+    {"base/number.cc", 0x0402},        {"base/date.cc", 0x0403},
+    {"base/files.cc", 0x0404},         {"base/process.cc", 0x0405},
+    {"base/console.cc", 0x0406},       {"base/screen.cc", 0x0407},
+    {"base/platform_posix.cc", 0x0408}, {"base/platform_windows.cc", 0x0409},
+    {"base/error.cc", 0x040A},         {"base/failure_report.cc", 0x040B},
+};
+
+bool EndsWith(const char* text, const char* suffix) {
+  size_t n = std::strlen(text), m = std::strlen(suffix);
+  if (m > n) return false;
+  const char* tail = text + (n - m);
+  if (std::strcmp(tail, suffix) != 0) return false;
+  return n == m || tail[-1] == '/' || tail[-1] == '\\';
+}
+
+std::string FormatLocation(const Where& where) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%04X:%04X", UnitCode(where.file_name()) & 0xFFFF,
+                static_cast<unsigned>(where.line()) & 0xFFFF);
+  return buffer;
+}
+
+}  // namespace
+
+const char* ErrorText(int number) {
+  switch (number) {
+    case kIllegalFunctionCall: return "Illegal function call";
+    case kOverflow: return "Overflow";
+    case kOutOfMemory: return "Out of memory";
+    case kBadFileNameOrNumber: return "Bad file name or number";
+    case kFileNotFound: return "File not found";
+    case kBadFileMode: return "Bad file mode";
+    case kDiskFull: return "Disk full";
+    case kInputPastEndOfFile: return "Input past end of file";
+    case kBadRecordNumber: return "Bad record number";
+    case kTooManyFiles: return "Too many files";
+    case kPermissionDenied: return "Permission denied";
+    case kPathFileAccessError: return "Path/File access error";
+    case kPathNotFound: return "Path not found";
+    default: return "Unprintable error";
+  }
+}
+
+unsigned UnitCode(const char* file) {
+  for (const UnitEntry& unit : kUnits) {
+    if (EndsWith(file, unit.path)) return unit.code;
+  }
+  return 0xFFFF;
+}
+
+RunError::RunError(int number, Where where)
+    : std::runtime_error(ErrorText(number)),
+      number_(number),
+      module_(currentModule),
+      location_(FormatLocation(where)) {}
+
+void Fail(int number, Where where) { throw RunError(number, where); }
+
+ModuleScope::ModuleScope(const char* name) : previous_(currentModule) { currentModule = name; }
+ModuleScope::~ModuleScope() { currentModule = previous_; }
+
+}  // namespace tovan

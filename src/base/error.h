@@ -1,0 +1,83 @@
+// The one run-time error of the program: a refused operation stops the run
+// with a numbered error that the top of the run reports once and turns into
+// exit code 255. Nothing between the failing step and the top catches it.
+#ifndef TOVAN_BASE_ERROR_H_
+#define TOVAN_BASE_ERROR_H_
+
+#include <source_location>
+#include <stdexcept>
+#include <string>
+
+namespace tovan {
+
+// Where a failing step stands in the source. Operations that can refuse take
+// it as their last parameter with a default, so the location reported is the
+// caller's line, not the primitive's.
+using Where = std::source_location;
+
+// Error numbers and their fixed texts (ErrorText).
+enum ErrorNumber : int {
+  kIllegalFunctionCall = 5,
+  kOverflow = 6,
+  kOutOfMemory = 7,
+  kBadFileNameOrNumber = 52,
+  kFileNotFound = 53,
+  kBadFileMode = 54,
+  kDiskFull = 61,
+  kInputPastEndOfFile = 62,
+  kBadRecordNumber = 63,
+  kTooManyFiles = 67,
+  kPermissionDenied = 70,
+  kPathFileAccessError = 75,
+  kPathNotFound = 76,
+};
+
+// The fixed text of an error number, e.g. "File not found" for 53.
+const char* ErrorText(int number);
+
+class RunError : public std::runtime_error {
+ public:
+  // Records the module in force (see ModuleScope) and the location.
+  explicit RunError(int number, Where where = Where::current());
+
+  int number() const { return number_; }
+  // The module name, always 8 characters: "TOVAN   " or "FIDO    ".
+  const std::string& module() const { return module_; }
+  // Two groups of four upper-case hex digits, "SSSS:OOOO": the source unit
+  // (see UnitCode) and the line within it.
+  const std::string& location() const { return location_; }
+
+ private:
+  int number_;
+  std::string module_;
+  std::string location_;
+};
+
+// Throws RunError(number) located at the caller.
+[[noreturn]] void Fail(int number, Where where = Where::current());
+
+// While one lives, errors raised name the given module; the netmail writer
+// holds one named "FIDO" around its work. Scopes nest.
+class ModuleScope {
+ public:
+  explicit ModuleScope(const char* name);
+  ~ModuleScope();
+  ModuleScope(const ModuleScope&) = delete;
+  ModuleScope& operator=(const ModuleScope&) = delete;
+
+ private:
+  const char* previous_;
+};
+
+// The first group of a location: the number of the source unit whose path
+// ends in `file` (a table in error.cc, listed in the README), 0xFFFF when the
+// unit is not in the table.
+unsigned UnitCode(const char* file);
+
+// Thrown by EndRun: every normal end of the run, exit code 0. Not an error;
+// the top of the run catches it, restores the console and exits.
+struct RunEnded {};
+
+}  // namespace tovan
+
+#endif  // TOVAN_BASE_ERROR_H_

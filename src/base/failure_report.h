@@ -1,0 +1,21 @@
+// The report that ends a run after a run-time error: the error's text, the
+// module and the location on one line between two line ends, then, when
+// input and output are both a terminal, a wait for a key.
+#ifndef TOVAN_BASE_FAILURE_REPORT_H_
+#define TOVAN_BASE_FAILURE_REPORT_H_
+
+#include <string>
+
+#include "base/error.h"
+
+namespace tovan {
+
+// "File not found in module TOVAN    at address 0004:00A1".
+std::string FailureLine(const RunError& error);
+// Writes the report where the cursor stands, closes all files, waits for a
+// key when on a terminal; returns the exit code, 255.
+int ReportFailure(const RunError& error);
+
+}  // namespace tovan
+
+#endif  // TOVAN_BASE_FAILURE_REPORT_H_

@@ -1,0 +1,309 @@
+// Files by channel and the directory search, on top of the platform seam.
+// Every channel keeps its own handle, mode and position; reading is buffered
+// so that a long file costs a few large reads, not one call per byte.
+#include "base/files.h"
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/platform.h"
+
+namespace tovan {
+
+namespace {
+
+constexpr char kCarriageReturn = '\x0D';
+constexpr char kLineFeed = '\x0A';
+constexpr char kNul = '\x00';
+constexpr char kCtrlZ = '\x1A';
+
+// The append position looks for a Ctrl-Z among this many last bytes only,
+// as the old editors left one (or a padding run of them) at the end.
+constexpr size_t kCtrlZWindow = 128;
+constexpr size_t kReadChunk = 64 * 1024;
+
+struct Channel {
+  bool open = false;
+  int handle = -1;
+  FileMode mode = FileMode::ForReading;
+  // ForReading: the file offset of buffer[0], and the next unread byte in
+  // buffer. The byte position is bufferStart + next.
+  int64_t bufferStart = 0;
+  size_t next = 0;
+  std::string buffer;
+  // ForAppending and ForBytes: the offset (from 0) of the next byte.
+  int64_t position = 0;
+};
+
+// Index 0 is never used: channels count from 1.
+std::array<Channel, kMaxChannel + 1> channels;
+
+// The one directory search: the matches found by FindFirstFile, and the
+// next one FindNextFile gives.
+struct Search {
+  bool active = false;
+  std::vector<Text> names;
+  size_t next = 0;
+};
+Search search;
+
+bool ValidChannelNumber(int channel) {
+  return channel >= 1 && channel <= kMaxChannel;
+}
+
+Channel& OpenChannel(int channel, Where where) {
+  if (!ValidChannelNumber(channel) || !channels[channel].open) {
+    Fail(kBadFileNameOrNumber, where);
+  }
+  return channels[channel];
+}
+
+// The next byte of a reading channel without consuming it; -1 when the file
+// has no byte left. A Ctrl-Z counts as the end and is never passed: the
+// position stays on it, so every later read finds the end again.
+int PeekByte(Channel& ch, Where where) {
+  if (ch.next == ch.buffer.size()) {
+    ch.bufferStart += static_cast<int64_t>(ch.buffer.size());
+    ch.buffer.resize(kReadChunk);
+    size_t got = OsRead(ch.handle, ch.buffer.data(), kReadChunk, where);
+    ch.buffer.resize(got);
+    ch.next = 0;
+    if (got == 0) return -1;
+  }
+  char c = ch.buffer[ch.next];
+  if (c == kCtrlZ) return -1;
+  return static_cast<unsigned char>(c);
+}
+
+// The offset at which an append open puts its position: the file's end, or
+// the first Ctrl-Z among its last 128 bytes. The seam reads only forward, so
+// the file is read through once, keeping its tail.
+int64_t AppendOffset(int handle, Where where) {
+  if (OsFileSize(handle, where) == 0) return 0;
+  std::string chunk(kReadChunk, '\0');
+  std::string tail;
+  int64_t total = 0;
+  for (;;) {
+    size_t got = OsRead(handle, chunk.data(), chunk.size(), where);
+    if (got == 0) break;
+    total += static_cast<int64_t>(got);
+    if (got >= kCtrlZWindow) {
+      tail.assign(chunk, got - kCtrlZWindow, kCtrlZWindow);
+    } else {
+      tail.append(chunk, 0, got);
+      if (tail.size() > kCtrlZWindow) tail.erase(0, tail.size() - kCtrlZWindow);
+    }
+  }
+  size_t at = tail.find(kCtrlZ);
+  if (at == std::string::npos) return total;
+  return total - static_cast<int64_t>(tail.size()) + static_cast<int64_t>(at);
+}
+
+// A pattern cut at its last separator: the directory to list ("" for the
+// current one) and the prefix that names a match in it.
+struct SplitPattern {
+  std::string directory;
+  std::string prefix;
+  Text namePattern;
+};
+
+SplitPattern Split(const Text& pattern) {
+  SplitPattern split;
+  size_t cut = pattern.rfind(PathSeparator());
+  if (cut == Text::npos) {
+    split.namePattern = pattern;
+    return split;
+  }
+  split.prefix = pattern.substr(0, cut + 1);
+  split.namePattern = pattern.substr(cut + 1);
+  // "dir/" lists "dir"; the root keeps its one separator.
+  split.directory = ResolvePath(cut == 0 ? split.prefix : pattern.substr(0, cut));
+  split.prefix = split.directory;
+  if (split.prefix.empty() || split.prefix.back() != PathSeparator()) {
+    split.prefix += PathSeparator();
+  }
+  return split;
+}
+
+// The ordinary, not hidden files of the pattern's directory that match it,
+// in the system's order. An empty name part matches every name.
+std::vector<Text> MatchingNames(const SplitPattern& split) {
+  std::vector<DirEntry> entries;
+  ListDirectory(split.directory, entries);
+  std::vector<Text> names;
+  for (const DirEntry& entry : entries) {
+    if (!entry.regular || entry.hidden) continue;
+    if (split.namePattern.empty() || WildcardMatch(split.namePattern, entry.name)) {
+      names.push_back(entry.name);
+    }
+  }
+  return names;
+}
+
+char FoldCase(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
+int NextFreeChannel(Where where) {
+  for (int channel = 1; channel <= kMaxChannel; ++channel) {
+    if (!channels[channel].open) return channel;
+  }
+  Fail(kTooManyFiles, where);
+}
+
+void OpenFile(const Text& name, int channel, FileMode mode, Where where) {
+  if (!ValidChannelNumber(channel) || channels[channel].open) {
+    Fail(kBadFileNameOrNumber, where);
+  }
+  std::string path = ResolvePath(name);
+  OsOpenMode osMode = mode == FileMode::ForReading ? OsOpenMode::kRead : OsOpenMode::kReadWrite;
+  int handle = OsOpen(path, osMode, where);
+
+  Channel fresh;
+  fresh.handle = handle;
+  fresh.mode = mode;
+  if (mode == FileMode::ForAppending) {
+    try {
+      fresh.position = AppendOffset(handle, where);
+    } catch (...) {
+      OsClose(handle);
+      throw;
+    }
+  }
+  fresh.open = true;
+  channels[channel] = std::move(fresh);
+}
+
+Text ReadLine(int channel, Where where) {
+  Channel& ch = OpenChannel(channel, where);
+  if (ch.mode != FileMode::ForReading) Fail(kBadFileMode, where);
+  if (PeekByte(ch, where) < 0) Fail(kInputPastEndOfFile, where);
+
+  Text line;
+  for (;;) {
+    int c = PeekByte(ch, where);
+    if (c < 0) break;
+    ++ch.next;
+    if (c == kCarriageReturn) {
+      if (PeekByte(ch, where) == kLineFeed) ++ch.next;
+      break;
+    }
+    if (c == kLineFeed) {
+      // A bare line feed is text, and so is a carriage return right after
+      // it: the pair LF CR never ends a line.
+      line += kLineFeed;
+      if (PeekByte(ch, where) == kCarriageReturn) {
+        ++ch.next;
+        line += kCarriageReturn;
+      }
+      continue;
+    }
+    if (c == kNul) continue;
+    line += static_cast<char>(c);
+  }
+  return line;
+}
+
+bool AtEndOfFile(int channel, Where where) {
+  Channel& ch = OpenChannel(channel, where);
+  switch (ch.mode) {
+    case FileMode::ForReading:
+      return PeekByte(ch, where) < 0;
+    case FileMode::ForAppending:
+      Fail(kBadFileMode, where);
+    case FileMode::ForBytes:
+      break;
+  }
+  return ch.position >= OsFileSize(ch.handle, where);
+}
+
+int32_t NextBytePosition(int channel, Where where) {
+  Channel& ch = OpenChannel(channel, where);
+  int64_t offset = ch.mode == FileMode::ForReading
+                       ? ch.bufferStart + static_cast<int64_t>(ch.next)
+                       : ch.position;
+  return static_cast<int32_t>(offset + 1);
+}
+
+void MoveToPosition(int channel, int32_t position, Where where) {
+  Channel& ch = OpenChannel(channel, where);
+  if (position < 1) Fail(kBadRecordNumber, where);
+  // Text files are read strictly forward; only the positioned modes move.
+  if (ch.mode == FileMode::ForReading) Fail(kBadFileMode, where);
+  ch.position = static_cast<int64_t>(position) - 1;
+}
+
+void WriteBytes(int channel, const Text& bytes, Where where) {
+  Channel& ch = OpenChannel(channel, where);
+  if (ch.mode != FileMode::ForBytes) Fail(kBadFileMode, where);
+  if (bytes.empty()) return;
+  OsWriteAt(ch.handle, ch.position, bytes.data(), bytes.size(), where);
+  ch.position += static_cast<int64_t>(bytes.size());
+}
+
+void CloseFile(int channel) {
+  if (!ValidChannelNumber(channel) || !channels[channel].open) return;
+  OsClose(channels[channel].handle);
+  channels[channel] = Channel();
+}
+
+void CloseAllFiles() {
+  for (int channel = 1; channel <= kMaxChannel; ++channel) CloseFile(channel);
+}
+
+Text FindFirstFile(const Text& pattern, Where /*where*/) {
+  search = Search();
+  search.names = MatchingNames(Split(pattern));
+  search.active = true;
+  return FindNextFile();
+}
+
+Text FindNextFile(Where where) {
+  if (!search.active) Fail(kIllegalFunctionCall, where);
+  if (search.next == search.names.size()) {
+    search = Search();
+    return Text();
+  }
+  return search.names[search.next++];
+}
+
+bool FileExists(const Text& name) {
+  return !FindFirstFile(name).empty();
+}
+
+void DeleteFiles(const Text& pattern, Where where) {
+  SplitPattern split = Split(pattern);
+  std::vector<Text> names = MatchingNames(split);
+  if (names.empty()) Fail(kFileNotFound, where);
+  for (const Text& name : names) OsRemove(split.prefix + name, where);
+}
+
+bool WildcardMatch(const Text& pattern, const Text& name) {
+  // Greedy scan that backs up to the last "*" on a mismatch: every "*"
+  // then only ever needs to grow, so the cost stays linear per star.
+  size_t p = 0, n = 0;
+  size_t starAt = Text::npos, starName = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      starAt = p++;
+      starName = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
+      ++p;
+      ++n;
+    } else if (starAt != Text::npos) {
+      p = starAt + 1;
+      n = ++starName;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+}  // namespace tovan

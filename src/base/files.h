@@ -1,0 +1,66 @@
+// Files by channel, as every part of the program reads and writes them.
+// Names are matched without regard to case. Text files are read line by line
+// (a line ends at CR, a LF right after it is dropped, NULs are dropped,
+// Ctrl-Z ends the file); files are written as raw bytes only.
+#ifndef TOVAN_BASE_FILES_H_
+#define TOVAN_BASE_FILES_H_
+
+#include <cstdint>
+
+#include "base/error.h"
+#include "base/text.h"
+
+namespace tovan {
+
+enum class FileMode {
+  ForReading,    // an existing file, read line by line from its start
+  ForAppending,  // created when missing; only for learning the append position
+  ForBytes,      // created when missing, never cut; raw writes at a position
+};
+
+constexpr int kMaxChannel = 255;
+// Every operation below on a channel outside 1..255, or not open, is 52.
+
+// The lowest channel from 1 up that no open file uses; 67 when all are open.
+int NextFreeChannel(Where where = Where::current());
+// 52 for a channel outside 1..255 or already open, 53 missing file (reading),
+// 76 missing directory, 75 refused, 70 locked, 67 no handle.
+void OpenFile(const Text& name, int channel, FileMode mode, Where where = Where::current());
+// The next line; 62 when nothing is left (end of file or a Ctrl-Z), 54 on a
+// channel not opened ForReading.
+Text ReadLine(int channel, Where where = Where::current());
+// True when the next ReadLine would find nothing; 54 on an append channel.
+// On a ForBytes channel: the position is at or past the file's end.
+bool AtEndOfFile(int channel, Where where = Where::current());
+// 1-based position of the next byte. On a file just opened ForAppending: its
+// length plus one, or the first Ctrl-Z among its last 128 bytes plus one.
+int32_t NextBytePosition(int channel, Where where = Where::current());
+// The next write goes to byte `position` (from 1); below 1 is error 63.
+// Text files are read forward only: 54 on a ForReading channel.
+void MoveToPosition(int channel, int32_t position, Where where = Where::current());
+// Writes exactly the bytes; 54 when not opened ForBytes, 61 disk full.
+void WriteBytes(int channel, const Text& bytes, Where where = Where::current());
+// Frees the channel; a channel that is not open is ignored.
+void CloseFile(int channel);
+void CloseAllFiles();
+
+// Directory search for ordinary, not hidden files. "*" and "?" match without
+// regard to case; a pattern ending in a separator, or empty, matches every
+// name. The pattern may start with a directory (up to its last separator),
+// which is matched without regard to case as well; a missing directory
+// finds nothing. Gives the bare name as stored, or "" when nothing (more)
+// matches.
+Text FindFirstFile(const Text& pattern, Where where = Where::current());
+// 5 when no search is in progress.
+Text FindNextFile(Where where = Where::current());
+// True when FindFirstFile(name) finds a file (an ordinary file of that name).
+bool FileExists(const Text& name);
+// Deletes every matching file: 53 when none matches, 75 when refused.
+void DeleteFiles(const Text& pattern, Where where = Where::current());
+
+// The wildcard rule of the searches, exposed for the numbering scan.
+bool WildcardMatch(const Text& pattern, const Text& name);
+
+}  // namespace tovan
+
+#endif  // TOVAN_BASE_FILES_H_

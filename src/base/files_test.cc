@@ -1,0 +1,451 @@
+// Files by channel and the directory search, against a real temporary
+// directory that each test gets fresh and loses afterwards.
+#include "base/files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace tovan {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+// Runs `step` and checks that it stops the run with error `number`.
+void ExpectRunError(int number, const std::function<void()>& step, const std::string& label) {
+  try {
+    step();
+    ADD_FAILURE() << label << ": no error, expected " << number;
+  } catch (const RunError& e) {
+    EXPECT_EQ(number, e.number()) << label;
+  }
+}
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device random;
+    dir_ = fs::temp_directory_path() / ("tovan-files-" + std::to_string(random()));
+    fs::create_directory(dir_);
+  }
+  void TearDown() override {
+    CloseAllFiles();
+    // Read-only files and directories made by a test must not stop the clean-up.
+    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+    }
+    fs::remove_all(dir_);
+  }
+
+  // The name of `name` in the temporary directory.
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(Path(name), std::ios::binary);
+    out << bytes;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // The names stored in the directory, sorted.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  void MakeReadOnly(const std::string& name) const {
+    fs::permissions(Path(name),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+  }
+
+  // Every line of a file, read until AtEndOfFile.
+  std::vector<std::string> ReadAllLines(const std::string& name) {
+    std::vector<std::string> lines;
+    OpenFile(Path(name), 1, FileMode::ForReading);
+    while (!AtEndOfFile(1)) lines.push_back(ReadLine(1));
+    return lines;
+  }
+
+  // The sorted results of one search from FindFirstFile to its empty end.
+  std::vector<std::string> SearchAll(const std::string& pattern) {
+    std::vector<std::string> found;
+    for (Text name = FindFirstFile(pattern); !name.empty(); name = FindNextFile()) {
+      found.push_back(name);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(FilesTest, ReadLineEndsLinesAtCarriageReturnOnly) {
+  const std::string big(65535, 'x');  // puts the next byte on a read-buffer boundary
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+    const char* remark;
+  } cases[] = {
+      {"a\r\nb\n\rc\r", {"a", "b\n\rc"}, "LF after CR dropped; LF CR stays in the text"},
+      {"abc\x1A" "def", {"abc"}, "Ctrl-Z ends the file"},
+      {"a\r\x1A\rb\r", {"a"}, "nothing after a Ctrl-Z is read"},
+      {"one\ntwo\n", {"one\ntwo\n"}, "bare line feeds make one line"},
+      {"a\n\n\rb\r", {"a\n\n\rb"}, "CR after a bare LF after a bare LF"},
+      {"x\0y\r\n\0\r\n"s, {"xy", ""}, "NULs dropped"},
+      {"a\r\rb", {"a", "", "b"}, "empty line; last line without CR"},
+      {"a\r\n\r\n", {"a", ""}, "only one LF goes with each CR"},
+      {"a\rb\r\n", {"a", "b"}, "bare CR ends a line too"},
+      {"\"q, r\"  \r", {"\"q, r\"  "}, "no trimming, no field splitting"},
+      {big + "\r\ny\r\n", {big, "y"}, "CR LF split across reads"},
+      {big + "\n\rz\r", {big + "\n\rz"}, "LF CR split across reads"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string name = "case" + std::to_string(n++) + ".txt";
+    Write(name, c.bytes);
+    EXPECT_EQ(c.lines, ReadAllLines(name)) << c.remark;
+    ExpectRunError(kInputPastEndOfFile, [] { ReadLine(1); }, c.remark);
+    CloseFile(1);
+  }
+}
+
+TEST_F(FilesTest, ReadLineOnEmptyFileIsPastEnd) {
+  Write("empty", "");
+  OpenFile(Path("empty"), 1, FileMode::ForReading);
+  EXPECT_TRUE(AtEndOfFile(1));
+  ExpectRunError(kInputPastEndOfFile, [] { ReadLine(1); }, "empty file");
+}
+
+TEST_F(FilesTest, ReadsLargeFileAndTracksPosition) {
+  std::string bytes;
+  const int kLines = 60000;
+  for (int i = 0; i < kLines; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+  Write("big.lst", bytes);
+
+  OpenFile(Path("big.lst"), 1, FileMode::ForReading);
+  EXPECT_EQ(1, NextBytePosition(1));
+  int count = 0;
+  while (!AtEndOfFile(1)) {
+    ASSERT_EQ("line " + std::to_string(count), ReadLine(1));
+    ++count;
+  }
+  EXPECT_EQ(kLines, count);
+  EXPECT_EQ(static_cast<int32_t>(bytes.size()) + 1, NextBytePosition(1));
+}
+
+TEST_F(FilesTest, ChannelsOnOneFileReadIndependently) {
+  Write("two", "first\r\nsecond\r\nthird\r\n");
+  OpenFile(Path("two"), 1, FileMode::ForReading);
+  OpenFile(Path("two"), 2, FileMode::ForReading);
+  EXPECT_EQ("first", ReadLine(1));
+  EXPECT_EQ("second", ReadLine(1));
+  EXPECT_EQ(16, NextBytePosition(1));
+  EXPECT_EQ(1, NextBytePosition(2));
+  EXPECT_EQ("first", ReadLine(2));
+  EXPECT_EQ("third", ReadLine(1));
+  EXPECT_EQ(8, NextBytePosition(2));
+}
+
+TEST_F(FilesTest, AppendPositionStopsAtFirstCtrlZOfLast128Bytes) {
+  auto withCtrlZ = [](size_t size, std::vector<size_t> positions) {
+    std::string bytes(size, 'a');
+    for (size_t p : positions) bytes[p - 1] = '\x1A';
+    return bytes;
+  };
+  struct Case {
+    std::string bytes;
+    int32_t position;
+    const char* remark;
+  } cases[] = {
+      {"", 1, "empty file"},
+      {"hello", 6, "no Ctrl-Z: length plus one"},
+      {withCtrlZ(10, {8}), 8, "Ctrl-Z at byte 8 of 10"},
+      {withCtrlZ(10, {3, 8}), 3, "the first of two"},
+      {withCtrlZ(200, {72}), 201, "just outside the last 128 bytes"},
+      {withCtrlZ(200, {73}), 73, "the first of the last 128 bytes"},
+      {withCtrlZ(200, {10, 150, 190}), 150, "first within the window, not in the file"},
+      {withCtrlZ(150000, {150000}), 150000, "last byte of a long file"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string name = "log" + std::to_string(n++);
+    Write(name, c.bytes);
+    OpenFile(Path(name), 1, FileMode::ForAppending);
+    EXPECT_EQ(c.position, NextBytePosition(1)) << c.remark;
+    CloseFile(1);
+    EXPECT_EQ(c.bytes, Read(name)) << c.remark << ": closing wrote something";
+  }
+}
+
+TEST_F(FilesTest, AppendOpenCreatesMissingFile) {
+  OpenFile(Path("TOVAN.LOG"), 1, FileMode::ForAppending);
+  EXPECT_EQ(1, NextBytePosition(1));
+  CloseFile(1);
+  EXPECT_EQ(std::vector<std::string>{"TOVAN.LOG"}, Names());
+  EXPECT_EQ("", Read("TOVAN.LOG"));
+}
+
+TEST_F(FilesTest, ByteWritesGoWhereTheyArePlacedAndCutNothing) {
+  Write("data", "0123456789");
+  OpenFile(Path("data"), 1, FileMode::ForBytes);
+  EXPECT_EQ(1, NextBytePosition(1));
+  MoveToPosition(1, 3);
+  WriteBytes(1, "xy");
+  EXPECT_EQ(5, NextBytePosition(1));
+  WriteBytes(1, "");
+  WriteBytes(1, std::string("\0Z", 2));
+  EXPECT_EQ(7, NextBytePosition(1));
+  MoveToPosition(1, 12);  // past the end: the gap reads as NULs
+  WriteBytes(1, "!");
+  CloseFile(1);
+  EXPECT_EQ(std::string("01xy\0Z6789\0!", 12), Read("data"));
+}
+
+TEST_F(FilesTest, AppendingOverwritesTheCtrlZ) {
+  Write("TOVAN.LOG", "old line\r\n\x1A");
+  OpenFile(Path("TOVAN.LOG"), 1, FileMode::ForAppending);
+  int32_t position = NextBytePosition(1);
+  CloseFile(1);
+  OpenFile(Path("TOVAN.LOG"), 1, FileMode::ForBytes);
+  MoveToPosition(1, position);
+  WriteBytes(1, "new line\r\n");
+  CloseFile(1);
+  EXPECT_EQ("old line\r\nnew line\r\n", Read("TOVAN.LOG"));
+}
+
+TEST_F(FilesTest, NamesMatchWithoutRegardToCase) {
+  Write("tovan.cfg", "14\r\n");
+  OpenFile(Path("TOVAN.CFG"), 1, FileMode::ForReading);
+  EXPECT_EQ("14", ReadLine(1));
+  CloseFile(1);
+
+  // An existing file in another case is the one written, in every mode.
+  Write("tovan.log", "a");
+  OpenFile(Path("TOVAN.LOG"), 1, FileMode::ForAppending);
+  EXPECT_EQ(2, NextBytePosition(1));
+  CloseFile(1);
+  OpenFile(Path("Tovan.Log"), 1, FileMode::ForBytes);
+  MoveToPosition(1, 2);
+  WriteBytes(1, "b");
+  CloseFile(1);
+  EXPECT_EQ("ab", Read("tovan.log"));
+
+  // A directory in another case, and a new file named as asked.
+  fs::create_directory(dir_ / "netmail");
+  OpenFile(Path("NETMAIL/1.msg"), 1, FileMode::ForBytes);
+  CloseFile(1);
+  EXPECT_TRUE(fs::exists(dir_ / "netmail" / "1.msg"));
+
+  EXPECT_EQ((std::vector<std::string>{"netmail", "tovan.cfg", "tovan.log"}), Names());
+}
+
+TEST_F(FilesTest, OpenErrors) {
+  Write("readonly.rst", "x");
+  MakeReadOnly("readonly.rst");
+  fs::create_directory(dir_ / "folder");
+  struct Case {
+    std::string name;
+    FileMode mode;
+    int error;
+    const char* remark;
+  } cases[] = {
+      {"missing.cfg", FileMode::ForReading, kFileNotFound, "missing file"},
+      {"nodir/bbs.cfg", FileMode::ForReading, kPathNotFound, "missing directory"},
+      {"nodir/1.msg", FileMode::ForBytes, kPathNotFound, "missing directory, writing"},
+      {"nodir/TOVAN.LOG", FileMode::ForAppending, kPathNotFound, "missing directory, appending"},
+      {"folder", FileMode::ForReading, kPathFileAccessError, "a directory"},
+      {"folder", FileMode::ForBytes, kPathFileAccessError, "a directory, writing"},
+      {"readonly.rst", FileMode::ForBytes, kPathFileAccessError, "read-only file, writing"},
+      {"READONLY.RST", FileMode::ForAppending, kPathFileAccessError, "read-only file, appending"},
+  };
+  for (const Case& c : cases) {
+    ExpectRunError(c.error, [&] { OpenFile(Path(c.name), 1, c.mode); }, c.remark);
+  }
+  EXPECT_EQ(1, NextFreeChannel()) << "a failed open took its channel";
+
+  OpenFile(Path("readonly.rst"), 1, FileMode::ForReading);
+  EXPECT_EQ("x", ReadLine(1));
+}
+
+TEST_F(FilesTest, ChannelErrors) {
+  Write("f", "line\r\n");
+  const std::string f = Path("f");
+  for (int channel : {0, -1, 256, 1000}) {
+    ExpectRunError(kBadFileNameOrNumber, [&] { OpenFile(f, channel, FileMode::ForReading); },
+                   "open channel " + std::to_string(channel));
+  }
+  OpenFile(f, 255, FileMode::ForReading);
+  OpenFile(f, 7, FileMode::ForReading);
+  ExpectRunError(kBadFileNameOrNumber, [&] { OpenFile(f, 7, FileMode::ForBytes); },
+                 "channel already open");
+  EXPECT_EQ("line", ReadLine(7)) << "the refused open disturbed the open channel";
+
+  // Channels that are not open.
+  ExpectRunError(kBadFileNameOrNumber, [] { ReadLine(3); }, "ReadLine");
+  ExpectRunError(kBadFileNameOrNumber, [] { AtEndOfFile(3); }, "AtEndOfFile");
+  ExpectRunError(kBadFileNameOrNumber, [] { NextBytePosition(300); }, "NextBytePosition");
+  ExpectRunError(kBadFileNameOrNumber, [] { MoveToPosition(0, 1); }, "MoveToPosition");
+  ExpectRunError(kBadFileNameOrNumber, [] { WriteBytes(3, "x"); }, "WriteBytes");
+  CloseFile(3);
+  CloseFile(0);
+  CloseFile(999);
+
+  CloseFile(7);
+  ExpectRunError(kBadFileNameOrNumber, [] { ReadLine(7); }, "ReadLine after CloseFile");
+}
+
+TEST_F(FilesTest, NextFreeChannelIsTheLowestFree) {
+  Write("f", "");
+  const std::string f = Path("f");
+  EXPECT_EQ(1, NextFreeChannel());
+  OpenFile(f, 1, FileMode::ForReading);
+  OpenFile(f, 3, FileMode::ForReading);
+  EXPECT_EQ(2, NextFreeChannel());
+  for (int channel = 2; channel <= kMaxChannel; ++channel) {
+    if (channel != 3) OpenFile(f, channel, FileMode::ForReading);
+  }
+  ExpectRunError(kTooManyFiles, [] { NextFreeChannel(); }, "every channel open");
+  CloseFile(200);
+  EXPECT_EQ(200, NextFreeChannel());
+  CloseAllFiles();
+  EXPECT_EQ(1, NextFreeChannel());
+}
+
+TEST_F(FilesTest, ModeErrors) {
+  Write("f", "line\r\n");
+  const std::string f = Path("f");
+  OpenFile(f, 1, FileMode::ForReading);
+  OpenFile(f, 2, FileMode::ForAppending);
+  OpenFile(f, 3, FileMode::ForBytes);
+  ExpectRunError(kBadFileMode, [] { WriteBytes(1, "x"); }, "WriteBytes ForReading");
+  ExpectRunError(kBadFileMode, [] { WriteBytes(2, "x"); }, "WriteBytes ForAppending");
+  ExpectRunError(kBadFileMode, [] { AtEndOfFile(2); }, "AtEndOfFile ForAppending");
+  ExpectRunError(kBadFileMode, [] { ReadLine(2); }, "ReadLine ForAppending");
+  ExpectRunError(kBadFileMode, [] { ReadLine(3); }, "ReadLine ForBytes");
+  ExpectRunError(kBadFileMode, [] { MoveToPosition(1, 2); }, "MoveToPosition ForReading");
+  for (int32_t position : {0, -1, -2147483647 - 1}) {
+    ExpectRunError(kBadRecordNumber, [&] { MoveToPosition(3, position); },
+                   "MoveToPosition " + std::to_string(position));
+  }
+  EXPECT_EQ("line\r\n", Read("f"));
+}
+
+TEST_F(FilesTest, ByteChannelEndOfFileFollowsPosition) {
+  Write("f", "abc");
+  OpenFile(Path("f"), 1, FileMode::ForBytes);
+  EXPECT_FALSE(AtEndOfFile(1));
+  MoveToPosition(1, 4);
+  EXPECT_TRUE(AtEndOfFile(1));
+}
+
+TEST(WildcardMatchTest, StarAndQuestionMarkIgnoringCase) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"*.MSG", "12.msg", true},    {"*.MSG", "12.MSG", true},
+      {"*.MSG", "12.msgx", false},  {"*.MSG", "12.ms", false},
+      {"*.MSG", ".msg", true},      {"*.MSG", "msg", false},
+      {"*.msg", "1.2.MSG", true},   {"MOK.EXE", "mok.exe", true},
+      {"mok.exe", "mok.exe.bak", false},
+      {"?.msg", "1.msg", true},     {"?.msg", "12.msg", false},
+      {"?.msg", ".msg", false},     {"12.ms?", "12.ms", false},
+      {"*", "", true},              {"*", "anything", true},
+      {"", "", true},               {"", "a", false},
+      {"a*b*c", "aXbYbZc", true},   {"a*b*c", "aXbYbZ", false},
+      {"**x", "abx", true},         {"*a*", "bab", true},
+      {"\xe9*", "\xc9tude", false},  // only ASCII letters fold
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.match, WildcardMatch(c.pattern, c.name)) << c.pattern << " vs " << c.name;
+  }
+}
+
+TEST_F(FilesTest, SearchFindsOrdinaryVisibleFilesOnly) {
+  for (const char* name : {"12.msg", "13.MSG", "12.msgx", "12.ms", ".hidden.msg", "notes.txt"}) {
+    Write(name, "x");
+  }
+  fs::create_directory(dir_ / "dir.msg");
+  fs::create_symlink(dir_ / "13.MSG", dir_ / "link.msg");           // names an ordinary file
+  fs::create_directory_symlink(dir_ / "dir.msg", dir_ / "dlink.msg");  // names a directory
+
+  const std::vector<std::string> msgs = {"12.msg", "13.MSG", "link.msg"};
+  EXPECT_EQ(msgs, SearchAll(Path("*.MSG")));
+  EXPECT_EQ(msgs, SearchAll(dir_.string() + "/*.msg"));
+  const std::vector<std::string> all = {"12.ms", "12.msg", "12.msgx", "13.MSG", "link.msg",
+                                        "notes.txt"};
+  EXPECT_EQ(all, SearchAll(dir_.string() + "/")) << "a pattern ending in a separator";
+  EXPECT_EQ(std::vector<std::string>{"notes.txt"}, SearchAll(Path("NOTES.TXT")));
+  EXPECT_EQ(std::vector<std::string>{}, SearchAll(Path("*.zip")));
+  EXPECT_EQ(std::vector<std::string>{}, SearchAll(Path("nodir/*.msg")));
+
+  // The directory part is matched without regard to case too.
+  fs::create_directory(dir_ / "netmail");
+  Write("netmail/41.msg", "");
+  EXPECT_EQ(std::vector<std::string>{"41.msg"}, SearchAll(Path("NetMail/*.MSG")));
+}
+
+TEST_F(FilesTest, OneSearchAtATime) {
+  Write("a.msg", "");
+  Write("b.txt", "");
+  ExpectRunError(kIllegalFunctionCall, [] { FindNextFile(); }, "no search begun");
+
+  EXPECT_EQ("a.msg", FindFirstFile(Path("*.msg")));
+  EXPECT_EQ("b.txt", FindFirstFile(Path("*.txt"))) << "a new search replaces the old one";
+  EXPECT_EQ("", FindNextFile());
+  ExpectRunError(kIllegalFunctionCall, [] { FindNextFile(); }, "after the search ended");
+
+  EXPECT_EQ("", FindFirstFile(Path("*.zip")));
+  ExpectRunError(kIllegalFunctionCall, [] { FindNextFile(); }, "after an empty search");
+}
+
+TEST_F(FilesTest, FileExistsMeansAnOrdinaryFile) {
+  Write("Email.dat", "");
+  Write(".hidden", "");
+  fs::create_directory(dir_ / "coord.key");
+  EXPECT_TRUE(FileExists(Path("email.dat")));
+  EXPECT_TRUE(FileExists(Path("EMAIL.DAT")));
+  EXPECT_FALSE(FileExists(Path("HOLD.DAT")));
+  EXPECT_FALSE(FileExists(Path(".hidden")));
+  EXPECT_FALSE(FileExists(Path("coord.key"))) << "a directory is no file";
+}
+
+TEST_F(FilesTest, DeleteFilesRemovesEveryMatch) {
+  for (const char* name : {"1.msg", "2.MSG", "3.msgx", ".4.msg", "keep.txt"}) Write(name, "");
+  fs::create_directory(dir_ / "5.msg");
+  DeleteFiles(Path("*.msg"));
+  EXPECT_EQ((std::vector<std::string>{".4.msg", "3.msgx", "5.msg", "keep.txt"}), Names());
+
+  DeleteFiles(Path("KEEP.TXT"));
+  EXPECT_EQ((std::vector<std::string>{".4.msg", "3.msgx", "5.msg"}), Names());
+}
+
+TEST_F(FilesTest, DeleteFilesErrors) {
+  fs::create_directory(dir_ / "5.msg");
+  Write(".hidden.msg", "");
+  Write("tovan.rst", "");
+  MakeReadOnly("tovan.rst");
+  ExpectRunError(kFileNotFound, [&] { DeleteFiles(Path("*.msg")); },
+                 "only a directory and a hidden file");
+  ExpectRunError(kFileNotFound, [&] { DeleteFiles(Path("nodir/*.msg")); }, "missing directory");
+  ExpectRunError(kFileNotFound, [&] { DeleteFiles(Path("none.rst")); }, "no match");
+  ExpectRunError(kPathFileAccessError, [&] { DeleteFiles(Path("TOVAN.RST")); }, "read-only file");
+  EXPECT_TRUE(fs::exists(dir_ / "tovan.rst"));
+}
+
+}  // namespace
+}  // namespace tovan

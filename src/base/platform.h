@@ -1,0 +1,116 @@
+// What the program needs from the operating system, and nothing more: the
+// clock, files and directories, running a command, and the terminal. One
+// file per platform defines it (platform_posix.cc, platform_windows.cc) and
+// CMake compiles exactly one; no other file includes an OS header. Failures
+// the OS reports come back as RunError with the program's error number
+// (see OsErrorNumber in each platform file). doc/porting.md lists the duties.
+#ifndef TOVAN_BASE_PLATFORM_H_
+#define TOVAN_BASE_PLATFORM_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+
+namespace tovan {
+
+// ---- Clock --------------------------------------------------------------
+
+struct ClockReading {
+  int year = 0, month = 0, day = 0;
+  int hour = 0, minute = 0, second = 0, hundredths = 0;
+};
+// Local date and time, to the hundredth where the system gives it.
+ClockReading ReadClock();
+// A steady count of milliseconds, for pauses.
+int64_t SteadyMilliseconds();
+
+// ---- Files and directories ----------------------------------------------
+
+// The directory separator ("/" on POSIX, "\" on Windows) and the extension of
+// stored messages ("msg" on POSIX, where tossers want lower case; "MSG" on
+// Windows).
+char PathSeparator();
+const char* MessageExtension();
+
+// The path with each component matched without regard to case: an existing
+// entry in another case is the one named. Components that match nothing stay
+// as given (so a new file gets the name the program asked for).
+std::string ResolvePath(const std::string& path);
+
+struct DirEntry {
+  std::string name;     // bare name, as stored
+  bool regular = false; // an ordinary file (not a directory, device, ...)
+  bool hidden = false;  // hidden from directory searches ("." names on POSIX)
+};
+// The entries of a directory ("" is the current one), in the system's order,
+// without "." and "..". A directory that cannot be read gives no entries.
+// `entries` is cleared and refilled, so a caller can reuse its storage.
+void ListDirectory(const std::string& directory, std::vector<DirEntry>& entries);
+
+enum class OsOpenMode {
+  kRead,         // existing file, read only
+  kReadWrite,    // read and write, created empty when missing, never cut
+  kCreateNew,    // read and write, created; fails when the name exists
+};
+// An open file handle; -1 is none. Refusals throw RunError: 53 missing file,
+// 76 missing directory, 75 refused access (read-only, a directory), 70 a file
+// locked by another program, 67 out of handles.
+int OsOpen(const std::string& path, OsOpenMode mode, Where where = Where::current());
+// Reads up to `size` bytes from the handle's position; 0 at the end.
+size_t OsRead(int handle, char* buffer, size_t size, Where where = Where::current());
+// Writes all the bytes at byte offset `offset` (from 0). 61 when the disk is
+// full, 75 for other refusals.
+void OsWriteAt(int handle, int64_t offset, const char* data, size_t size,
+               Where where = Where::current());
+int64_t OsFileSize(int handle, Where where = Where::current());
+// Makes what was written durable before a name is given to it.
+void OsFlush(int handle, Where where = Where::current());
+void OsClose(int handle);
+// Deletes a file; 75 when refused, 53 when missing.
+void OsRemove(const std::string& path, Where where = Where::current());
+// Gives the existing file `from` the further name `to`, failing (false)
+// when `to` exists already; never replaces a file. Other failures throw.
+bool OsLinkNoReplace(const std::string& from, const std::string& to,
+                     Where where = Where::current());
+// A number unique to this process, for temporary names.
+long OsProcessId();
+
+// ---- Process ------------------------------------------------------------
+
+// The arguments after the program's name, as main received them.
+void SetProgramArguments(int argc, char** argv);
+const std::vector<std::string>& ProgramArguments();
+// Runs one command line through the system's command interpreter in the
+// current directory and waits for it; its exit status is not looked at. The
+// current directory comes first on the program search path, and "NUL" as a
+// redirection target is the null device. Error 7 when memory is short for
+// starting the interpreter, else error 5 when it cannot be started.
+void OsRunCommand(const std::string& commandLine, Where where = Where::current());
+
+// ---- Terminal -----------------------------------------------------------
+
+bool StdinIsTerminal();
+bool StdoutIsTerminal();
+// On a terminal: keys arrive one at a time without echo, until
+// TerminalRestore. Ctrl-C, SIGTERM and the like restore the terminal (and
+// write the text set by SetTerminalRestoreText) before the program dies.
+void TerminalEnterRunMode();
+void TerminalRestore();
+// Bytes written when the terminal is restored after a signal, e.g. the
+// sequences that reset colours and put the cursor below the screen.
+void SetTerminalRestoreText(const std::string& text);
+// Writes all the bytes to standard output.
+void WriteOut(const std::string& bytes);
+// True when standard input has something to read within `milliseconds`:
+// a key, data, or its end (a closed or exhausted input counts as ready).
+bool InputReady(int milliseconds);
+// The next byte of standard input, -1 at its end (or when it is closed).
+int ReadInputByte();
+// Drops whatever has been typed ahead on a terminal.
+void DiscardTypeAhead();
+
+}  // namespace tovan
+
+#endif  // TOVAN_BASE_PLATFORM_H_

@@ -1,0 +1,515 @@
+// The platform seam on POSIX systems (Linux): clock, files and directories,
+// the command interpreter (/bin/sh) and the terminal (termios). Kept in the
+// same order as platform.h; OsErrorNumber turns errno into the program's
+// error numbers.
+#include "base/platform.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace tovan {
+
+namespace {
+
+// What an errno means in the program's terms. `opening` selects the meaning
+// of a missing name: a missing file (53) or, when creating, a missing
+// directory (76).
+int OsErrorNumber(int error, bool missingIsDirectory) {
+  switch (error) {
+    case ENOENT:
+      return missingIsDirectory ? kPathNotFound : kFileNotFound;
+    case ENOTDIR:
+    case ELOOP:
+      return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyFiles;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kDiskFull;
+    case ETXTBSY:
+    case EBUSY:
+    case EAGAIN:
+      return kPermissionDenied;
+    case ENOMEM:
+      return kOutOfMemory;
+    default:  // EACCES, EPERM, EROFS, EISDIR, ENAMETOOLONG, EIO, ...
+      return kPathFileAccessError;
+  }
+}
+
+bool SameIgnoringCase(const std::string& a, const char* b) {
+  size_t n = std::strlen(b);
+  if (a.size() != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+bool PathExists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string ParentOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool DirectoryExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A file whose permission bits allow nobody to write it is what DOS calls a
+// read-only file: it is neither written nor deleted, also when running as
+// root (which the permission bits alone would not stop).
+bool IsReadOnlyFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
+}
+
+}  // namespace
+
+// ---- Clock --------------------------------------------------------------
+
+ClockReading ReadClock() {
+  struct timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  struct tm local;
+  ::localtime_r(&now.tv_sec, &local);
+  ClockReading r;
+  r.year = local.tm_year + 1900;
+  r.month = local.tm_mon + 1;
+  r.day = local.tm_mday;
+  r.hour = local.tm_hour;
+  r.minute = local.tm_min;
+  r.second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second reads as :59
+  r.hundredths = static_cast<int>(now.tv_nsec / 10000000);
+  return r;
+}
+
+int64_t SteadyMilliseconds() {
+  struct timespec now;
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// ---- Files and directories ----------------------------------------------
+
+char PathSeparator() { return '/'; }
+const char* MessageExtension() { return "msg"; }
+
+std::string ResolvePath(const std::string& path) {
+  if (path.empty()) return path;
+  std::string resolved;
+  size_t pos = 0;
+  if (path[0] == '/') {
+    resolved = "/";
+    pos = 1;
+  }
+  bool missing = false;  // once a component matches nothing, the rest stay as given
+  while (pos <= path.size()) {
+    size_t slash = path.find('/', pos);
+    if (slash == std::string::npos) slash = path.size();
+    std::string part = path.substr(pos, slash - pos);
+    std::string prefix = resolved;
+    if (!part.empty() && part != "." && part != ".." && !missing) {
+      std::string exact = prefix + part;
+      if (!PathExists(exact)) {
+        std::string dir = prefix.empty() ? "." : prefix;
+        std::string found;
+        if (DIR* d = ::opendir(dir.c_str())) {
+          while (struct dirent* e = ::readdir(d)) {
+            if (SameIgnoringCase(part, e->d_name)) {
+              found = e->d_name;
+              break;
+            }
+          }
+          ::closedir(d);
+        }
+        if (found.empty()) {
+          missing = true;
+        } else {
+          part = found;
+        }
+      }
+    }
+    resolved += part;
+    if (slash < path.size()) resolved += '/';
+    pos = slash + 1;
+  }
+  return resolved;
+}
+
+void ListDirectory(const std::string& directory, std::vector<DirEntry>& entries) {
+  entries.clear();
+  std::string dir = directory.empty() ? "." : directory;
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return;
+  size_t used = 0;
+  while (struct dirent* e = ::readdir(d)) {
+    const char* name = e->d_name;
+    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+    bool regular;
+    if (e->d_type == DT_REG) {
+      regular = true;
+    } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+      struct stat st;
+      regular = ::fstatat(::dirfd(d), name, &st, 0) == 0 && S_ISREG(st.st_mode);
+    } else {
+      regular = false;
+    }
+    if (used == entries.capacity()) entries.reserve(used < 64 ? 64 : used * 2);
+    entries.emplace_back();
+    DirEntry& entry = entries.back();
+    entry.name.assign(name);
+    entry.regular = regular;
+    entry.hidden = name[0] == '.';
+    ++used;
+  }
+  ::closedir(d);
+}
+
+int OsOpen(const std::string& path, OsOpenMode mode, Where where) {
+  std::string resolved = ResolvePath(path);
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case OsOpenMode::kRead:
+      flags |= O_RDONLY;
+      break;
+    case OsOpenMode::kReadWrite:
+      flags |= O_RDWR | O_CREAT;
+      break;
+    case OsOpenMode::kCreateNew:
+      flags |= O_RDWR | O_CREAT | O_EXCL;
+      break;
+  }
+  if (mode != OsOpenMode::kRead && IsReadOnlyFile(resolved)) Fail(kPathFileAccessError, where);
+  int fd;
+  do {
+    fd = ::open(resolved.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    int error = errno;
+    bool dirMissing = error == ENOENT && (mode != OsOpenMode::kRead ||
+                                          !DirectoryExists(ParentOf(resolved)));
+    Fail(OsErrorNumber(error, dirMissing), where);
+  }
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    Fail(kPathFileAccessError, where);
+  }
+  return fd;
+}
+
+size_t OsRead(int handle, char* buffer, size_t size, Where where) {
+  for (;;) {
+    ssize_t n = ::read(handle, buffer, size);
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno != EINTR) Fail(OsErrorNumber(errno, false), where);
+  }
+}
+
+void OsWriteAt(int handle, int64_t offset, const char* data, size_t size, Where where) {
+  while (size > 0) {
+    ssize_t n = ::pwrite(handle, data, size, static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(OsErrorNumber(errno, false), where);
+    }
+    if (n == 0) Fail(kDiskFull, where);
+    data += n;
+    size -= static_cast<size_t>(n);
+    offset += n;
+  }
+}
+
+int64_t OsFileSize(int handle, Where where) {
+  struct stat st;
+  if (::fstat(handle, &st) != 0) Fail(OsErrorNumber(errno, false), where);
+  return static_cast<int64_t>(st.st_size);
+}
+
+void OsFlush(int handle, Where where) {
+  if (::fdatasync(handle) != 0 && errno != EINVAL && errno != EROFS)
+    Fail(OsErrorNumber(errno, false), where);
+}
+
+void OsClose(int handle) {
+  if (handle >= 0) ::close(handle);
+}
+
+void OsRemove(const std::string& path, Where where) {
+  std::string resolved = ResolvePath(path);
+  if (IsReadOnlyFile(resolved)) Fail(kPathFileAccessError, where);
+  if (::unlink(resolved.c_str()) != 0) Fail(OsErrorNumber(errno, false), where);
+}
+
+bool OsLinkNoReplace(const std::string& from, const std::string& to, Where where) {
+  if (::link(from.c_str(), to.c_str()) == 0) return true;
+  int error = errno;
+  if (error == EEXIST) return false;
+  if (error == EPERM || error == EOPNOTSUPP || error == EMLINK) {
+    // A file system without hard links: a rename that refuses to replace
+    // gives the same guarantee (the temporary name is then gone).
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+      return true;
+    error = errno;
+    if (error == EEXIST) return false;
+  }
+  Fail(OsErrorNumber(error, true), where);
+}
+
+long OsProcessId() { return static_cast<long>(::getpid()); }
+
+// ---- Process ------------------------------------------------------------
+
+namespace {
+std::vector<std::string>& Arguments() {
+  static std::vector<std::string> arguments;
+  return arguments;
+}
+
+struct termios savedTerminal;
+bool terminalSaved = false;
+std::atomic<bool> inRunMode{false};
+}  // namespace
+
+void SetProgramArguments(int argc, char** argv) {
+  Arguments().assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // A reader that goes away (tovan | head) must not kill the run midway
+  // through writing a message; writes to it simply fail.
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
+const std::vector<std::string>& ProgramArguments() { return Arguments(); }
+
+namespace {
+
+// The command line with "NUL" as a redirection target turned into the null
+// device, as the DOS interpreter reads it: >NUL, >>NUL, <NUL, 2>NUL, in any
+// case, with or without blanks after the operator.
+std::string MapNullDevice(const std::string& line) {
+  std::string out;
+  size_t i = 0;
+  while (i < line.size()) {
+    char c = line[i];
+    out += c;
+    ++i;
+    if (c != '>' && c != '<') continue;
+    if (c == '>' && i < line.size() && line[i] == '>') out += line[i++];
+    size_t j = i;
+    while (j < line.size() && line[j] == ' ') ++j;
+    if (j + 3 <= line.size() && SameIgnoringCase(line.substr(j, 3), "nul") &&
+        (j + 3 == line.size() || line[j + 3] == ' ' || line[j + 3] == '|' ||
+         line[j + 3] == '&' || line[j + 3] == ';' || line[j + 3] == '>' || line[j + 3] == '<')) {
+      out += line.substr(i, j - i);
+      out += "/dev/null";
+      i = j + 3;
+    }
+  }
+  return out;
+}
+
+void LeaveRunModeForChild() {
+  if (inRunMode && terminalSaved) ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+}
+void ResumeRunModeAfterChild();
+
+}  // namespace
+
+void OsRunCommand(const std::string& commandLine, Where where) {
+  std::string command = MapNullDevice(commandLine);
+
+  // The current directory first on the search path, as the DOS interpreter
+  // looks in the current directory before the PATH.
+  char cwd[4096];
+  std::string here = ::getcwd(cwd, sizeof cwd) ? cwd : ".";
+  std::vector<std::string> env;
+  bool hadPath = false;
+  for (char** e = environ; e && *e; ++e) {
+    std::string var = *e;
+    if (var.rfind("PATH=", 0) == 0) {
+      var = "PATH=" + here + ":" + var.substr(5);
+      hadPath = true;
+    }
+    env.push_back(var);
+  }
+  if (!hadPath) env.push_back("PATH=" + here + ":/usr/local/bin:/usr/bin:/bin");
+  std::vector<char*> envp;
+  for (auto& var : env) envp.push_back(var.data());
+  envp.push_back(nullptr);
+
+  std::string shell = "/bin/sh", dashC = "-c";
+  char* argv[] = {shell.data(), dashC.data(), command.data(), nullptr};
+
+  posix_spawnattr_t attr;
+  ::posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  ::sigemptyset(&defaults);
+  ::sigaddset(&defaults, SIGPIPE);
+  ::sigaddset(&defaults, SIGINT);
+  ::sigaddset(&defaults, SIGTERM);
+  ::posix_spawnattr_setsigdefault(&attr, &defaults);
+  ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+
+  LeaveRunModeForChild();
+  pid_t pid;
+  int rc = ::posix_spawn(&pid, shell.c_str(), nullptr, &attr, argv, envp.data());
+  ::posix_spawnattr_destroy(&attr);
+  if (rc != 0) {
+    ResumeRunModeAfterChild();
+    Fail(rc == ENOMEM || rc == EAGAIN ? kOutOfMemory : kIllegalFunctionCall, where);
+  }
+  int status;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  ResumeRunModeAfterChild();
+}
+
+// ---- Terminal -----------------------------------------------------------
+
+namespace {
+
+// The restore text lives in fixed storage so that a signal handler can
+// write it without allocating.
+constexpr size_t kRestoreCapacity = 512;
+char restoreText[2][kRestoreCapacity];
+std::atomic<size_t> restoreLength[2] = {0, 0};
+std::atomic<int> restoreSlot{0};
+
+void WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+void ApplyRunMode() {
+  if (!terminalSaved) return;
+  struct termios raw = savedTerminal;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+}
+
+void OnFatalSignal(int sig) {
+  int slot = restoreSlot.load();
+  WriteAll(STDOUT_FILENO, restoreText[slot], restoreLength[slot].load());
+  if (terminalSaved) ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+void OnStop(int) {
+  int slot = restoreSlot.load();
+  WriteAll(STDOUT_FILENO, restoreText[slot], restoreLength[slot].load());
+  if (terminalSaved) ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+  ::signal(SIGTSTP, SIG_DFL);
+  ::raise(SIGTSTP);
+}
+
+void OnContinue(int) {
+  if (inRunMode) {
+    ApplyRunMode();
+    ::signal(SIGTSTP, OnStop);
+  }
+}
+
+void ResumeRunModeAfterChild() {
+  if (inRunMode) ApplyRunMode();
+}
+
+}  // namespace
+
+bool StdinIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+bool StdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+void TerminalEnterRunMode() {
+  if (inRunMode) return;
+  if (StdinIsTerminal() && ::tcgetattr(STDIN_FILENO, &savedTerminal) == 0) terminalSaved = true;
+  inRunMode = true;
+  ApplyRunMode();
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(sig, OnFatalSignal);
+  ::signal(SIGTSTP, OnStop);
+  ::signal(SIGCONT, OnContinue);
+}
+
+void TerminalRestore() {
+  if (!inRunMode) return;
+  inRunMode = false;
+  if (terminalSaved) ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT}) ::signal(sig, SIG_DFL);
+}
+
+void SetTerminalRestoreText(const std::string& text) {
+  int next = 1 - restoreSlot.load();
+  size_t n = text.size() < kRestoreCapacity ? text.size() : kRestoreCapacity;
+  std::memcpy(restoreText[next], text.data(), n);
+  restoreLength[next] = n;
+  restoreSlot = next;
+}
+
+void WriteOut(const std::string& bytes) { WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
+
+bool InputReady(int milliseconds) {
+  if (::fcntl(STDIN_FILENO, F_GETFD) < 0) return true;  // closed: its end
+  struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+  int64_t deadline = SteadyMilliseconds() + (milliseconds < 0 ? 0 : milliseconds);
+  for (;;) {
+    int64_t left = deadline - SteadyMilliseconds();
+    int rc = ::poll(&p, 1, left > 0 ? static_cast<int>(left) : 0);
+    if (rc > 0) return true;  // data, its end (POLLHUP), or an error to read
+    if (rc == 0) return false;
+    if (errno != EINTR) return true;
+  }
+}
+
+int ReadInputByte() {
+  unsigned char c;
+  for (;;) {
+    ssize_t n = ::read(STDIN_FILENO, &c, 1);
+    if (n == 1) return c;
+    if (n < 0 && errno == EINTR) continue;
+    return -1;
+  }
+}
+
+void DiscardTypeAhead() {
+  if (StdinIsTerminal()) ::tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
+}  // namespace tovan

@@ -1,0 +1,46 @@
+// The program as a process: its command tail, running a command line, and
+// the normal end of the run.
+#include "base/process.h"
+
+#include <string>
+#include <vector>
+
+#include "base/files.h"
+#include "base/platform.h"
+
+namespace tovan {
+
+namespace {
+
+// The longest command line the interpreter accepts; DOS kept 127 bytes for
+// "/C ", the line and its terminating CR.
+constexpr size_t kMaxCommandLine = 124;
+
+}  // namespace
+
+Text CommandTail() {
+  Text tail;
+  const std::vector<std::string>& arguments = ProgramArguments();
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (i > 0) tail += ' ';
+    tail += arguments[i];
+  }
+  size_t first = tail.find_first_not_of(' ');
+  tail.erase(0, first == Text::npos ? tail.size() : first);
+  for (char& c : tail) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return tail;
+}
+
+void RunCommand(const Text& commandLine, Where where) {
+  if (commandLine.size() > kMaxCommandLine) Fail(kIllegalFunctionCall, where);
+  OsRunCommand(commandLine, where);
+}
+
+void EndRun() {
+  CloseAllFiles();
+  throw RunEnded{};
+}
+
+}  // namespace tovan

@@ -1,0 +1,110 @@
+// The command tail, running a command line, and the end of a run.
+#include "base/process.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/files.h"
+#include "base/platform.h"
+
+namespace tovan {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets the program's arguments as main would receive them.
+void SetArguments(std::vector<std::string> arguments) {
+  static std::vector<std::string> storage;
+  storage = std::move(arguments);
+  storage.insert(storage.begin(), "tovan");
+  std::vector<char*> argv;
+  for (std::string& argument : storage) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  SetProgramArguments(static_cast<int>(storage.size()), argv.data());
+}
+
+TEST(CommandTailTest, JoinsDropsLeadingBlanksAndUpperCases) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string tail;
+  } cases[] = {
+      {{}, ""},
+      {{"reset"}, "RESET"},
+      {{"  RESET  "}, "RESET  "},  // trailing blanks stay
+      {{"Reset", "5"}, "RESET 5"},
+      {{"", "reset"}, "RESET"},    // the joining blank is a leading one
+      {{"a", "", "b"}, "A  B"},
+      {{"   "}, ""},
+      {{"\treset"}, "\tRESET"},    // only blanks are dropped
+      {{"caf\x82", "\xe9t\xe9"}, "CAF\x82 \xe9T\xe9"},  // a to z only
+  };
+  for (const Case& c : cases) {
+    SetArguments(c.arguments);
+    EXPECT_EQ(c.tail, CommandTail()) << "arguments: " << ::testing::PrintToString(c.arguments);
+  }
+  SetArguments({});
+}
+
+class RunCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device random;
+    dir_ = fs::temp_directory_path() / ("tovan-process-" + std::to_string(random()));
+    fs::create_directory(dir_);
+  }
+  void TearDown() override {
+    CloseAllFiles();
+    fs::remove_all(dir_);
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  fs::path dir_;
+};
+
+TEST_F(RunCommandTest, RunsAndWaitsUpTo124Characters) {
+  std::string command = "sleep 0.2; echo done >" + (dir_ / "out").string();
+  ASSERT_LT(command.size(), 124u);
+  command.resize(124, ' ');
+  RunCommand(command);
+  EXPECT_EQ("done\n", Read("out")) << "the command had not finished";
+}
+
+TEST_F(RunCommandTest, LongerCommandLineIsRefused) {
+  std::string command = "echo run >" + (dir_ / "out").string();
+  command.resize(125, ' ');
+  try {
+    RunCommand(command);
+    ADD_FAILURE() << "a 125-character command line ran";
+  } catch (const RunError& e) {
+    EXPECT_EQ(kIllegalFunctionCall, e.number());
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "out"));
+}
+
+TEST_F(RunCommandTest, FailingCommandChangesNothing) {
+  EXPECT_NO_THROW(RunCommand("exit 3"));
+  EXPECT_NO_THROW(RunCommand("no-such-program-here bbsinfo >>NUL 2>NUL"));
+}
+
+TEST_F(RunCommandTest, EndRunClosesEveryFile) {
+  std::string name = (dir_ / "TOVAN.LOG").string();
+  OpenFile(name, 1, FileMode::ForBytes);
+  WriteBytes(1, "kept");
+  OpenFile(name, 9, FileMode::ForReading);
+  EXPECT_THROW(EndRun(), RunEnded);
+  EXPECT_EQ(1, NextFreeChannel());
+  OpenFile(name, 9, FileMode::ForReading);  // free again
+  EXPECT_EQ("kept", Read("TOVAN.LOG"));
+}
+
+}  // namespace
+}  // namespace tovan

@@ -1,0 +1,111 @@
+// Text operations on byte strings. Positions count from 1; the only blank is
+// 20h. Refused counts and starts stop the run with error 5.
+#include "base/text.h"
+
+#include <array>
+
+namespace tovan {
+
+namespace {
+
+constexpr char kBlank = ' ';
+
+// The upper-case byte of every byte: a-z, and the lower members of the
+// code page 850 pairs (some of whose upper members are plain ASCII letters).
+constexpr std::array<unsigned char, 256> MakeUpperTable() {
+  std::array<unsigned char, 256> table{};
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<unsigned char>(i);
+  for (int c = 'a'; c <= 'z'; ++c) table[c] = static_cast<unsigned char>(c - 'a' + 'A');
+  constexpr unsigned char kPairs[32][2] = {
+      {0x81, 0x9A}, {0x82, 0x90}, {0x83, 0xB6}, {0x84, 0x8E}, {0x85, 0xB7}, {0x86, 0x8F},
+      {0x87, 0x80}, {0x88, 0xD2}, {0x89, 0xD3}, {0x8A, 0xD4}, {0x8B, 0xD8}, {0x8C, 0xD7},
+      {0x8D, 0xDE}, {0x91, 0x92}, {0x93, 0xE2}, {0x94, 0x99}, {0x95, 0xE3}, {0x96, 0xEA},
+      {0x97, 0xEB}, {0x98, 0x59}, {0x9B, 0x9D}, {0xA0, 0xB5}, {0xA1, 0xD6}, {0xA2, 0xE0},
+      {0xA3, 0xE9}, {0xA4, 0xA5}, {0xA6, 0x41}, {0xA7, 0x4F}, {0xC6, 0xC7}, {0xE4, 0xE5},
+      {0xE7, 0xE8}, {0xEC, 0xED},
+  };
+  for (const auto& pair : kPairs) table[pair[0]] = pair[1];
+  return table;
+}
+
+constexpr std::array<unsigned char, 256> kUpper = MakeUpperTable();
+
+}  // namespace
+
+Text TrimLeft(const Text& text) {
+  size_t first = text.find_first_not_of(kBlank);
+  return first == Text::npos ? Text() : text.substr(first);
+}
+
+Text TrimRight(const Text& text) {
+  size_t last = text.find_last_not_of(kBlank);
+  return last == Text::npos ? Text() : text.substr(0, last + 1);
+}
+
+Text TrimBlanks(const Text& text) { return TrimLeft(TrimRight(text)); }
+
+Text UpperCase(const Text& text) {
+  Text result = text;
+  for (char& c : result) c = static_cast<char>(kUpper[static_cast<unsigned char>(c)]);
+  return result;
+}
+
+int TextLength(const Text& text) { return static_cast<int>(text.size()); }
+
+Text LeftPart(const Text& text, int count, Where where) {
+  if (count < 0) Fail(kIllegalFunctionCall, where);
+  return text.substr(0, static_cast<size_t>(count));
+}
+
+Text RightPart(const Text& text, int count, Where where) {
+  if (count < 0) Fail(kIllegalFunctionCall, where);
+  size_t n = static_cast<size_t>(count);
+  return n >= text.size() ? text : text.substr(text.size() - n);
+}
+
+Text MidPart(const Text& text, int start, int count, Where where) {
+  if (start < 1 || count < 0) Fail(kIllegalFunctionCall, where);
+  size_t from = static_cast<size_t>(start) - 1;
+  if (from >= text.size()) return Text();
+  return text.substr(from, static_cast<size_t>(count));
+}
+
+Text MidPart(const Text& text, int start, Where where) {
+  return MidPart(text, start, 32767, where);
+}
+
+int FindText(int start, const Text& text, const Text& sought, Where where) {
+  // The order of these checks is what callers see: an empty text never
+  // fails, whatever the start.
+  if (text.empty()) return 0;
+  if (start < 1) Fail(kIllegalFunctionCall, where);
+  if (static_cast<size_t>(start) > text.size()) return 0;
+  if (sought.empty()) return start;
+  size_t found = text.find(sought, static_cast<size_t>(start) - 1);
+  return found == Text::npos ? 0 : static_cast<int>(found) + 1;
+}
+
+int FindText(const Text& text, const Text& sought, Where where) {
+  return FindText(1, text, sought, where);
+}
+
+Text CharText(int code, Where where) {
+  if (code < 0 || code > 255) Fail(kIllegalFunctionCall, where);
+  return Text(1, static_cast<char>(code));
+}
+
+Text RepeatChar(int count, int code, Where where) {
+  if (count < 0) Fail(kIllegalFunctionCall, where);
+  return Text(static_cast<size_t>(count), static_cast<char>(code & 0xFF));
+}
+
+Text Blanks(int count, Where where) { return RepeatChar(count, kBlank, where); }
+
+Text StoreField(const Text& text, int width) {
+  size_t n = width < 0 ? 0 : static_cast<size_t>(width);
+  Text field = text.substr(0, n);
+  field.resize(n, kBlank);
+  return field;
+}
+
+}  // namespace tovan

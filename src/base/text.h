@@ -1,0 +1,48 @@
+// Text operations on byte strings in the DOS character set. Positions count
+// from 1; a blank is the byte 20h only. Every operation returns a new text;
+// refused arguments stop the run with error 5 (Illegal function call).
+#ifndef TOVAN_BASE_TEXT_H_
+#define TOVAN_BASE_TEXT_H_
+
+#include <string>
+
+#include "base/error.h"
+
+namespace tovan {
+
+using Text = std::string;
+
+Text TrimLeft(const Text& text);
+Text TrimRight(const Text& text);
+// Blanks removed at both ends; tabs, NULs and inner blanks stay.
+Text TrimBlanks(const Text& text);
+// a-z to A-Z, and the 32 lower/upper pairs of code page 850 above 80h.
+Text UpperCase(const Text& text);
+int TextLength(const Text& text);
+
+// The first / last `count` bytes; the whole text when count reaches past it.
+// A negative count is error 5.
+Text LeftPart(const Text& text, int count, Where where = Where::current());
+Text RightPart(const Text& text, int count, Where where = Where::current());
+// `count` bytes from position `start`; without a count, to the end. A start
+// below 1 or a negative count is error 5; a start past the end gives "".
+Text MidPart(const Text& text, int start, int count, Where where = Where::current());
+Text MidPart(const Text& text, int start, Where where = Where::current());
+
+// Position of the first `sought` in `text` at or after `start`, 0 when none.
+// An empty text gives 0 whatever the start; otherwise a start below 1 is
+// error 5, a start past the end gives 0 and an empty `sought` gives start.
+int FindText(int start, const Text& text, const Text& sought, Where where = Where::current());
+int FindText(const Text& text, const Text& sought, Where where = Where::current());
+
+// The one-byte text of `code`; outside 0..255 is error 5.
+Text CharText(int code, Where where = Where::current());
+// `count` copies of the low 8 bits of `code`; a negative count is error 5.
+Text RepeatChar(int count, int code, Where where = Where::current());
+Text Blanks(int count, Where where = Where::current());
+// Exactly `width` bytes: the text cut to width, or padded with blanks.
+Text StoreField(const Text& text, int width);
+
+}  // namespace tovan
+
+#endif  // TOVAN_BASE_TEXT_H_

@@ -1,0 +1,119 @@
+// Message numbers from a directory listing. The scan runs once per message
+// over what may be a large directory, so it works on the listed names in
+// place: no per-entry stat and, for ordinary names, no per-entry allocation.
+#include "netmail/message_number.h"
+
+#include <algorithm>
+#include <fstream>
+#include <limits>
+#include <vector>
+
+#include "base/number.h"
+#include "base/platform.h"
+
+namespace tovan {
+
+namespace {
+
+// The byte offset of the replyTo word in a stored message, which a tosser's
+// 1.msg uses to hold the number of the last message it exported.
+constexpr std::streamsize kReplyToOffset = 184;
+// Never more names are looked at than an eight-digit stem can number.
+constexpr int64_t kMaxNamesExamined = 99999999;
+constexpr int32_t kNoNumber = 0;
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// True when the name ends in "." and the message extension, in any case.
+bool HasMessageExtension(const std::string& name) {
+  const char* extension = MessageExtension();
+  size_t length = std::char_traits<char>::length(extension);
+  if (name.size() < length + 1) return false;
+  size_t at = name.size() - length;
+  if (name[at - 1] != '.') return false;
+  for (size_t i = 0; i < length; ++i)
+    if (AsciiLower(name[at + i]) != AsciiLower(extension[i])) return false;
+  return true;
+}
+
+// The number at the start of the stem (the name up to its first "."), or 0
+// when it is not positive or does not fit 32 bits. Plain digit stems, nearly
+// every name in a mail directory, are read directly; anything else goes
+// through the program's one text-to-number rule.
+int32_t StemNumber(const std::string& name) {
+  size_t stemLength = name.find('.');
+  constexpr size_t kDirectDigits = 15;  // exact in a double, below the 128-byte window
+  if (stemLength > 0 && stemLength <= kDirectDigits) {
+    int64_t value = 0;
+    size_t i = 0;
+    for (; i < stemLength && name[i] >= '0' && name[i] <= '9'; ++i)
+      value = value * 10 + (name[i] - '0');
+    if (i == stemLength)
+      return value <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(value)
+                                                           : kNoNumber;
+  }
+  double value = TextToNumber(name.substr(0, stemLength));
+  // Rounding to even sends 2147483647.5 up, out of range; such stems (only
+  // exponent forms like 9E99 reach this far) are left out of the count.
+  if (!(value > 0 && value < 2147483647.5)) return kNoNumber;
+  return RoundToWhole32(value);
+}
+
+struct MessageScan {
+  int32_t highest = 0;
+  bool markFilePresent = false;  // an ordinary file named exactly 1.<extension>
+};
+
+MessageScan ScanMessages(const Text& prefix) {
+  // The listing's storage is kept for the next scan; its contents are not.
+  static std::vector<DirEntry> entries;
+  ListDirectory(prefix, entries);
+  const std::string markName = std::string("1.") + MessageExtension();
+  MessageScan scan;
+  int64_t examined = 0;
+  for (const DirEntry& entry : entries) {
+    if (!entry.regular || entry.hidden || !HasMessageExtension(entry.name)) continue;
+    scan.highest = std::max(scan.highest, StemNumber(entry.name));
+    if (entry.name == markName) scan.markFilePresent = true;
+    if (++examined >= kMaxNamesExamined) break;
+  }
+  return scan;
+}
+
+// The highwater mark a tosser keeps in 1.msg: its replyTo word, unsigned, as
+// the tosser counts its messages. A file too short to hold it, or one that
+// cannot be read, holds no mark.
+int32_t ReadHighwaterMark(const Text& path) {
+  std::ifstream file(path, std::ios::binary);
+  char word[2];
+  if (!file.seekg(kReplyToOffset) || !file.read(word, sizeof word)) return 0;
+  return static_cast<unsigned char>(word[0]) | static_cast<unsigned char>(word[1]) << 8;
+}
+
+}  // namespace
+
+Text MessageDirectoryPrefix(const Text& mailDirectory) {
+  const char separator = PathSeparator();
+  Text directory = mailDirectory;
+  while (!directory.empty() && directory.back() == separator) directory.pop_back();
+  if (directory.empty()) return Text(1, separator);
+  return ResolvePath(directory) + separator;
+}
+
+int32_t HighestMessageNumber(const Text& mailDirectory) {
+  ModuleScope fido("FIDO    ");
+  return ScanMessages(MessageDirectoryPrefix(mailDirectory)).highest;
+}
+
+int32_t NextMessageNumber(const Text& mailDirectory, Where where) {
+  ModuleScope fido("FIDO    ");
+  Text prefix = MessageDirectoryPrefix(mailDirectory);
+  MessageScan scan = ScanMessages(prefix);
+  int32_t highest = std::max(scan.highest, 1);
+  if (scan.markFilePresent)
+    highest = std::max(highest, ReadHighwaterMark(prefix + "1." + MessageExtension()));
+  if (highest == std::numeric_limits<int32_t>::max()) Fail(kOverflow, where);
+  return highest + 1;
+}
+
+}  // namespace tovan

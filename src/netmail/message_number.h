@@ -1,0 +1,32 @@
+// The numbering of stored messages: a message is named by its number, and a
+// new one takes the number after the highest in use in its directory. 1.msg
+// is a tosser's highwater mark and never a message of ours.
+#ifndef TOVAN_NETMAIL_MESSAGE_NUMBER_H_
+#define TOVAN_NETMAIL_MESSAGE_NUMBER_H_
+
+#include <cstdint>
+
+#include "base/error.h"
+#include "base/text.h"
+
+namespace tovan {
+
+// The highest number among the directory's *.msg names (any case, ordinary
+// visible files only): the number at the start of each stem; 0 when none is
+// positive or the directory is missing. Stems beyond 32 bits are ignored.
+int32_t HighestMessageNumber(const Text& mailDirectory);
+
+// The number the next message is to take: one more than the highest of the
+// names, the highwater mark kept in 1.msg (its replyTo word, read as an
+// unsigned 16-bit number; 0 when 1.msg is too short), and 1, so that 1.msg is
+// never written. Error 6 when the number would pass 2147483647.
+int32_t NextMessageNumber(const Text& mailDirectory, Where where = Where::current());
+
+// The mail directory as the start of a file name: each component matched
+// without regard to case, ending in exactly one separator however many it
+// was given with. The empty text names the root directory.
+Text MessageDirectoryPrefix(const Text& mailDirectory);
+
+}  // namespace tovan
+
+#endif  // TOVAN_NETMAIL_MESSAGE_NUMBER_H_

@@ -1,0 +1,173 @@
+// The stored-message writer. A message is written whole into a temporary
+// file that no tosser looks at (a hidden name without the message
+// extension), then given its numbered name by a link that fails when the
+// name is taken, so a tosser never sees half a message and no existing file
+// is ever overwritten; on a taken name the next number is tried.
+#include "netmail/message_writer.h"
+
+#include <limits>
+
+#include "base/date.h"
+#include "base/number.h"
+#include "base/platform.h"
+#include "netmail/message_number.h"
+
+namespace tovan {
+
+namespace {
+
+constexpr char kSoh = '\x01';
+constexpr char kCr = '\r';
+
+void PutWord(std::string& header, int offset, int16_t value) {
+  uint16_t bits = static_cast<uint16_t>(value);
+  header[offset] = static_cast<char>(bits & 0xFF);
+  header[offset + 1] = static_cast<char>(bits >> 8);
+}
+
+// Into a field of NULs: the text trimmed and cut so that one NUL remains.
+void PutText(std::string& header, int offset, const Text& text, int maxLength) {
+  Text stored = LeftPart(TrimBlanks(text), maxLength);
+  header.replace(offset, stored.size(), stored);
+}
+
+// The message while it is being written. It is removed on every way out of
+// the writer; after a successful publish it is only a second name for the
+// message.
+class TemporaryMessageFile {
+ public:
+  TemporaryMessageFile(const Text& path, Where where)
+      : path_(path), handle_(OsOpen(path, OsOpenMode::kCreateNew, where)) {}
+  ~TemporaryMessageFile() {
+    Close();
+    if (!present_) return;
+    // Reached only while a failed write unwinds: the error on its way to the
+    // report is the one to show, so a refused removal must not replace it.
+    try {
+      OsRemove(path_);
+    } catch (const RunError&) {
+    }
+  }
+  TemporaryMessageFile(const TemporaryMessageFile&) = delete;
+  TemporaryMessageFile& operator=(const TemporaryMessageFile&) = delete;
+
+  const Text& path() const { return path_; }
+
+  // Writes the bytes and makes them durable before any name is given to them.
+  void WriteAll(const std::string& bytes, Where where) {
+    OsWriteAt(handle_, 0, bytes.data(), bytes.size(), where);
+    OsFlush(handle_, where);
+    Close();
+  }
+
+  // Drops the temporary name once the message has its own. Where the file
+  // system has no hard links the publish was a rename, and the name is
+  // already gone: that is the one refusal expected here.
+  void RemoveAfterPublish(Where where) {
+    present_ = false;
+    try {
+      OsRemove(path_, where);
+    } catch (const RunError& error) {
+      if (error.number() != kFileNotFound) throw;
+    }
+  }
+
+ private:
+  void Close() {
+    if (handle_ < 0) return;
+    OsClose(handle_);
+    handle_ = -1;
+  }
+
+  Text path_;
+  int handle_;
+  bool present_ = true;
+};
+
+// A name in the mail directory that no tosser reads and the numbering scan
+// skips, unique to this process and this message.
+Text TemporaryMessagePath(const Text& prefix) {
+  static int32_t sequence = 0;
+  ++sequence;
+  return prefix + ".tovan-" + std::to_string(OsProcessId()) + "-" +
+         std::to_string(SteadyMilliseconds()) + "-" + PlainNumberText(sequence) + ".tmp";
+}
+
+}  // namespace
+
+std::string BuildMessageHeader(const Text& fromName, const Text& toName, const Text& subject,
+                               const Text& dateTimeText, int16_t destNet, int16_t destNode,
+                               int16_t origNet, int16_t origNode, int16_t attribute) {
+  ModuleScope fido("FIDO    ");
+  std::string header(kHeaderSize, '\0');
+  PutText(header, kFromNameOffset, fromName, kMaxNameLength);
+  PutText(header, kToNameOffset, toName, kMaxNameLength);
+  PutText(header, kSubjectOffset, subject, kMaxSubjectLength);
+  Text dateTime = LeftPart(dateTimeText, kDateTimeWidth - 1);
+  header.replace(kDateTimeOffset, dateTime.size(), dateTime);
+  // timesRead, cost, the fill words, replyTo and nextReply stay 0.
+  PutWord(header, kDestNodeOffset, destNode);
+  PutWord(header, kOrigNodeOffset, origNode);
+  PutWord(header, kOrigNetOffset, origNet);
+  PutWord(header, kDestNetOffset, destNet);
+  PutWord(header, kAttributeOffset, attribute);
+  return header;
+}
+
+Text BuildKludgeText(int16_t destZone, int16_t destNet, int16_t destNode, int16_t destPoint,
+                     int16_t origZone, int16_t origNet, int16_t origNode, const Text& flagsText) {
+  ModuleScope fido("FIDO    ");
+  Text kludges;
+  kludges += kSoh;
+  kludges += "INTL " + PlainNumberText(destZone) + ":" + PlainNumberText(destNet) + "/" +
+             PlainNumberText(destNode) + " " + PlainNumberText(origZone) + ":" +
+             PlainNumberText(origNet) + "/" + PlainNumberText(origNode);
+  kludges += kCr;
+  if (destPoint != 0) {
+    kludges += kSoh;
+    kludges += "TOPT " + TrimBlanks(NumberText(destPoint));
+    kludges += kCr;
+  }
+  kludges += kSoh;
+  kludges += "FLAGS " + flagsText;
+  kludges += kCr;
+  return kludges;
+}
+
+Text WriteNetmailMessage(const Text& mailDirectory, const Text& messageText, const Text& fromName,
+                         const Text& toName, const Text& subject, int16_t destZone,
+                         int16_t destNet, int16_t destNode, int16_t destPoint, int16_t origZone,
+                         int16_t origNet, int16_t origNode, int16_t attribute,
+                         const Text& flagsText, Where where) {
+  ModuleScope fido("FIDO    ");
+  // Two readings of the clock, the date first.
+  Text dateTimeText = FormatMoment(CurrentMoment(), "dd mmm yy", where);
+  dateTimeText += "  " + ClockText();
+  dateTimeText += '\0';
+  std::string message = BuildMessageHeader(fromName, toName, subject, dateTimeText, destNet,
+                                           destNode, origNet, origNode, attribute);
+  message += BuildKludgeText(destZone, destNet, destNode, destPoint, origZone, origNet,
+                             origNode, flagsText);
+  message += messageText;
+
+  // A missing directory is refused here, as 76, before anything is numbered.
+  Text prefix = MessageDirectoryPrefix(mailDirectory);
+  TemporaryMessageFile temporary(TemporaryMessagePath(prefix), where);
+  temporary.WriteAll(message, where);
+
+  // The scan is made afresh for every message. Between it and the link
+  // another program may take the number; the link then fails and the next
+  // number is tried, so nothing it wrote is touched.
+  int32_t number = NextMessageNumber(mailDirectory, where);
+  for (;;) {
+    Text path = prefix + PlainNumberText(number) + "." + MessageExtension();
+    if (OsLinkNoReplace(temporary.path(), path, where)) {
+      temporary.RemoveAfterPublish(where);
+      return path;
+    }
+    if (number == std::numeric_limits<int32_t>::max()) Fail(kOverflow, where);
+    ++number;
+  }
+}
+
+}  // namespace tovan

@@ -1,0 +1,64 @@
+// Writes one netmail message as a stored message (the FTS-0001 *.MSG
+// layout, doc/stored_message.md): the 190-byte header, the INTL, TOPT and
+// FLAGS control lines, then the caller's text. A message appears in the
+// directory whole or not at all, and no existing file is ever overwritten.
+#ifndef TOVAN_NETMAIL_MESSAGE_WRITER_H_
+#define TOVAN_NETMAIL_MESSAGE_WRITER_H_
+
+#include <cstdint>
+#include <string>
+
+#include "base/error.h"
+#include "base/text.h"
+
+namespace tovan {
+
+// The header layout (doc/stored_message.md). 16-bit words are little-endian;
+// text fields are NUL-filled and always keep at least one NUL.
+constexpr int kHeaderSize = 190;
+constexpr int kFromNameOffset = 0;
+constexpr int kToNameOffset = 36;
+constexpr int kSubjectOffset = 72;
+constexpr int kDateTimeOffset = 144;
+constexpr int kTimesReadOffset = 164;
+constexpr int kDestNodeOffset = 166;
+constexpr int kOrigNodeOffset = 168;
+constexpr int kCostOffset = 170;
+constexpr int kOrigNetOffset = 172;
+constexpr int kDestNetOffset = 174;
+constexpr int kFillOffset = 176;  // four words, always 0: no zones or points here
+constexpr int kReplyToOffset = 184;
+constexpr int kAttributeOffset = 186;
+constexpr int kNextReplyOffset = 188;
+constexpr int kNameWidth = 36;
+constexpr int kSubjectWidth = 72;
+constexpr int kDateTimeWidth = 20;
+// The longest texts stored: each field's width less its closing NUL.
+constexpr int kMaxNameLength = kNameWidth - 1;
+constexpr int kMaxSubjectLength = kSubjectWidth - 1;
+
+// The 190 header bytes for the given fields and date-time text ("05 Mar 97
+// 14:03:59" and a NUL). Names and subject are trimmed of blanks at both ends
+// and cut to 35 and 71 characters, each followed by NULs to its field's end.
+std::string BuildMessageHeader(const Text& fromName, const Text& toName, const Text& subject,
+                               const Text& dateTimeText, int16_t destNet, int16_t destNode,
+                               int16_t origNet, int16_t origNode, int16_t attribute);
+// The control lines, each SOH ... CR: INTL, TOPT when destPoint is not 0,
+// FLAGS with flagsText as given.
+Text BuildKludgeText(int16_t destZone, int16_t destNet, int16_t destNode, int16_t destPoint,
+                     int16_t origZone, int16_t origNet, int16_t origNode, const Text& flagsText);
+
+// Writes the message as the next number in mailDirectory (NextMessageNumber,
+// then the next free one should another program take it first) and returns
+// the path of the file written. Errors name the module FIDO: 76 for a missing
+// directory, 61 disk full, 75 refused access; nothing is left behind by a
+// failed write.
+Text WriteNetmailMessage(const Text& mailDirectory, const Text& messageText, const Text& fromName,
+                         const Text& toName, const Text& subject, int16_t destZone,
+                         int16_t destNet, int16_t destNode, int16_t destPoint, int16_t origZone,
+                         int16_t origNet, int16_t origNode, int16_t attribute,
+                         const Text& flagsText, Where where = Where::current());
+
+}  // namespace tovan
+
+#endif  // TOVAN_NETMAIL_MESSAGE_WRITER_H_

@@ -1,0 +1,215 @@
+// The stored message byte for byte: the header fields at their offsets, the
+// control lines, and whole files written into a real directory.
+#include "netmail/message_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace tovan {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+const std::string kDateTime = "05 Mar 97  14:03:59\0"s;
+
+// The field of `width` bytes: the text, then NULs.
+std::string Field(const std::string& text, size_t width) {
+  std::string field = text;
+  field.resize(width, '\0');
+  return field;
+}
+
+std::string Word(unsigned value) {
+  return std::string{static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+}
+
+TEST(MessageHeaderTest, FieldsAtTheirOffsets) {
+  const std::string name35(35, 'N'), subject71(71, 'S');
+  std::string header = BuildMessageHeader("  Joe  Sysop  ", name35, subject71, kDateTime,
+                                          -2, 0x1234, 250, -1, 897);
+  ASSERT_EQ(190u, header.size());
+  struct Row {
+    size_t offset;
+    std::string bytes;
+    const char* field;
+  };
+  const Row rows[] = {
+      {0, Field("Joe  Sysop", 36), "fromName: ends trimmed, inner blanks kept"},
+      {36, name35 + '\0', "toName: 35 characters and one NUL"},
+      {72, subject71 + '\0', "subject: 71 characters and one NUL"},
+      {144, kDateTime, "dateTime"},
+      {164, Word(0), "timesRead"},
+      {166, Word(0x1234), "destNode"},
+      {168, Word(0xFFFF), "origNode -1"},
+      {170, Word(0), "cost"},
+      {172, Word(250), "origNet"},
+      {174, Word(0xFFFE), "destNet -2"},
+      {176, std::string(8, '\0'), "fill"},
+      {184, Word(0), "replyTo"},
+      {186, Word(897), "attribute"},
+      {188, Word(0), "nextReply"},
+  };
+  size_t covered = 0;
+  for (const Row& row : rows) {
+    EXPECT_EQ(row.bytes, header.substr(row.offset, row.bytes.size())) << row.field;
+    EXPECT_EQ(covered, row.offset) << row.field << " does not follow the field before";
+    covered = row.offset + row.bytes.size();
+  }
+  EXPECT_EQ(190u, covered);
+}
+
+TEST(MessageHeaderTest, LongTextsAreCutKeepingOneNul) {
+  const std::string name36(36, 'A'), name40 = "  " + std::string(40, 'B');
+  const std::string subject72(72, 'C');
+  std::string header = BuildMessageHeader(name36, name40, subject72 + "DEF", kDateTime + "more",
+                                          1, 2, 3, 4, 385);
+  ASSERT_EQ(190u, header.size());
+  EXPECT_EQ(std::string(35, 'A') + '\0', header.substr(0, 36));
+  EXPECT_EQ(std::string(35, 'B') + '\0', header.substr(36, 36));  // trimmed, then cut
+  EXPECT_EQ(std::string(71, 'C') + '\0', header.substr(72, 72));
+  EXPECT_EQ(kDateTime, header.substr(144, 20));  // the date-time field ends in a NUL too
+}
+
+TEST(MessageHeaderTest, OnlyBlanksAreTrimmed) {
+  std::string header = BuildMessageHeader("\tTab\t", "   ", " \x01x ", kDateTime, 0, 0, 0, 0, 0);
+  EXPECT_EQ(Field("\tTab\t", 36), header.substr(0, 36));
+  EXPECT_EQ(std::string(36, '\0'), header.substr(36, 36));
+  EXPECT_EQ(Field("\x01x", 72), header.substr(72, 72));
+}
+
+TEST(KludgeTextTest, ControlLines) {
+  struct Row {
+    int16_t destZone, destNet, destNode, destPoint, origZone, origNet, origNode;
+    const char* flags;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {2, 250, 100, 0, 2, 250, 1, "", "\x01INTL 2:250/100 2:250/1\r\x01" "FLAGS \r"},
+      {2, 250, 100, 5, 2, 250, 1, "",
+       "\x01INTL 2:250/100 2:250/1\r\x01TOPT 5\r\x01" "FLAGS \r"},
+      {2, 250, 100, -1, 2, 250, 1, "",
+       "\x01INTL 2:250/100 2:250/1\r\x01TOPT -1\r\x01" "FLAGS \r"},
+      {2, 250, 0, 0, 2, 250, 100, "", "\x01INTL 2:250/0 2:250/100\r\x01" "FLAGS \r"},
+      {0, 0, 0, 0, 0, 0, 0, "", "\x01INTL 0:0/0 0:0/0\r\x01" "FLAGS \r"},
+      {-1, -32768, 32767, 32767, 1, -2, 3, " DIR  IMM ",
+       "\x01INTL -1:-32768/32767 1:-2/3\r\x01TOPT 32767\r\x01" "FLAGS  DIR  IMM \r"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(row.expected, BuildKludgeText(row.destZone, row.destNet, row.destNode,
+                                            row.destPoint, row.origZone, row.origNet,
+                                            row.origNode, row.flags))
+        << row.expected;
+  }
+  EXPECT_EQ(40u, rows[1].expected.size());
+}
+
+class MessageWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device random;
+    dir_ = fs::temp_directory_path() / ("tovan-writer-" + std::to_string(random()));
+    fs::create_directory(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Dir() const { return dir_.string(); }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // A message to 2:250/100.5 from 2:250/1 with the given text.
+  Text Write(const std::string& directory, const Text& text) {
+    return WriteNetmailMessage(directory, text, " League Coordinator ", "Joe Sysop",
+                               "Old recon", 2, 250, 100, 5, 2, 250, 1, 385, "");
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(MessageWriterTest, WritesHeaderControlLinesAndText) {
+  const Text text = "Hello,\rYour recon is old.\r";
+  EXPECT_EQ(Path("2.msg"), Write(Dir(), text));
+  std::string file = Read("2.msg");
+  ASSERT_EQ(190u + 40u + text.size(), file.size());
+
+  // The date and time are the clock's: check their shape, then the rest of
+  // the header against the same fields built with them.
+  std::string dateTime = file.substr(144, 20);
+  EXPECT_TRUE(std::regex_match(
+      dateTime.substr(0, 19),
+      std::regex("[0-3][0-9] (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-9][0-9]  "
+                 "[0-2][0-9]:[0-5][0-9]:[0-5][0-9]")))
+      << dateTime;
+  EXPECT_EQ('\0', dateTime[19]);
+  EXPECT_EQ(BuildMessageHeader(" League Coordinator ", "Joe Sysop", "Old recon", dateTime, 250,
+                               100, 250, 1, 385),
+            file.substr(0, 190));
+  EXPECT_EQ("\x01INTL 2:250/100 2:250/1\r\x01TOPT 5\r\x01" "FLAGS \r", file.substr(190, 40));
+  EXPECT_EQ(text, file.substr(230));  // nothing after the text
+  EXPECT_EQ(std::vector<std::string>{"2.msg"}, Names());  // no temporary file left
+}
+
+TEST_F(MessageWriterTest, EmptyTextEndsWithTheFlagsLine) {
+  Write(Dir(), "");
+  std::string file = Read("2.msg");
+  ASSERT_EQ(230u, file.size());
+  EXPECT_EQ("\x01" "FLAGS \r", file.substr(file.size() - 8));
+}
+
+TEST_F(MessageWriterTest, EachMessageTakesTheNextNumber) {
+  std::ofstream(Path("7.msg")) << "theirs";
+  EXPECT_EQ(Path("8.msg"), Write(Dir(), "a"));
+  EXPECT_EQ(Path("9.msg"), Write(Dir() + "/", "b"));  // no doubled separator
+  EXPECT_EQ(Path("10.msg"), Write(Dir() + "//", "c"));
+  EXPECT_EQ("theirs", Read("7.msg"));
+  EXPECT_EQ((std::vector<std::string>{"10.msg", "7.msg", "8.msg", "9.msg"}), Names());
+}
+
+TEST_F(MessageWriterTest, NumbersPastEightDigitsAreWrittenInFull) {
+  std::ofstream(Path("123456789.msg")) << "theirs";
+  EXPECT_EQ(Path("123456790.msg"), Write(Dir(), "a"));
+}
+
+TEST_F(MessageWriterTest, NamesTheScanCannotSeeAreNeverOverwritten) {
+  // A dangling link and a directory are not messages to the scan, but their
+  // names are taken: the message goes to the first free number after them.
+  std::ofstream(Path("2.msg")) << "theirs";
+  fs::create_symlink(Path("elsewhere"), Path("3.msg"));
+  fs::create_directory(Path("4.msg"));
+  EXPECT_EQ(Path("5.msg"), Write(Dir(), "a"));
+  EXPECT_FALSE(fs::exists(Path("elsewhere")));
+  EXPECT_TRUE(fs::is_symlink(Path("3.msg")));
+  EXPECT_TRUE(fs::is_empty(Path("4.msg")));
+  EXPECT_EQ((std::vector<std::string>{"2.msg", "3.msg", "4.msg", "5.msg"}), Names());
+}
+
+TEST_F(MessageWriterTest, MissingDirectoryIsPathNotFoundInFido) {
+  try {
+    Write(Path("missing"), "a");
+    ADD_FAILURE() << "a message was written into a missing directory";
+  } catch (const RunError& e) {
+    EXPECT_EQ(kPathNotFound, e.number());
+    EXPECT_EQ("FIDO    ", e.module());
+  }
+  EXPECT_TRUE(Names().empty());
+}
+
+}  // namespace
+}  // namespace tovan

@@ -1,0 +1,56 @@
+// The reset option and the hold check.
+#include "run/hold_file.h"
+
+#include "base/console.h"
+#include "base/date.h"
+#include "base/files.h"
+#include "base/number.h"
+#include "base/process.h"
+
+namespace tovan {
+
+void ResetOption() {
+  PrintLine(" This is the Reset option. Please enter the amount of days");
+  PrintLine(" That you would like TOVAN to skip running.");
+  Text entry = InputLine(" Number of Days: ");
+  int16_t days = RoundToWhole(TextToNumber(entry));
+  DateSerial holdUntil = CurrentMoment() + days;
+  Text stored = NumberText(holdUntil);
+
+  // Appending behind an old moment would make the two texts read as one
+  // number, which is neither moment: the new hold replaces the old one.
+  if (FileExists("TOVAN.rst")) DeleteFiles("TOVAN.rst");
+
+  int channel = NextFreeChannel();
+  OpenFile("TOVAN.rst", channel, FileMode::ForAppending);
+  int32_t position = NextBytePosition(channel);
+  CloseFile(channel);
+  OpenFile("TOVAN.rst", channel, FileMode::ForBytes);
+  MoveToPosition(channel, position);
+  WriteBytes(channel, stored);
+  CloseFile(channel);
+  EndRun();
+}
+
+void CheckHoldFile(const Text& title) {
+  if (!FileExists("tovan.rst")) return;
+  int channel = NextFreeChannel();
+  OpenFile("tovan.rst", channel, FileMode::ForReading);
+  Text line = ReadLine(channel);
+  CloseFile(channel);
+  DateSerial holdUntil = TextToNumber(line);
+
+  if (CurrentMoment() > holdUntil) {
+    DeleteFiles("tovan.rst");
+    return;
+  }
+  PrintCentered(title, 10, 2);
+  PrintLine("");
+  PrintLine(" Reset Flag is still valid, Please delete tovan.rst if");
+  PrintLine(" you want to resume normal operations. Else Tovan will not");
+  PrintLine(" Run until after " + FormatMoment(holdUntil, "MM/DD/YY HH:MM AM/PM"));
+  Pause(2);
+  EndRun();
+}
+
+}  // namespace tovan

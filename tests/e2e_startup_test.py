@@ -1,0 +1,263 @@
+"""Start-up of the built binary in real game directories: the reset option
+and the hold file, the title, the optional files, the game refresh and the
+wrong-directory screen, pauses, the failure report, and the terminal left
+as it was found."""
+import datetime
+import os
+import signal
+import subprocess
+import termios
+import time
+import unittest
+
+import harness
+from harness import crlf, game_dir, run_plain, run_terminal
+
+WRONG_DIR = [
+    " You are not running this from the game's Dir ",
+    " If this is a Mistake Please contact Pelrune",
+    " Reason for Error: No Velmora *.EXE in this Dir.",
+]
+
+
+def serial(moment):
+    """The date serial of a datetime: days since 30 December 1899."""
+    delta = moment - datetime.datetime(1899, 12, 30)
+    return delta.days + delta.seconds / 86400
+
+
+def hold_text(moment):
+    """How the hold refusal shows a moment: MM/DD/YY HH:MM AM/PM, rounded to
+    the nearest second first."""
+    moment = (moment + datetime.timedelta(seconds=0.5)).replace(microsecond=0)
+    return moment.strftime("%m/%d/%y %I:%M %p")
+
+
+def stand_in_game(name, log="calls.log"):
+    """A game program that notes its name and arguments in calls.log and
+    writes to standard output, which the refresh command sends to NUL."""
+    return "#!/bin/sh\necho \"%s $*\" >> %s\necho noise from %s\n" % (name, log, name)
+
+
+def make_executable(path):
+    os.chmod(path, 0o755)
+
+
+class StartupTest(harness.TempDirTest):
+
+    def test_wrong_directory_screen(self):
+        code, screen = run_terminal(game_dir(self.tmp, {"email.dat": ""}), keys=b"x")
+        self.assertEqual(code, 0)
+        self.assertEqual(screen.find("Tovan v1.6"), (2, 35))
+        self.assertEqual(screen.fg(2, 35), 10)
+        self.assertEqual(screen.row_text(4).rstrip(), "Useing EMAIL.DAT to send Email")
+        for row, line in enumerate(WRONG_DIR, start=5):
+            self.assertEqual(screen.row_text(row).rstrip(), line.rstrip())
+            self.assertEqual(screen.fg(row, 2), 15)
+        # The cursor is left below the last row used, in the default colours.
+        self.assertGreaterEqual(screen.cursor[0], 8)
+
+    def test_plain_output_reads_like_the_screen(self):
+        code, out = run_plain(game_dir(self.tmp, {"HOLD.DAT": ""}))
+        self.assertEqual(code, 0)
+        self.assertNotIn(b"\x1b", out)
+        lines = out.decode("utf-8").splitlines()
+        self.assertIn("Tovan v1.6", [l.strip() for l in lines])
+        self.assertIn("Hold.Dat file found Will hold systems listed", lines)
+        for line in WRONG_DIR:
+            self.assertIn(line.rstrip(), lines)
+
+    def test_closed_standard_input_never_waits(self):
+        d = game_dir(self.tmp)
+        start = time.time()
+        p = subprocess.run([harness.tovan()], cwd=d, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.PIPE, preexec_fn=lambda: os.close(0))
+        self.assertEqual(p.returncode, 0)
+        self.assertLess(time.time() - start, 3)
+
+    def test_pause_waits_its_ticks_without_a_key_and_ends_on_one(self):
+        far = datetime.datetime.now() + datetime.timedelta(days=3)
+        files = {"TOVAN.rst": " %.6f" % serial(far)}
+        start = time.time()
+        run_terminal(game_dir(self.tmp, files))
+        self.assertGreater(time.time() - start, 1.9)  # 36 ticks of 18.2 Hz
+        start = time.time()
+        run_terminal(game_dir(self.tmp, files), keys=b"x")
+        self.assertLess(time.time() - start, 1.5)
+
+    def test_every_present_game_is_refreshed_in_order(self):
+        d = game_dir(self.tmp, {"MOK.EXE": "", "QZ.EXE": "", "mok": stand_in_game("mok"),
+                                "QZ": stand_in_game("QZ")})
+        make_executable(os.path.join(d, "mok"))
+        make_executable(os.path.join(d, "QZ"))
+        code, out = run_plain(d)
+        self.assertEqual(code, 0)
+        with open(os.path.join(d, "calls.log")) as f:
+            self.assertEqual(f.read(), "mok bbsinfo\nQZ bbsinfo\n")
+        self.assertNotIn(b"noise", out)  # >>NUL discarded the games' output
+        # With no coord.key the confirmation's first pass fails: the game was
+        # found, so this is not the wrong-directory screen.
+        self.assertNotIn(WRONG_DIR[0].encode(), out)
+
+
+class HoldFileTest(harness.TempDirTest):
+
+    def test_hold_in_force_shows_the_refusal_and_keeps_the_file(self):
+        until = datetime.datetime.now().replace(microsecond=0) + datetime.timedelta(days=2)
+        d = game_dir(self.tmp, {"tovan.RST": " %.10f" % serial(until), "MOK.EXE": ""})
+        code, screen = run_terminal(d, keys=b"x")
+        self.assertEqual(code, 0)
+        self.assertEqual(screen.find("Tovan v1.6"), (2, 35))
+        self.assertEqual(screen.row_text(3).strip(), "")
+        self.assertEqual(screen.row_text(4).rstrip(),
+                         " Reset Flag is still valid, Please delete tovan.rst if")
+        self.assertEqual(screen.row_text(5).rstrip(),
+                         " you want to resume normal operations. Else Tovan will not")
+        self.assertEqual(screen.row_text(6).rstrip(), " Run until after " + hold_text(until))
+        self.assertEqual(screen.fg(6, 2), 10)
+        self.assertTrue(os.path.exists(os.path.join(d, "tovan.RST")))
+
+    def test_passed_or_unreadable_hold_is_deleted_and_the_run_goes_on(self):
+        for content in [" 1", "not a number", " 45123.5"]:
+            with self.subTest(content=content):
+                d = game_dir(self.tmp, {"TOVAN.rst": content})
+                code, out = run_plain(d)
+                self.assertEqual(code, 0)
+                self.assertFalse(os.path.exists(os.path.join(d, "TOVAN.rst")))
+                self.assertIn(WRONG_DIR[0].rstrip().encode(), out)
+
+    def test_empty_hold_file_is_input_past_end_of_file(self):
+        for content in ["", "\x1aafter the end mark"]:
+            with self.subTest(content=content):
+                code, out = run_plain(game_dir(self.tmp, {"TOVAN.rst": content}))
+                self.assertEqual(code, 255)
+                text = out.decode()
+                self.assertRegex(text, r"\nInput past end of file in module TOVAN    "
+                                       r"at address [0-9A-F]{4}:[0-9A-F]{4}\n")
+                self.assertNotIn("Press any key", text)  # output is not a terminal
+
+    def test_read_only_hold_file_that_must_go_is_an_access_error(self):
+        d = game_dir(self.tmp, {"TOVAN.rst": " 1"})
+        os.chmod(os.path.join(d, "TOVAN.rst"), 0o444)
+        code, out = run_plain(d)
+        self.assertEqual(code, 255)
+        self.assertIn(b"Path/File access error in module TOVAN    at address", out)
+
+    def test_failure_report_waits_for_a_key_on_a_terminal(self):
+        code, screen = run_terminal(game_dir(self.tmp, {"TOVAN.rst": ""}), nudge=True)
+        self.assertEqual(code, 255)
+        row, col = screen.find("Input past end of file in module TOVAN    at address")
+        self.assertEqual(col, 1)
+        self.assertEqual(screen.row_text(row + 1).strip(), "")
+        self.assertEqual(screen.row_text(row + 2).rstrip(), "Press any key to return to system")
+
+
+class ResetOptionTest(harness.TempDirTest):
+
+    def reset(self, args, entry, files=None):
+        d = game_dir(self.tmp, files)
+        before = serial(datetime.datetime.now()) - 2 / 86400
+        code, out = run_plain(d, args, stdin=entry)
+        after = serial(datetime.datetime.now()) + 2 / 86400
+        return d, code, out, before, after
+
+    def stored(self, d):
+        names = [n for n in os.listdir(d) if n.lower() == "tovan.rst"]
+        self.assertEqual(len(names), 1)
+        with open(os.path.join(d, names[0]), "rb") as f:
+            return f.read()
+
+    def test_reset_writes_the_moment_days_ahead(self):
+        cases = [  # command line, entry, days
+            (["reset"], b"2\n", 2),
+            (["  RESET  "], b"2.5\n", 2),  # half to even
+            (["Reset"], b"3.5\n", 4),
+            (["RESET"], b"\n", 0),
+            (["RESET"], b"", 0),  # end of input: the empty entry
+            (["RESET"], b"3,4\n1\n", 1),  # Redo from start, then the next line
+            (["RESET"], b"-1\n", -1),
+        ]
+        for args, entry, days in cases:
+            with self.subTest(args=args, entry=entry):
+                d, code, out, before, after = self.reset(args, entry)
+                self.assertEqual(code, 0)
+                text = self.stored(d)
+                self.assertTrue(text.startswith(b" ") or text.startswith(b"-"), text)
+                self.assertNotIn(b"\r", text)
+                value = float(text)
+                self.assertGreaterEqual(value, before + days)
+                self.assertLessEqual(value, after + days)
+                lines = out.decode().splitlines()
+                self.assertEqual(lines[0],
+                                 " This is the Reset option. Please enter the amount of days")
+                self.assertEqual(lines[1], " That you would like TOVAN to skip running.")
+                self.assertTrue(lines[2].startswith(" Number of Days: "))
+                if b"," in entry:
+                    self.assertIn("Redo from start", lines)
+
+    def test_reset_replaces_a_hold_in_force(self):
+        d, code, _, before, after = self.reset(["reset"], b"1\n", {"tovan.rst": " 99999.5"})
+        self.assertEqual(code, 0)
+        value = float(self.stored(d))  # one number, the new one
+        self.assertGreaterEqual(value, before + 1)
+        self.assertLessEqual(value, after + 1)
+
+    def test_other_command_lines_run_normally(self):
+        for args in [["RESET", "5"], ["RESETX"], ["RESET\t"], ["x"]]:
+            with self.subTest(args=args):
+                d = game_dir(self.tmp)
+                code, out = run_plain(d, args, stdin=b"2\n")
+                self.assertEqual(code, 0)
+                self.assertIn(WRONG_DIR[0].rstrip().encode(), out)
+                self.assertFalse(any(n.lower() == "tovan.rst" for n in os.listdir(d)))
+
+    def test_days_out_of_range_overflow_before_the_file_is_touched(self):
+        d, code, out, _, _ = self.reset(["reset"], b"40000\n", {"TOVAN.rst": " 1"})
+        self.assertEqual(code, 255)
+        self.assertIn(b"Overflow in module TOVAN    at address", out)
+        self.assertEqual(self.stored(d), b" 1")
+
+    def test_reset_prompt_in_a_terminal(self):
+        d = game_dir(self.tmp)
+        code, screen = run_terminal(d, ["reset"], keys=b"12\x7f\r")  # typed 12, corrected
+        self.assertEqual(code, 0)
+        self.assertEqual(screen.row_text(3).rstrip(), " Number of Days: 1")
+        self.assertEqual(screen.fg(1, 2), 7)  # the start-up colours stay
+        self.assertEqual(float(self.stored(d)) // 1,
+                         serial(datetime.datetime.now()) // 1 + 1)
+
+
+class TerminalRestoreTest(harness.TempDirTest):
+
+    def test_terminal_is_restored_after_sigterm(self):
+        import pty
+        d = game_dir(self.tmp)
+        pid, fd = pty.fork()
+        if pid == 0:
+            os.chdir(d)
+            os.execv(harness.tovan(), [harness.tovan()])
+        time.sleep(1.0)  # inside the wrong-directory screen's 5-second pause
+        raw = termios.tcgetattr(fd)
+        self.assertFalse(raw[3] & termios.ICANON)  # keys one at a time while running
+        os.kill(pid, signal.SIGTERM)
+        _, status = os.waitpid(pid, 0)
+        self.assertTrue(os.WIFSIGNALED(status))
+        restored = termios.tcgetattr(fd)
+        self.assertTrue(restored[3] & termios.ICANON)
+        self.assertTrue(restored[3] & termios.ECHO)
+        out = b""
+        try:
+            while True:
+                chunk = os.read(fd, 65536)
+                if not chunk:
+                    break
+                out += chunk
+        except OSError:
+            pass
+        os.close(fd)
+        self.assertIn(b"\x1b[0m", out)  # colours reset on the way out
+        self.assertNotIn(b"\x1b[?1049h", out)  # never the alternate screen
+
+
+if __name__ == "__main__":
+    harness.main()

@@ -1,0 +1,195 @@
+"""The end-to-end harness: game directories, plain runs and terminal runs.
+
+A terminal run starts the built binary in a real pseudo-terminal and feeds
+what it writes into pyte, an 80x25 terminal emulator, so tests read back the
+screen a sysop would see, colours included.
+"""
+import os
+import pty
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+EXAMPLE = os.path.join(ROOT, "examples", "league")
+
+
+def build_dir():
+    return os.environ.get("TOVAN_BUILD_DIR") or os.path.join(ROOT, "build")
+
+
+def tovan():
+    return os.environ.get("TOVAN_BINARY") or os.path.join(build_dir(), "tovan")
+
+
+def skip_unless(condition, reason):
+    """Ends the whole script as skipped (CTest's code 77) with the reason."""
+    if not condition:
+        print("SKIPPED: " + reason)
+        sys.exit(77)
+
+
+def game_dir(tmp, files=None, example=False):
+    """A game directory under tmp: a copy of the example league when asked,
+    then the given files (name -> bytes or str; None deletes the file)."""
+    path = os.path.join(tmp, "game")
+    if example:
+        shutil.copytree(EXAMPLE, path)
+    else:
+        os.makedirs(path, exist_ok=True)
+    for name, content in (files or {}).items():
+        target = os.path.join(path, name)
+        if content is None:
+            if os.path.exists(target):
+                os.remove(target)
+            continue
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        if isinstance(content, str):
+            content = content.encode("latin-1")
+        with open(target, "wb") as f:
+            f.write(content)
+    return path
+
+
+def crlf(*lines):
+    """Lines joined as the league's files hold them, each ended by CR LF."""
+    return "".join(line + "\r\n" for line in lines)
+
+
+def run_plain(cwd, args=(), stdin=b"", timeout=120):
+    """Runs tovan with standard input and output not a terminal: no pauses,
+    plain text out. Returns (exit code, stdout bytes)."""
+    p = subprocess.run([tovan(), *args], cwd=cwd, input=stdin, stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, timeout=timeout)
+    return p.returncode, p.stdout
+
+
+# pyte names the eight ANSI colours and marks the bright ones (SGR 90-97) bold.
+PC_COLOURS = {
+    "black": 0, "blue": 1, "green": 2, "cyan": 3, "red": 4, "magenta": 5, "brown": 6,
+    "white": 7,
+}
+
+
+class Screen:
+    """What the terminal shows: 25 rows of 80 cells, rows and columns from 1."""
+
+    def __init__(self, pyte_screen, raw):
+        self._screen = pyte_screen
+        self.raw = raw  # every byte the program wrote to the terminal
+
+    def row_text(self, row):
+        line = self._screen.buffer[row - 1]
+        return "".join(line[c].data for c in range(80))
+
+    def text(self):
+        return "\n".join(self.row_text(r).rstrip() for r in range(1, 26))
+
+    def fg(self, row, column):
+        ch = self._screen.buffer[row - 1][column - 1]
+        base = 7 if ch.fg == "default" else PC_COLOURS[ch.fg]
+        return base + (8 if ch.bold else 0)
+
+    def bg(self, row, column):
+        ch = self._screen.buffer[row - 1][column - 1]
+        return 0 if ch.bg == "default" else PC_COLOURS[ch.bg]
+
+    def find(self, text):
+        """(row, column) of the first row holding text, or None."""
+        for r in range(1, 26):
+            c = self.row_text(r).find(text)
+            if c >= 0:
+                return r, c + 1
+        return None
+
+    @property
+    def cursor(self):
+        return self._screen.cursor.y + 1, self._screen.cursor.x + 1
+
+    @property
+    def title(self):
+        return self._screen.title
+
+
+def run_terminal(cwd, args=(), keys=b"", nudge=False, timeout=60):
+    """Runs tovan in a pseudo-terminal of 80x25. `keys` are typed once the
+    program is up; with `nudge` a key is typed every half second (a waiting
+    key ends every pause at once). Returns (exit code, Screen)."""
+    import pyte
+
+    screen = pyte.Screen(80, 25)
+    stream = pyte.ByteStream(screen)
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.chdir(cwd)
+        os.environ["TERM"] = "xterm"
+        os.execv(tovan(), [tovan(), *args])
+    import fcntl, struct, termios
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    raw = bytearray()
+    start = time.time()
+    sent = False
+    last_nudge = 0.0
+    status = None
+    while True:
+        now = time.time()
+        if now - start > timeout:
+            os.kill(pid, signal.SIGKILL)
+            os.waitpid(pid, 0)
+            raise AssertionError("tovan did not end within %ss; screen:\n%s"
+                                 % (timeout, Screen(screen, bytes(raw)).text()))
+        if not sent and now - start > 0.3:
+            os.write(fd, keys)
+            sent = True
+        if nudge and sent and now - last_nudge > 0.5:
+            os.write(fd, b" ")
+            last_nudge = now
+        r, _, _ = select.select([fd], [], [], 0.05)
+        if r:
+            try:
+                data = os.read(fd, 65536)
+            except OSError:
+                data = b""
+            if data:
+                raw += data
+                stream.feed(data)
+                continue
+        done, st = os.waitpid(pid, os.WNOHANG)
+        if done:
+            status = st
+            # drain what is left
+            while True:
+                r, _, _ = select.select([fd], [], [], 0.1)
+                if not r:
+                    break
+                try:
+                    data = os.read(fd, 65536)
+                except OSError:
+                    break
+                if not data:
+                    break
+                raw += data
+                stream.feed(data)
+            break
+    os.close(fd)
+    code = os.waitstatus_to_exitcode(status)
+    return code, Screen(screen, bytes(raw))
+
+
+class TempDirTest(unittest.TestCase):
+    """A test case with a fresh temporary directory, removed afterwards."""
+
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="tovan-e2e-")
+        self.addCleanup(shutil.rmtree, self.tmp, True)
+
+
+def main():
+    skip_unless(os.path.exists(tovan()), "the tovan binary is not built at " + tovan())
+    unittest.main(verbosity=2)
