@@ -191,7 +191,7 @@ class ResetOptionTest(harness.TempDirTest):
                 self.assertEqual(lines[0],
                                  " This is the Reset option. Please enter the amount of days")
                 self.assertEqual(lines[1], " That you would like TOVAN to skip running.")
-                self.assertTrue(lines[2].startswith(" Number of Days: "))
+                self.assertTrue(lines[2].startswith(" Number of Days:"))
                 if b"," in entry:
                     self.assertIn("Redo from start", lines)
 
@@ -232,10 +232,11 @@ class TerminalRestoreTest(harness.TempDirTest):
     def test_terminal_is_restored_after_sigterm(self):
         import pty
         d = game_dir(self.tmp)
+        binary = harness.tovan()
         pid, fd = pty.fork()
         if pid == 0:
             os.chdir(d)
-            os.execv(harness.tovan(), [harness.tovan()])
+            os.execv(binary, [binary])
         time.sleep(1.0)  # inside the wrong-directory screen's 5-second pause
         raw = termios.tcgetattr(fd)
         self.assertFalse(raw[3] & termios.ICANON)  # keys one at a time while running

@@ -21,11 +21,11 @@ EXAMPLE = os.path.join(ROOT, "examples", "league")
 
 
 def build_dir():
-    return os.environ.get("TOVAN_BUILD_DIR") or os.path.join(ROOT, "build")
+    return os.path.abspath(os.environ.get("TOVAN_BUILD_DIR") or os.path.join(ROOT, "build"))
 
 
 def tovan():
-    return os.environ.get("TOVAN_BINARY") or os.path.join(build_dir(), "tovan")
+    return os.path.abspath(os.environ.get("TOVAN_BINARY") or os.path.join(build_dir(), "tovan"))
 
 
 def skip_unless(condition, reason):
@@ -125,11 +125,12 @@ def run_terminal(cwd, args=(), keys=b"", nudge=False, timeout=60):
 
     screen = pyte.Screen(80, 25)
     stream = pyte.ByteStream(screen)
+    binary = tovan()
     pid, fd = pty.fork()
     if pid == 0:
         os.chdir(cwd)
         os.environ["TERM"] = "xterm"
-        os.execv(tovan(), [tovan(), *args])
+        os.execv(binary, [binary, *args])
     import fcntl, struct, termios
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     raw = bytearray()

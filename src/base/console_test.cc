@@ -38,13 +38,12 @@ TEST_F(ConsoleTest, PrintCenteredColumns) {
   for (const Case& c : cases) {
     ResetConsoleForTest();
     SetColour(7, 4);
-    std::string text = std::string(c.length, 'T') + "";
     PlaceCursor(9, 70);
-    PrintCentered(text, 13, 5);
-    std::string row = Row(5);
-    size_t first = row.find('T');
-    if (c.length > 0) EXPECT_EQ(first + 1, size_t(c.column)) << c.length;
-    if (c.length > 0) EXPECT_EQ(CurrentScreen().At(5, c.column), (Cell{'T', 13, 0})) << c.length;
+    PrintCentered(std::string(c.length, 'T'), 13, 5);
+    if (c.length > 0) {
+      EXPECT_EQ(Row(5).find('T') + 1, size_t(c.column)) << c.length;
+      EXPECT_EQ(CurrentScreen().At(5, c.column), (Cell{'T', 13, 0})) << c.length;
+    }
     EXPECT_EQ(CursorRow(), 6) << c.length;
     EXPECT_EQ(CurrentScreen().CursorColumn(), 1) << c.length;
     EXPECT_EQ(CurrentScreen().Foreground(), 13);
@@ -56,10 +55,13 @@ TEST_F(ConsoleTest, PrintCenteredTooLongStartsInColumnOne) {
   for (int length : {79, 80, 120, 500}) {
     ResetConsoleForTest();
     PrintCentered(std::string(length, 'G'), 13, 4);
-    EXPECT_EQ(Row(4), std::string(80, 'G')) << length;
-    EXPECT_EQ(Row(5).substr(0, length - 80 > 80 ? 80 : length - 80),
-              std::string(length - 80 > 80 ? 80 : length - 80, 'G'))
-        << length;
+    EXPECT_EQ(CurrentScreen().At(4, 1).ch, 'G') << length;
+    int shown = 0;
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (char ch : Row(row)) shown += ch == 'G';
+    }
+    EXPECT_EQ(shown, length);
+    EXPECT_EQ(CursorRow(), 4 + (length + 79) / 80) << length;
   }
   int number = 0;
   try {

@@ -146,7 +146,8 @@ void CheckTimePart(const std::vector<DateItem>& items, size_t first, Where where
     char separator = items[at++].separator;
     if (separator == ':') continue;
     if (separator == '\0') break;
-    bool lastIsHalf = at + 1 == items.size() && (IsWord(items[at], "AM") || IsWord(items[at], "PM"));
+    bool lastIsHalf =
+        at + 1 == items.size() && (IsWord(items[at], "AM") || IsWord(items[at], "PM"));
     if (separator != ' ' || !lastIsHalf) Fail(kIllegalFunctionCall, where);
     twelveHour = true;
     break;
@@ -245,9 +246,9 @@ DateSerial DateTextToSerialIn(const Text& text, int currentYear, Where where) {
     ++count;
     if (!joined) break;
   }
-  bool joinedRun = count >= 2 && count <= 3 && !IsDateSeparator(items[count - 1].separator);
-  for (size_t i = 0; i + 1 < count; ++i) joinedRun = joinedRun && IsDateSeparator(items[i].separator);
-  if (!joinedRun) Fail(kIllegalFunctionCall, where);
+  if (count < 2 || count > 3 || IsDateSeparator(items[count - 1].separator)) {
+    Fail(kIllegalFunctionCall, where);
+  }
   if (count < items.size()) CheckTimePart(items, count, where);
 
   int month = items[0].number;

@@ -81,24 +81,15 @@ int PeekByte(Channel& ch, Where where) {
 // the first Ctrl-Z among its last 128 bytes. The seam reads only forward, so
 // the file is read through once, keeping its tail.
 int64_t AppendOffset(int handle, Where where) {
-  if (OsFileSize(handle, where) == 0) return 0;
-  std::string chunk(kReadChunk, '\0');
-  std::string tail;
-  int64_t total = 0;
-  for (;;) {
-    size_t got = OsRead(handle, chunk.data(), chunk.size(), where);
-    if (got == 0) break;
-    total += static_cast<int64_t>(got);
-    if (got >= kCtrlZWindow) {
-      tail.assign(chunk, got - kCtrlZWindow, kCtrlZWindow);
-    } else {
-      tail.append(chunk, 0, got);
-      if (tail.size() > kCtrlZWindow) tail.erase(0, tail.size() - kCtrlZWindow);
-    }
-  }
+  // Only the last bytes can hold the mark, so only they are read: the log
+  // grows with every run and is opened this way for every line.
+  int64_t size = OsFileSize(handle, where);
+  int64_t start = size > static_cast<int64_t>(kCtrlZWindow) ? size - kCtrlZWindow : 0;
+  std::string tail(static_cast<size_t>(size - start), '\0');
+  tail.resize(OsReadAt(handle, start, tail.data(), tail.size(), where));
   size_t at = tail.find(kCtrlZ);
-  if (at == std::string::npos) return total;
-  return total - static_cast<int64_t>(tail.size()) + static_cast<int64_t>(at);
+  if (at == std::string::npos) return start + static_cast<int64_t>(tail.size());
+  return start + static_cast<int64_t>(at);
 }
 
 // A pattern cut at its last separator: the directory to list ("" for the

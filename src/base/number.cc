@@ -3,6 +3,7 @@
 // rounds ties; text reading never fails, it stops at what it cannot use.
 #include "base/number.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -48,13 +49,13 @@ Text RealText(double value, int precision, char mark) {
   bool roundUp = digits[static_cast<size_t>(precision)] >= '5';
   digits.resize(static_cast<size_t>(precision));
   if (roundUp) {
-    int at = precision - 1;
-    while (at >= 0 && digits[static_cast<size_t>(at)] == '9') digits[static_cast<size_t>(at--)] = '0';
-    if (at < 0) {
+    size_t at = digits.size();
+    while (at > 0 && digits[at - 1] == '9') digits[--at] = '0';
+    if (at == 0) {
       digits.insert(digits.begin(), '1');
       ++exponent;
     } else {
-      ++digits[static_cast<size_t>(at)];
+      ++digits[at - 1];
     }
   }
   digits.erase(digits.find_last_not_of('0') + 1);

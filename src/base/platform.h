@@ -60,6 +60,10 @@ enum class OsOpenMode {
 int OsOpen(const std::string& path, OsOpenMode mode, Where where = Where::current());
 // Reads up to `size` bytes from the handle's position; 0 at the end.
 size_t OsRead(int handle, char* buffer, size_t size, Where where = Where::current());
+// Reads up to `size` bytes at byte offset `offset` (from 0), leaving the
+// handle's position alone; fewer at the end of the file.
+size_t OsReadAt(int handle, int64_t offset, char* buffer, size_t size,
+                Where where = Where::current());
 // Writes all the bytes at byte offset `offset` (from 0). 61 when the disk is
 // full, 75 for other refusals.
 void OsWriteAt(int handle, int64_t offset, const char* data, size_t size,

@@ -237,6 +237,20 @@ size_t OsRead(int handle, char* buffer, size_t size, Where where) {
   }
 }
 
+size_t OsReadAt(int handle, int64_t offset, char* buffer, size_t size, Where where) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::pread(handle, buffer + done, size - done, static_cast<off_t>(offset) + done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(OsErrorNumber(errno, false), where);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
 void OsWriteAt(int handle, int64_t offset, const char* data, size_t size, Where where) {
   while (size > 0) {
     ssize_t n = ::pwrite(handle, data, size, static_cast<off_t>(offset));

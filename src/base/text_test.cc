@@ -3,6 +3,7 @@
 #include "base/text.h"
 
 #include <functional>
+#include <iterator>
 
 #include <gtest/gtest.h>
 

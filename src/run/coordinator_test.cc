@@ -1,0 +1,137 @@
+// The coordinator confirmation in a real temporary game directory: the pass
+// lines and their marks, the not-coordinator screen, and the errors of
+// missing or short files.
+#include "run/coordinator.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "audit/game_dir_for_test.h"
+#include "audit/run_settings.h"
+#include "base/console.h"
+
+namespace tovan {
+namespace {
+
+const std::string kPass1 = "Conferming that you are the LC Pass 1";
+const std::string kPass2 = "Conferming that you are the LC Pass 2";
+const std::string kPass3 = "Conferming that you are the LC Pass 3";
+const std::string kRefusal1 = " You are not the LC as far as we are showing ";
+const std::string kRefusal2 = " If this is a Mistake you need to read the Doc's ";
+const std::string kRefusal3 = " came with this Program! ";
+
+// How a confirmation ended: "returned", "ended" (the not-coordinator
+// screen), or the number of the run-time error.
+std::string Outcome() {
+  try {
+    ConfirmCoordinator();
+    return "returned";
+  } catch (const RunEnded&) {
+    return "ended";
+  } catch (const RunError& error) {
+    return std::to_string(error.number());
+  }
+}
+
+std::string Row(int row) {
+  std::string text = CurrentScreen().RowText(row);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+class CoordinatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CapturePlainOutput(true);
+    ResetConsoleForTest();
+    FeedConsoleInputForTest("");  // pauses end at once
+    Settings().gameCode = "MO";
+    // Where the run leaves the cursor for the confirmation.
+    PlaceCursor(4, 1);
+    SetColour(15);
+  }
+  void TearDown() override {
+    ResetConsoleForTest();
+    CapturePlainOutput(false);
+  }
+  GameDirForTest dir_;
+};
+
+TEST_F(CoordinatorTest, AllThreePasses) {
+  dir_.Write("coord.key", "");  // an empty key counts
+  dir_.Write("bbs.cfg", "Sysop\r\n\r\n1:234/5\r\n");
+  dir_.Write("MOnodes.dat", "1\r\nHome\r\n  1:234/5  ");  // exactly three lines
+  dir_.Write("bbsinfo.lst", "");  // an empty report passes; reading it comes later
+  EXPECT_EQ("returned", Outcome());
+  const Screen& screen = CurrentScreen();
+  const std::string passes[] = {kPass1, kPass2, kPass3};
+  for (int i = 0; i < 3; ++i) {
+    int row = 4 + i;
+    EXPECT_EQ(passes[i] + "  -ok", Row(row));
+    EXPECT_EQ((Cell{'C', 15, 0}), screen.At(row, 1));
+    for (int column = 38; column <= 42; ++column) EXPECT_EQ(10, screen.At(row, column).fg);
+  }
+  EXPECT_EQ("", Row(7));
+  EXPECT_EQ("LC Status Confermed!", Row(8));
+  EXPECT_EQ((Cell{'L', 12, 0}), screen.At(8, 1));
+}
+
+TEST_F(CoordinatorTest, FailingPassesAndErrors) {
+  struct Case {
+    const char* remark;
+    std::map<std::string, std::string> files;  // "dir" makes a directory
+    std::string outcome;
+    int failedPass;  // 0: the run did not reach the refusal
+  } cases[] = {
+      {"no coord.key: the other files are not opened", {}, "ended", 1},
+      {"a directory named coord.key", {{"coord.key", "dir"}}, "ended", 1},
+      {"addresses differ in case",
+       {{"coord.key", ""}, {"bbs.cfg", "\r\n\r\n1:234/5a\r\n"}, {"MOnodes.dat", "\r\n\r\n1:234/5A\r\n"}},
+       "ended", 2},
+      {"a tab is no blank",
+       {{"coord.key", ""}, {"bbs.cfg", "\r\n\r\n1:234/5\t\r\n"}, {"MOnodes.dat", "\r\n\r\n1:234/5\r\n"}},
+       "ended", 2},
+      {"no league report",
+       {{"coord.key", ""}, {"bbs.cfg", "\r\n\r\n1:234/5\r\n"}, {"monodes.dat", "\r\n\r\n1:234/5\r\n"}},
+       "ended", 3},
+      {"no bbs.cfg", {{"coord.key", ""}, {"MOnodes.dat", "\r\n\r\n1:234/5\r\n"}}, "53", 0},
+      {"no node list", {{"coord.key", ""}, {"bbs.cfg", "\r\n\r\n1:234/5\r\n"}}, "53", 0},
+      {"bbs.cfg of two lines",
+       {{"coord.key", ""}, {"bbs.cfg", "a\r\nb\r\n"}, {"MOnodes.dat", "\r\n\r\n1:234/5\r\n"}}, "62", 0},
+      {"node list of two lines",
+       {{"coord.key", ""}, {"bbs.cfg", "\r\n\r\n1:234/5\r\n"}, {"MOnodes.dat", "\r\n1:234/5\r\n"}}, "62", 0},
+  };
+  for (const auto& c : cases) {
+    GameDirForTest dir;
+    for (const auto& [name, bytes] : c.files) {
+      if (bytes == "dir")
+        std::filesystem::create_directory(dir.path() / name);
+      else
+        dir.Write(name, bytes);
+    }
+    ResetConsoleForTest();
+    FeedConsoleInputForTest("");
+    PlaceCursor(4, 1);
+    SetColour(15);
+    EXPECT_EQ(c.outcome, Outcome()) << c.remark;
+    if (c.failedPass == 0) {
+      // The error comes while pass 2 reads: its text stands without a mark.
+      EXPECT_EQ(kPass1 + "  -ok", Row(4)) << c.remark;
+      EXPECT_EQ(kPass2, Row(5)) << c.remark;
+      continue;
+    }
+    int failedRow = 3 + c.failedPass;
+    for (int row = 4; row < failedRow; ++row) EXPECT_EQ("  -ok", Row(row).substr(37)) << c.remark;
+    EXPECT_EQ("Conferming that you are the LC Pass " + std::to_string(c.failedPass), Row(failedRow))
+        << c.remark;
+    EXPECT_EQ(TrimRight(kRefusal1), Row(failedRow + 1)) << c.remark;
+    EXPECT_EQ(TrimRight(kRefusal2), Row(failedRow + 2)) << c.remark;
+    EXPECT_EQ(TrimRight(kRefusal3), Row(failedRow + 3)) << c.remark;
+    EXPECT_EQ((Cell{' ', 15, 0}), CurrentScreen().At(failedRow + 1, 1)) << c.remark;
+  }
+}
+
+}  // namespace
+}  // namespace tovan
