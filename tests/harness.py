@@ -194,3 +194,100 @@ class TempDirTest(unittest.TestCase):
 def main():
     skip_unless(os.path.exists(tovan()), "the tovan binary is not built at " + tovan())
     unittest.main(verbosity=2)
+
+
+# ---- Faults made for real: mounts, full disks, stored messages ------------
+
+def skip_with_reason(test, reason):
+    """Skips one test with its reason, printed so that the log shows it."""
+    print("SKIPPED %s: %s" % (test.id(), reason), flush=True)
+    test.skipTest(reason)
+
+
+def mount_or_skip(test, target, *options):
+    """Mounts with `mount <options> <target>`, unmounted lazily when the test
+    ends however it ends; skips the test where mounting is not possible."""
+    if os.geteuid() != 0:
+        skip_with_reason(test, "mounting needs root")
+    if shutil.which("mount") is None:
+        skip_with_reason(test, "no mount command")
+    p = subprocess.run(["mount", *options, target], stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT)
+    if p.returncode != 0:
+        skip_with_reason(test, "mount %s not permitted: %s"
+                         % (" ".join(options), p.stdout.decode(errors="replace").strip()))
+    test.addCleanup(subprocess.run, ["umount", "-l", target], stdout=subprocess.DEVNULL,
+                    stderr=subprocess.DEVNULL)
+
+
+def small_tmpfs(test, target, size):
+    """A tmpfs of `size` (as mount takes it, e.g. "64k") mounted at target."""
+    os.makedirs(target, exist_ok=True)
+    mount_or_skip(test, target, "-t", "tmpfs", "-o", "size=" + size, "tmpfs")
+
+
+def read_only_bind(test, source, target):
+    """source seen read-only at target (a bind mount remounted read-only)."""
+    os.makedirs(target, exist_ok=True)
+    mount_or_skip(test, target, "--bind", source)
+    mount_or_skip(test, target, "-o", "remount,bind,ro")
+
+
+def fill_leaving(directory, blocks, name="filler.bin"):
+    """Fills the file system of directory with one file until exactly
+    `blocks` blocks are free. Returns the block size."""
+    st = os.statvfs(directory)
+    if st.f_bavail < blocks:
+        raise AssertionError("only %d blocks free in %s" % (st.f_bavail, directory))
+    with open(os.path.join(directory, name), "wb") as f:
+        f.write(b"\0" * ((st.f_bavail - blocks) * st.f_bsize))
+    left = os.statvfs(directory).f_bavail
+    if left != blocks:
+        raise AssertionError("%d blocks free in %s, wanted %d" % (left, directory, blocks))
+    return st.f_bsize
+
+
+def set_line(path, number, text):
+    """Replaces line `number` (from 1) of a CR LF file."""
+    with open(path, "rb") as f:
+        lines = f.read().split(b"\r\n")
+    lines[number - 1] = text.encode("latin-1") if isinstance(text, str) else text
+    with open(path, "wb") as f:
+        f.write(b"\r\n".join(lines))
+
+
+MESSAGE_END = b" \r\n \r\n \r\n"  # every reminder's text ends with three space lines
+
+
+def parse_stored_message(data):
+    """The fields of a stored message (dict), or ValueError saying what is
+    wrong: a 190-byte header whose names, subject and date end in NUL, the
+    INTL line right after it and a FLAGS line. "body" is what follows."""
+    if len(data) < 190:
+        raise ValueError("only %d bytes" % len(data))
+    fields = {}
+    for key, start, width in (("from", 0, 36), ("to", 36, 36), ("subject", 72, 72),
+                              ("date_time", 144, 20)):
+        field = data[start:start + width]
+        if b"\0" not in field:
+            raise ValueError("%s field without NUL: %r" % (key, field))
+        fields[key] = field[:field.index(b"\0")]
+    if not data[190:].startswith(b"\x01INTL "):
+        raise ValueError("no INTL line at 190: %r" % data[190:200])
+    kludges_end = data.find(b"\x01FLAGS ", 190)
+    if kludges_end < 0 or data.find(b"\r", kludges_end) < 0:
+        raise ValueError("no FLAGS line")
+    fields["intl"] = data[196:data.index(b"\r", 190)]
+    fields["body"] = data[data.index(b"\r", kludges_end) + 1:]
+    return fields
+
+
+def main_counting_skips():
+    """As main(), but a script whose every test was skipped ends as skipped
+    (CTest's code 77), so a run that could make none of its faults shows."""
+    skip_unless(os.path.exists(tovan()), "the tovan binary is not built at " + tovan())
+    program = unittest.main(verbosity=2, exit=False)
+    result = program.result
+    if result.testsRun and len(result.skipped) == result.testsRun:
+        sys.exit(77)
+    sys.exit(0 if result.wasSuccessful() else 1)

@@ -182,11 +182,13 @@ void StartConsole() {
   if (s.started) return;
   s.started = true;
   s.terminal = StdoutIsTerminal();
+  // Keys typed on a terminal arrive one at a time, so that a key ends a
+  // pause at once, also when the output goes to a file.
+  s.editing = StdinIsTerminal();
+  if (s.terminal || s.editing) TerminalEnterRunMode();
   if (!s.terminal) return;
   // Plain lines are not needed on a terminal; the model is drawn instead.
   s.screen.KeepPlainLines(false);
-  s.editing = StdinIsTerminal();
-  TerminalEnterRunMode();
   s.drawnValid = false;
   Show();  // the first draw clears the terminal
 }
@@ -196,6 +198,7 @@ void StopConsole() {
   if (!s.terminal) {
     s.screen.FinishPlainLine();
     Show();
+    if (s.editing) TerminalRestore();
     return;
   }
   if (!s.started) return;

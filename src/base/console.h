@@ -14,8 +14,9 @@ namespace tovan {
 // Decides once whether output is a terminal and prepares it. The console
 // works without it (as plain output), which is what unit tests use.
 void StartConsole();
-// Restores colours and terminal modes, puts the cursor below the last row
-// used. Safe to call more than once.
+// On a terminal: leaves the screen as it is, resets the colours, puts the
+// cursor below the last row used and restores the terminal's modes. In plain
+// output: writes the line still in progress. Safe to call more than once.
 void StopConsole();
 
 void ClearScreen();

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <string>
 
 namespace tovan {
@@ -92,6 +91,23 @@ TEST(ScreenRenderTest, FirstDrawClearsAndDrawsEveryCell) {
   EXPECT_TRUE(out.ends_with("\x1b[1;1H"));
 }
 
+// The output with the renderer's own sequences (ESC [ digits and ; then H,
+// J or m) taken out.
+std::string WithoutOwnSequences(const std::string& out) {
+  std::string rest;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out.compare(i, 2, "\x1b[") == 0) {
+      size_t end = out.find_first_not_of("0123456789;", i + 2);
+      if (end != std::string::npos && std::string("HJm").find(out[end]) != std::string::npos) {
+        i = end;
+        continue;
+      }
+    }
+    rest += out[i];
+  }
+  return rest;
+}
+
 // A screen full of hostile bytes (escape sequences, BEL, CSI, NUL, DEL):
 // once the renderer's own sequences are taken out, no control is left.
 TEST(ScreenRenderTest, CellsNeverBecomeControls) {
@@ -102,7 +118,7 @@ TEST(ScreenRenderTest, CellsNeverBecomeControls) {
   for (int i = 0; i < 7; ++i) screen.PrintText(hostile);
   Screen blank;
   for (const std::string& out : {RenderScreen(nullptr, screen), RenderScreen(&blank, screen)}) {
-    std::string rest = std::regex_replace(out, std::regex("\x1b\\[([0-9]+(;[0-9]+)*)?[HJm]"), "");
+    std::string rest = WithoutOwnSequences(out);
     for (size_t i = 0; i < rest.size(); ++i) {
       unsigned char b = rest[i];
       ASSERT_TRUE(b >= 0x20 && b != 0x7F) << "control byte " << int(b) << " at " << i;

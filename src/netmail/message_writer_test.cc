@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,20 @@ std::string Field(const std::string& text, size_t width) {
   std::string field = text;
   field.resize(width, '\0');
   return field;
+}
+
+// "dd Mmm yy  HH:MM:SS" and a NUL, with a real month name.
+bool IsDateTimeField(const std::string& field) {
+  const std::string shape = "99 Mmm 99  99:99:99";
+  if (field.size() != 20 || field[19] != '\0') return false;
+  for (size_t i = 0; i < shape.size(); ++i) {
+    bool digit = field[i] >= '0' && field[i] <= '9';
+    if ((shape[i] == '9') != digit) return false;
+    if (shape[i] != '9' && shape[i] != 'M' && shape[i] != 'm' && field[i] != shape[i]) return false;
+  }
+  const std::string months = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  size_t at = months.find(field.substr(3, 3));
+  return at != std::string::npos && at % 3 == 0;
 }
 
 std::string Word(unsigned value) {
@@ -152,12 +165,7 @@ TEST_F(MessageWriterTest, WritesHeaderControlLinesAndText) {
   // The date and time are the clock's: check their shape, then the rest of
   // the header against the same fields built with them.
   std::string dateTime = file.substr(144, 20);
-  EXPECT_TRUE(std::regex_match(
-      dateTime.substr(0, 19),
-      std::regex("[0-3][0-9] (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-9][0-9]  "
-                 "[0-2][0-9]:[0-5][0-9]:[0-5][0-9]")))
-      << dateTime;
-  EXPECT_EQ('\0', dateTime[19]);
+  EXPECT_TRUE(IsDateTimeField(dateTime)) << dateTime;
   EXPECT_EQ(BuildMessageHeader(" League Coordinator ", "Joe Sysop", "Old recon", dateTime, 250,
                                100, 250, 1, 385),
             file.substr(0, 190));

@@ -1,0 +1,92 @@
+"""A full run of the example league, handed to a real tosser: Debian's
+crashmail, with the league's netmail directory as its *.msg netmail area,
+exports every reminder the audit wrote to its BBS's 4D address, the held one
+into the hold flavour, and deletes each message file as Kill/Sent asks."""
+import glob
+import os
+import shutil
+import subprocess
+
+import harness
+from harness import game_dir, run_plain
+from crashmail_test import parse_packet
+from e2e_audit_league import SIGNATURE, kludges, message_files, read_message
+
+CRASHMAIL = shutil.which("crashmail") or "/usr/bin/crashmail"
+OWN = "1:234/5"  # line 3 of the example's bbs.cfg
+
+
+class AuditCrashmailTest(harness.TempDirTest):
+
+    def configure(self, netmail):
+        t = self.tmp
+        for name in ("in", "out", "work", "bad"):
+            os.makedirs(os.path.join(t, name))
+        lines = [
+            'SYSOP "Hollis Brand"', 'LOGFILE "%s/crashmail.log"' % t, "LOGLEVEL 6",
+            'DUPEFILE "%s/dupes" 200' % t, "DUPEMODE IGNORE", 'INBOUND "%s/in"' % t,
+            'OUTBOUND "%s/out"' % t, 'TEMPDIR "%s/work"' % t, 'CREATEPKTDIR "%s/work"' % t,
+            'PACKETDIR "%s/out"' % t, 'STATSFILE "%s/stats"' % t, "DEFAULTZONE 1",
+            "ALLOWKILLSENT", "AKA " + OWN, 'DOMAIN "FidoNet"',
+            'ROUTE "*:*/*.*" "*:*/*.*" ' + OWN,
+            'NETMAIL "NETMAIL" %s MSG "%s"' % (OWN, netmail),
+            'AREA "BAD" %s MSG "%s/bad"' % (OWN, t),
+        ]
+        prefs = os.path.join(t, "crashmail.prefs")
+        with open(prefs, "w") as f:
+            f.write("\n".join(lines) + "\n")
+        return prefs
+
+    def test_the_tosser_exports_every_reminder(self):
+        game = game_dir(self.tmp, example=True)
+        code, out = run_plain(game)
+        self.assertEqual(0, code, out)
+        names = message_files(game)
+        self.assertEqual(5, len(names), names)
+        # Each body starts with its INTL (and TOPT) line, so no two are alike.
+        bodies = {read_message(game, name)["body"] for name in names}
+        self.assertEqual(5, len(bodies))
+
+        prefs = self.configure(os.path.join(game, "netmail"))
+        p = subprocess.run([CRASHMAIL, "SETTINGS", prefs, "SCAN"], cwd=self.tmp,
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+        log = p.stdout.decode("latin-1")
+        self.assertEqual(0, p.returncode, log)
+        self.assertIn("5 messages exported", log)
+        self.assertEqual([], message_files(game), "message files left after export")
+
+        exported = []
+        for path in glob.glob(os.path.join(self.tmp, "out*", "**", "*.?ut"), recursive=True):
+            with open(path, "rb") as f:
+                destination, messages = parse_packet(f.read())
+            flavour = {".out": "normal", ".hut": "hold"}[path[-4:]]
+            for m in messages:
+                exported.append((destination, flavour, m["to"].decode(), m["subject"].decode()))
+                self.assertEqual(b"Mok League 42 LC", m["from"])
+                # Our control lines and text arrive whole, to the address of
+                # the packet; the tosser adds only control lines of its own.
+                body = [b for b in bodies if m["text"].startswith(b)]
+                self.assertEqual(1, len(body), m["text"])
+                bodies.remove(body[0])
+                dest = "%d:%d/%d" % destination[:3]
+                self.assertTrue(body[0].startswith(kludges(dest, destination[3]).encode()))
+                self.assertIn(SIGNATURE.encode(), body[0])
+                for line in m["text"][len(body[0]):].split(b"\r"):
+                    self.assertTrue(line == b"" or line.startswith(b"\x01"), m["text"])
+        self.assertEqual(sorted([
+            ((1, 234, 10, 0), "normal", "Mok SysOp", "League recon is out of date"),
+            ((2, 250, 100, 0), "normal", "Mok SysOp", "No league recon received"),
+            ((1, 234, 21, 0), "normal", "Mok SysOp", "Wrong game version"),
+            ((1, 234, 77, 0), "hold", "Dana Wells", "League recon is out of date"),
+            ((2, 250, 100, 5), "normal", "Mok SysOp", "Wrong game version"),
+        ]), sorted(exported))
+
+
+def main():
+    harness.skip_unless(os.path.exists(CRASHMAIL),
+                        "crashmail is not installed (apt-get install crashmail)")
+    harness.main()
+
+
+if __name__ == "__main__":
+    main()
