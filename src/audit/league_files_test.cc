@@ -13,8 +13,8 @@ namespace tovan {
 namespace {
 
 // A report line with its fields in their columns.
-std::string ReportLine(const std::string& number, const std::string& name,
-                       const std::string& date, const std::string& version) {
+std::string ReportLine(const std::string& number, const std::string& name, const std::string& date,
+                       const std::string& version) {
   return StoreField(number, 3) + " " + StoreField(name, 30) + "     " + StoreField(date, 12) +
          Blanks(14) + version;
 }
@@ -25,16 +25,21 @@ TEST(LeagueFilesTest, CutBbsFields) {
     std::string line;
     BbsFields fields;
   } cases[] = {
-      {"every field", ReportLine("12", "The Pit", "03/01/1997", "2.10"),
+      {"every field",
+       ReportLine("12", "The Pit", "03/01/1997", "2.10"),
        {"12", "The Pit", "03/01/1997", "2.10"}},
-      {"number right-aligned", ReportLine("  5", "  Five  ", " 3/1/1997", "v1"),
+      {"number right-aligned",
+       ReportLine("  5", "  Five  ", " 3/1/1997", "v1"),
        {"5", "Five", "3/1/1997", "v1"}},
       {"a line shorter than 40 characters", "7   Short", {"7", "Short", "", ""}},
       {"columns beyond 75 are not read",
-       ReportLine("1", "N", "01/02/1997", "1234567890EXTRA"), {"1", "N", "01/02/1997", "1234567890"}},
+       ReportLine("1", "N", "01/02/1997", "1234567890EXTRA"),
+       {"1", "N", "01/02/1997", "1234567890"}},
       {"name cut at column 34",
-       "100 " + std::string(30, 'x') + "yyyyy", {"100", std::string(30, 'x'), "", ""}},
-      {"no recon", ReportLine("3", "No Recons Recieved", "", ""),
+       "100 " + std::string(30, 'x') + "yyyyy",
+       {"100", std::string(30, 'x'), "", ""}},
+      {"no recon",
+       ReportLine("3", "No Recons Recieved", "", ""),
        {"3", "No Recons Recieved", "", ""}},
       {"the empty line", "", {"", "", "", ""}},
   };
@@ -51,9 +56,9 @@ TEST(LeagueFilesTest, FirstWordOf) {
   struct Case {
     std::string line, word;
   } cases[] = {
-      {"7 The Pit", "7"}, {"  12  ", "12"}, {"7", "7"}, {"", ""},
-      {"abc def", "ABC"},   // upper-cased before the compare
-      {"7\tx y", "7\tX"},   // a tab is no blank
+      {"7 The Pit", "7"}, {"  12  ", "12"},   {"7", "7"},
+      {"", ""},           {"abc def", "ABC"},  // upper-cased before the compare
+      {"7\tx y", "7\tX"},                      // a tab is no blank
   };
   for (const auto& c : cases) EXPECT_EQ(c.word, FirstWordOf(c.line)) << c.line;
 }

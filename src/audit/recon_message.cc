@@ -65,7 +65,8 @@ bool FindAddressOverride(const Text& matchName, AddressOverride& found) {
   int channel = NextFreeChannel();
   OpenFile("Email.dat", channel, FileMode::ForReading);
   bool matched = false;
-  while (!matched && !AtEndOfFile(channel)) matched = MatchAddressLine(ReadLine(channel), matchName, found);
+  while (!matched && !AtEndOfFile(channel))
+    matched = MatchAddressLine(ReadLine(channel), matchName, found);
   CloseFile(channel);
   return matched;
 }

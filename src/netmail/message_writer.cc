@@ -5,7 +5,9 @@
 // is ever overwritten; on a taken name the next number is tried.
 #include "netmail/message_writer.h"
 
+#include <cstdint>
 #include <limits>
+#include <string>
 
 #include "base/date.h"
 #include "base/number.h"
@@ -19,14 +21,14 @@ namespace {
 constexpr char kSoh = '\x01';
 constexpr char kCr = '\r';
 
-void PutWord(std::string& header, int offset, int16_t value) {
+void PutWord(MessageHeader& header, int offset, int16_t value) {
   uint16_t bits = static_cast<uint16_t>(value);
   header[offset] = static_cast<char>(bits & 0xFF);
   header[offset + 1] = static_cast<char>(bits >> 8);
 }
 
 // Into a field of NULs: the text trimmed and cut so that one NUL remains.
-void PutText(std::string& header, int offset, const Text& text, int maxLength) {
+void PutText(MessageHeader& header, int offset, const Text& text, int maxLength) {
   Text stored = LeftPart(TrimBlanks(text), maxLength);
   header.replace(offset, stored.size(), stored);
 }
@@ -95,11 +97,11 @@ Text TemporaryMessagePath(const Text& prefix) {
 
 }  // namespace
 
-std::string BuildMessageHeader(const Text& fromName, const Text& toName, const Text& subject,
-                               const Text& dateTimeText, int16_t destNet, int16_t destNode,
-                               int16_t origNet, int16_t origNode, int16_t attribute) {
+MessageHeader BuildMessageHeader(const Text& fromName, const Text& toName, const Text& subject,
+                                 const Text& dateTimeText, int16_t destNet, int16_t destNode,
+                                 int16_t origNet, int16_t origNode, int16_t attribute) {
   ModuleScope fido("FIDO    ");
-  std::string header(kHeaderSize, '\0');
+  MessageHeader header(kHeaderSize, '\0');
   PutText(header, kFromNameOffset, fromName, kMaxNameLength);
   PutText(header, kToNameOffset, toName, kMaxNameLength);
   PutText(header, kSubjectOffset, subject, kMaxSubjectLength);
@@ -144,11 +146,11 @@ Text WriteNetmailMessage(const Text& mailDirectory, const Text& messageText, con
   Text dateTimeText = FormatMoment(CurrentMoment(), "dd mmm yy", where);
   dateTimeText += "  " + ClockText();
   dateTimeText += '\0';
-  std::string message = BuildMessageHeader(fromName, toName, subject, dateTimeText, destNet,
-                                           destNode, origNet, origNode, attribute);
-  message += BuildKludgeText(destZone, destNet, destNode, destPoint, origZone, origNet,
-                             origNode, flagsText);
-  message += messageText;
+  MessageHeader header = BuildMessageHeader(fromName, toName, subject, dateTimeText, destNet,
+                                            destNode, origNet, origNode, attribute);
+  Text kludgeText = BuildKludgeText(destZone, destNet, destNode, destPoint, origZone, origNet,
+                                    origNode, flagsText);
+  const std::string message = header + kludgeText + messageText;
 
   // A missing directory is refused here, as 76, before anything is numbered.
   Text prefix = MessageDirectoryPrefix(mailDirectory);

@@ -37,12 +37,15 @@ constexpr int kDateTimeWidth = 20;
 constexpr int kMaxNameLength = kNameWidth - 1;
 constexpr int kMaxSubjectLength = kSubjectWidth - 1;
 
+// The header of a stored message, kHeaderSize bytes.
+using MessageHeader = std::string;
+
 // The 190 header bytes for the given fields and date-time text ("05 Mar 97
 // 14:03:59" and a NUL). Names and subject are trimmed of blanks at both ends
 // and cut to 35 and 71 characters, each followed by NULs to its field's end.
-std::string BuildMessageHeader(const Text& fromName, const Text& toName, const Text& subject,
-                               const Text& dateTimeText, int16_t destNet, int16_t destNode,
-                               int16_t origNet, int16_t origNode, int16_t attribute);
+MessageHeader BuildMessageHeader(const Text& fromName, const Text& toName, const Text& subject,
+                                 const Text& dateTimeText, int16_t destNet, int16_t destNode,
+                                 int16_t origNet, int16_t origNode, int16_t attribute);
 // The control lines, each SOH ... CR: INTL, TOPT when destPoint is not 0,
 // FLAGS with flagsText as given.
 Text BuildKludgeText(int16_t destZone, int16_t destNet, int16_t destNode, int16_t destPoint,

@@ -1,0 +1,175 @@
+"""Two runs of one league at once, writing into one netmail directory while
+another program keeps taking the next message numbers itself and a tosser
+reads every message the moment its name appears.
+"""
+import multiprocessing
+import os
+import struct
+import subprocess
+import time
+
+import harness
+from harness import MESSAGE_END, parse_stored_message
+
+EXTRA_BBSES = 300  # beyond the example's eight, each with an old recon
+EXAMPLE_MESSAGES = 5
+LEAGUES = ("42", "43")  # the league identifiers of the two copies
+
+
+def highest_number(directory):
+    highest = 0
+    for name in os.listdir(directory):
+        stem, _, extension = name.partition(".")
+        if extension == "msg" and stem.isdigit():
+            highest = max(highest, int(stem))
+    return highest
+
+
+def other_message(number):
+    """A whole stored message from another program, telling its number."""
+    def field(text, width):
+        return text + b"\0" * (width - len(text))
+    header = (field(b"Other Writer", 36) + field(b"Someone", 36) +
+              field(b"other %d" % number, 72) + field(b"01 Jan 26  00:00:00", 20) +
+              struct.pack("<13h", 0, 1, 2, 0, 1, 1, 0, 0, 0, 0, 0, 385, 0))
+    return header + b"\x01INTL 1:1/1 1:1/2\r\x01FLAGS \rother %d\r\n" % number + MESSAGE_END
+
+
+def other_writer(directory, stop, results):
+    """Creates the next two numbers above the highest, exclusively, until
+    stopped; sends back what it wrote under each number."""
+    written = {}
+    while not stop.is_set():
+        top = highest_number(directory)
+        for number in (top + 1, top + 2):
+            try:
+                fd = os.open(os.path.join(directory, "%d.msg" % number),
+                             os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o644)
+            except FileExistsError:
+                continue
+            content = other_message(number)
+            os.write(fd, content)
+            os.close(fd)
+            written["%d.msg" % number] = content
+        time.sleep(0.001)
+    results.send(written)
+
+
+def reader(directory, stop, results):
+    """Opens each *.msg as soon as the listing shows it and notes the names
+    whose content did not read as a whole message, with what it read."""
+    seen, broken = set(), {}
+    while True:
+        last_pass = stop.is_set()
+        for name in os.listdir(directory):
+            if not name.endswith(".msg") or name in seen:
+                continue
+            seen.add(name)
+            with open(os.path.join(directory, name), "rb") as f:
+                data = f.read()
+            try:
+                parse_stored_message(data)
+                if not data.endswith(MESSAGE_END):
+                    raise ValueError("no end")
+            except ValueError as e:
+                broken[name] = (str(e), data)
+        if last_pass:
+            break
+    results.send((seen, broken))
+
+
+def big_league(tmp, league_id, netmail):
+    """The example league with EXTRA_BBSES more failing BBSes and its
+    messages going to the shared `netmail` directory."""
+    game = harness.game_dir(tmp, example=True)
+    subprocess.run(["./mok", "bbsinfo"], cwd=game, check=True)
+    with open(os.path.join(game, "mok"), "w") as f:
+        f.write("#!/bin/sh\nexit 0\n")  # the report written here stays
+    old = time.strftime("%m/%d/%Y", time.localtime(time.time() - 20 * 86400))
+    with open(os.path.join(game, "bbsinfo.lst"), "ab") as report, \
+            open(os.path.join(game, "MOnodes.dat"), "ab") as nodes:
+        for n in range(9, 9 + EXTRA_BBSES):
+            name = "Extra BBS %d" % n
+            report.write(b"%3d %-30s%5s%-12s%14s%-10s\r\n"
+                         % (n, name.encode(), b"", old.encode(), b"", b"1.21"))
+            nodes.write(harness.crlf(str(n), name, "1:300/%d" % n).encode())
+    cfg = os.path.join(game, "bbs.cfg")
+    harness.set_line(cfg, 5, netmail)
+    harness.set_line(cfg, 6, league_id)
+    return game
+
+
+class ConcurrentRunsTest(harness.TempDirTest):
+
+    def test_two_runs_and_another_writer_share_one_netmail_directory(self):
+        """Every reminder of both runs lands whole under a number of its own,
+        nothing the other writer made is touched, the reader never sees a
+        partial reminder, and no temporary file is left."""
+        netmail = os.path.join(self.tmp, "netmail")
+        os.makedirs(netmail)
+        games = [big_league(os.path.join(self.tmp, "run" + lid), lid, netmail)
+                 for lid in LEAGUES]
+        expected = EXAMPLE_MESSAGES + EXTRA_BBSES
+
+        fork = multiprocessing.get_context("fork")
+        stop = fork.Event()
+        helpers = []
+        for target in (other_writer, reader):
+            receive, send = fork.Pipe(duplex=False)
+            process = fork.Process(target=target, args=(netmail, stop, send))
+            process.start()
+            helpers.append((process, receive))
+        try:
+            start = time.time()
+            runs = [subprocess.Popen([harness.tovan()], cwd=game, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                    for game in games]
+            outputs = [run.communicate(timeout=60)[0] for run in runs]
+            elapsed = time.time() - start
+        finally:
+            stop.set()
+            (written, (seen, broken)) = [receive.recv() for _, receive in helpers]
+            for process, _ in helpers:
+                process.join(10)
+
+        for run, out in zip(runs, outputs):
+            self.assertEqual(0, run.returncode, out[-2000:])
+            self.assertEqual(expected, out.count(b"Message Written to"))
+        names = os.listdir(netmail)
+        self.assertEqual([], [n for n in names if not n.endswith(".msg")])
+        self.assertTrue(written, "the other writer got no number")
+        for name, content in written.items():
+            with open(os.path.join(netmail, name), "rb") as f:
+                self.assertEqual(content, f.read(), name)
+        # What the reader could not parse may only be the other writer's file
+        # caught between its creation and its one write.
+        for name, (reason, data) in broken.items():
+            self.assertIn(name, written, "%s read as %s: %r" % (name, reason, data[-60:]))
+            self.assertTrue(written[name].startswith(data), name)
+        self.assertEqual(set(names), seen)
+
+        numbers = {lid: [] for lid in LEAGUES}
+        for name in sorted(set(names) - set(written)):
+            with open(os.path.join(netmail, name), "rb") as f:
+                data = f.read()
+            fields = parse_stored_message(data)
+            self.assertTrue(data.endswith(MESSAGE_END), name)
+            league = fields["from"][len(b"Mok League "):-len(b" LC")].decode()
+            self.assertIn(league, numbers, name)
+            other = (set(LEAGUES) - {league}).pop()
+            self.assertNotIn(b"League %s LC" % other.encode(), data, name)
+            self.assertNotIn(b"Other Writer", data, name)
+            numbers[league].append(int(name.split(".")[0]))
+        for lid, game in zip(LEAGUES, games):
+            self.assertEqual(expected, len(numbers[lid]), lid)
+            with open(os.path.join(game, "TOVAN.LOG"), "rb") as f:
+                self.assertEqual(expected, f.read().count(b"\r\n"))
+        # The runs overlapped: their numbers interleave.
+        a, b = (sorted(numbers[lid]) for lid in LEAGUES)
+        self.assertTrue(a[0] < b[-1] and b[0] < a[-1], (a, b))
+        print("two runs of %d reminders in %.1fs beside %d other messages"
+              % (expected, elapsed, len(written)))
+
+
+if __name__ == "__main__":
+    harness.main()

@@ -1,0 +1,199 @@
+"""Runs of the example league while the file system refuses for real: a full
+disk under the netmail directory and under the game's directory, a
+read-only log, a missing or read-only mounted netmail directory. Each run
+must end with its error report and exit code 255, leave no partial or
+temporary file behind, and keep what was written before the fault whole.
+A fault that cannot be made here (not root, mounting refused) skips its test
+with the reason.
+"""
+import os
+import re
+import shutil
+import stat
+import subprocess
+import unittest
+
+import harness
+from harness import MESSAGE_END, parse_stored_message, run_plain
+
+# The example league's reminders, in the order of its report: the INTL line
+# (to, from) and the log's recipient and reason.
+EXAMPLE_MESSAGES = [
+    (b"1:234/10 1:234/5", "Mok SysOp at 1:234/10", "Old Recon"),
+    (b"2:250/100 1:234/5", "Mok SysOp at 2:250/100", "No Recon's"),
+    (b"1:234/21 1:234/5", "Mok SysOp at 1:234/21", "Wrong Version"),
+    (b"1:234/77 1:234/5", "Dana Wells at 1:234/77", "Old Recon"),
+    (b"2:250/100 1:234/5", "Mok SysOp at 2:250/100.5", "Wrong Version"),
+]
+REPORT = re.compile(r"\n(.+) in module (.{8}) at address [0-9A-F]{4}:[0-9A-F]{4}\n")
+LOG_LINE = re.compile(rb"\d\d-\d\d-\d{4} \d\d:\d\d:\d\d Message sent to (.*) For:(.*)")
+
+
+def failure(out):
+    """(error text, module) of the report in a plain run's output."""
+    m = REPORT.search(out.decode("utf-8", "replace"))
+    return m.groups() if m else None
+
+
+def log_recipients(data):
+    """(recipient, reason) of each whole CR LF line of a log."""
+    lines = data.split(b"\r\n")
+    assert lines[-1] == b"", "the log ends inside a line: %r" % lines[-1]
+    out = []
+    for line in lines[:-1]:
+        m = LOG_LINE.fullmatch(line)
+        assert m, line
+        out.append((m.group(1).decode("latin-1"), m.group(2).decode("latin-1")))
+    return out
+
+
+def earlier_log(size):
+    """Log lines of earlier runs, `size` bytes in all."""
+    line = b"12-01-2026 10:00:00 Message sent to %s at 1:1/1 For:Old Recon\r\n"
+    log = b""
+    while len(log) + 2 * len(line % b"Old Sysop") < size:
+        log += line % b"Old Sysop"
+    return log + line % (b"S" * (size - len(log) - len(line % b"")))
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+class FaultTest(harness.TempDirTest):
+
+    def assert_whole_example_messages(self, netmail, count, first=2):
+        """The netmail directory's messages are the example's first `count`
+        reminders, numbered from `first`, each whole."""
+        for i in range(count):
+            data = read(os.path.join(netmail, "%d.msg" % (first + i)))
+            fields = parse_stored_message(data)
+            self.assertEqual(EXAMPLE_MESSAGES[i][0], fields["intl"])
+            self.assertTrue(fields["body"].endswith(MESSAGE_END), data[-40:])
+
+    def assert_example_log(self, data, count):
+        self.assertEqual([m[1:] for m in EXAMPLE_MESSAGES[:count]], log_recipients(data))
+
+
+class DiskFullTest(FaultTest):
+
+    def test_full_netmail_disk_stops_at_the_message_that_does_not_fit(self):
+        """A netmail disk with room for two long reminders and a part of the
+        third: the third is refused as Disk full in FIDO, its partial file
+        is removed, and the two before it and their log lines stay whole."""
+        game = harness.game_dir(self.tmp, example=True)
+        netmail = os.path.join(game, "netmail")
+        harness.small_tmpfs(self, netmail, "64k")
+        block = os.statvfs(netmail).f_bsize
+        # Each reminder between one and two blocks: forty long lines per text.
+        padding = ["Padding line %02d: %s" % (n, "x" * (block // 32)) for n in range(40)]
+        lines = read(os.path.join(game, "TOVAN.CFG")).decode("latin-1").split("\r\n")
+        cfg = []
+        for line in lines:
+            cfg.append(line)
+            if line in (":OLDRECON:", ":NORECON:", ":VERSION:"):
+                cfg.extend(padding)
+        with open(os.path.join(game, "TOVAN.CFG"), "wb") as f:
+            f.write("\r\n".join(cfg).encode("latin-1"))
+        harness.fill_leaving(netmail, 2 * 2 + 1)
+
+        code, out = run_plain(game)
+        self.assertEqual(255, code, out)
+        self.assertEqual(("Disk full", "FIDO    "), failure(out), out)
+        self.assertEqual(2, out.count(b"Message Written to"), out)
+        self.assertEqual(["2.msg", "3.msg", "filler.bin"], sorted(os.listdir(netmail)))
+        for name in ("2.msg", "3.msg"):
+            self.assertTrue(block < os.path.getsize(os.path.join(netmail, name)) <= 2 * block)
+        self.assert_whole_example_messages(netmail, 2)
+        self.assert_example_log(read(os.path.join(game, "TOVAN.LOG")), 2)
+
+    def test_full_game_disk_stops_at_the_log_line_that_does_not_fit(self):
+        """The game's directory on a full disk whose log has room for one
+        more line and a part of the next: the second log line is refused as
+        Disk full in TOVAN, the message it was for stays whole, and the log
+        keeps its earlier lines and the one line that fitted."""
+        game = os.path.join(self.tmp, "game")
+        harness.small_tmpfs(self, game, "64k")
+        shutil.copytree(harness.EXAMPLE, game, dirs_exist_ok=True)
+        netmail = os.path.join(self.tmp, "netmail")
+        os.makedirs(netmail)
+        harness.set_line(os.path.join(game, "bbs.cfg"), 5, netmail)
+        # The report the refresh rewrites in place exists already, so it
+        # needs no block of its own during the run.
+        subprocess.run(["./mok", "bbsinfo"], cwd=game, check=True)
+        block = os.statvfs(game).f_bsize
+        # Earlier lines that leave 100 bytes in the log's block: the first
+        # new line (73 bytes) fits, the second (75) does not.
+        earlier = earlier_log(block - 100)
+        with open(os.path.join(game, "TOVAN.LOG"), "wb") as f:
+            f.write(earlier)
+        harness.fill_leaving(game, 0)
+
+        code, out = run_plain(game)
+        self.assertEqual(255, code, out)
+        self.assertEqual(("Disk full", "TOVAN   "), failure(out), out)
+        self.assertEqual(["2.msg", "3.msg"], sorted(os.listdir(netmail)))
+        self.assert_whole_example_messages(netmail, 2)
+        log = read(os.path.join(game, "TOVAN.LOG"))
+        self.assertTrue(log.startswith(earlier), log[:100])
+        self.assert_example_log(log[len(earlier):], 1)
+
+
+class RefusedAccessTest(FaultTest):
+
+    def test_refusals_end_with_their_error_and_write_nothing_more(self):
+        """A read-only log stops the run after the first message, before its
+        line (75 in TOVAN); a missing netmail directory (76) and a read-only
+        mounted one (75) stop it in FIDO before anything is written."""
+        earlier = b"12-01-2026 10:00:00 Message sent to Old Sysop at 1:1/1 For:Old Recon\r\n"
+
+        def read_only_log(game):
+            with open(os.path.join(game, "TOVAN.LOG"), "wb") as f:
+                f.write(earlier)
+            os.chmod(os.path.join(game, "TOVAN.LOG"), 0o444)
+
+        def no_netmail(game):
+            shutil.rmtree(os.path.join(game, "netmail"))
+
+        def read_only_netmail(game):
+            theirs = os.path.join(self.tmp, "theirs")
+            os.makedirs(theirs)
+            with open(os.path.join(theirs, "7.msg"), "wb") as f:
+                f.write(b"a tosser's message")
+            harness.read_only_bind(self, theirs, os.path.join(game, "netmail"))
+
+        cases = [  # remark, fault, error, module, files in netmail, log afterwards
+            ("read-only log", read_only_log, "Path/File access error", "TOVAN   ",
+             [".gitkeep", "2.msg"], earlier),
+            ("netmail directory missing", no_netmail, "Path not found", "FIDO    ",
+             None, None),
+            ("netmail directory mounted read-only", read_only_netmail,
+             "Path/File access error", "FIDO    ", ["7.msg"], None),
+        ]
+        for remark, fault, error, module, files, log in cases:
+            with self.subTest(remark):
+                tmp = os.path.join(self.tmp, remark.replace(" ", "_"))
+                os.makedirs(tmp)
+                game = harness.game_dir(tmp, example=True)
+                fault(game)
+                code, out = run_plain(game)
+                self.assertEqual(255, code, out)
+                self.assertEqual((error, module), failure(out), out)
+                netmail = os.path.join(game, "netmail")
+                if files is None:
+                    self.assertFalse(os.path.exists(netmail))
+                else:
+                    self.assertEqual(files, sorted(os.listdir(netmail)))
+                    if "2.msg" in files:
+                        self.assert_whole_example_messages(netmail, 1)
+                log_path = os.path.join(game, "TOVAN.LOG")
+                if log is None:
+                    self.assertFalse(os.path.exists(log_path))
+                else:
+                    self.assertEqual(log, read(log_path))
+                    self.assertEqual(0o444, stat.S_IMODE(os.stat(log_path).st_mode))
+
+
+if __name__ == "__main__":
+    harness.main_counting_skips()
