@@ -135,6 +135,19 @@ class AuditMessagesTest(harness.TempDirTest):
                           "Mok SysOp at 1:1/5", "Mok SysOp at 2:2/7"],
                          [e[1] for e in entries])
 
+    def test_the_list_ends_at_the_first_empty_line(self):
+        late = report_line(2, "Two", ago(30), "1.0")
+        for remark, lines in (("header only", []), ("an empty line first", ["", late])):
+            with self.subTest(remark):
+                tmp = os.path.join(self.tmp, remark.replace(" ", "_"))
+                os.makedirs(tmp)
+                game = league(tmp, lines, ["2", "Two", "1:1/2"])
+                code, out = run_plain(game)
+                self.assertEqual(0, code, out)
+                self.assertIn(b"-We have the information starting to Process-", out)
+                self.assertNotIn(b"BBS Number", out)
+                self.assertEqual([], message_files(game))
+
     def test_failures_end_with_their_error(self):
         good = [report_line(1, "Home", ago(0), "1.0"), report_line(2, "Two", ago(30), "1.0")]
         cases = [

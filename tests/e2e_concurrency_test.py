@@ -12,7 +12,6 @@ import harness
 from harness import MESSAGE_END, parse_stored_message
 
 EXTRA_BBSES = 300  # beyond the example's eight, each with an old recon
-EXAMPLE_MESSAGES = 5
 LEAGUES = ("42", "43")  # the league identifiers of the two copies
 
 
@@ -40,7 +39,7 @@ def other_writer(directory, stop, results):
     stopped; sends back what it wrote under each number."""
     written = {}
     while not stop.is_set():
-        top = highest_number(directory)
+        top = max(highest_number(directory), 1)  # 1.msg is a tosser's mark
         for number in (top + 1, top + 2):
             try:
                 fd = os.open(os.path.join(directory, "%d.msg" % number),
@@ -56,23 +55,38 @@ def other_writer(directory, stop, results):
 
 
 def reader(directory, stop, results):
-    """Opens each *.msg as soon as the listing shows it and notes the names
-    whose content did not read as a whole message, with what it read."""
+    """Opens each *.msg as soon as it appears and notes the names whose
+    content did not read as a whole message, with what it read. New names
+    come just above the highest, so those are tried directly between full
+    listings of the directory."""
     seen, broken = set(), {}
+    top = 0
+
+    def look(name):
+        try:
+            with open(os.path.join(directory, name), "rb") as f:
+                data = f.read()
+        except FileNotFoundError:
+            return False
+        seen.add(name)
+        try:
+            parse_stored_message(data)
+            if not data.endswith(MESSAGE_END):
+                raise ValueError("no end")
+        except ValueError as e:
+            broken[name] = (str(e), data)
+        return True
+
     while True:
         last_pass = stop.is_set()
         for name in os.listdir(directory):
-            if not name.endswith(".msg") or name in seen:
-                continue
-            seen.add(name)
-            with open(os.path.join(directory, name), "rb") as f:
-                data = f.read()
-            try:
-                parse_stored_message(data)
-                if not data.endswith(MESSAGE_END):
-                    raise ValueError("no end")
-            except ValueError as e:
-                broken[name] = (str(e), data)
+            if name.endswith(".msg") and name not in seen:
+                look(name)
+        top = max([top] + [int(n.split(".")[0]) for n in seen if n.split(".")[0].isdigit()])
+        for _ in range(50):
+            for number in range(top + 1, top + 4):
+                if "%d.msg" % number not in seen and look("%d.msg" % number):
+                    top = max(top, number)
         if last_pass:
             break
     results.send((seen, broken))
@@ -109,16 +123,16 @@ class ConcurrentRunsTest(harness.TempDirTest):
         os.makedirs(netmail)
         games = [big_league(os.path.join(self.tmp, "run" + lid), lid, netmail)
                  for lid in LEAGUES]
-        expected = EXAMPLE_MESSAGES + EXTRA_BBSES
+        expected = 5 + EXTRA_BBSES
 
         fork = multiprocessing.get_context("fork")
-        stop = fork.Event()
         helpers = []
         for target in (other_writer, reader):
+            stop = fork.Event()
             receive, send = fork.Pipe(duplex=False)
             process = fork.Process(target=target, args=(netmail, stop, send))
             process.start()
-            helpers.append((process, receive))
+            helpers.append((process, stop, receive))
         try:
             start = time.time()
             runs = [subprocess.Popen([harness.tovan()], cwd=game, stdin=subprocess.DEVNULL,
@@ -127,10 +141,13 @@ class ConcurrentRunsTest(harness.TempDirTest):
             outputs = [run.communicate(timeout=60)[0] for run in runs]
             elapsed = time.time() - start
         finally:
-            stop.set()
-            (written, (seen, broken)) = [receive.recv() for _, receive in helpers]
-            for process, _ in helpers:
+            # The writer first, so that the reader's last pass sees all.
+            received = []
+            for process, stop, receive in helpers:
+                stop.set()
+                received.append(receive.recv())
                 process.join(10)
+            written, (seen, broken) = received
 
         for run, out in zip(runs, outputs):
             self.assertEqual(0, run.returncode, out[-2000:])
@@ -144,11 +161,12 @@ class ConcurrentRunsTest(harness.TempDirTest):
         # What the reader could not parse may only be the other writer's file
         # caught between its creation and its one write.
         for name, (reason, data) in broken.items():
-            self.assertIn(name, written, "%s read as %s: %r" % (name, reason, data[-60:]))
+            self.assertTrue(name in written, "%s read as %s: %r" % (name, reason, data[-60:]))
             self.assertTrue(written[name].startswith(data), name)
         self.assertEqual(set(names), seen)
 
         numbers = {lid: [] for lid in LEAGUES}
+        destinations = {lid: [] for lid in LEAGUES}
         for name in sorted(set(names) - set(written)):
             with open(os.path.join(netmail, name), "rb") as f:
                 data = f.read()
@@ -160,8 +178,12 @@ class ConcurrentRunsTest(harness.TempDirTest):
             self.assertNotIn(b"League %s LC" % other.encode(), data, name)
             self.assertNotIn(b"Other Writer", data, name)
             numbers[league].append(int(name.split(".")[0]))
+            destinations[league].append(fields["intl"].split()[0].decode())
+        # Each BBS once per run: the example's five and the extra ones.
+        every = sorted(["1:234/10", "2:250/100", "1:234/21", "1:234/77", "2:250/100"] +
+                       ["1:300/%d" % n for n in range(9, 9 + EXTRA_BBSES)])
         for lid, game in zip(LEAGUES, games):
-            self.assertEqual(expected, len(numbers[lid]), lid)
+            self.assertEqual(every, sorted(destinations[lid]), lid)
             with open(os.path.join(game, "TOVAN.LOG"), "rb") as f:
                 self.assertEqual(expected, f.read().count(b"\r\n"))
         # The runs overlapped: their numbers interleave.
