@@ -133,14 +133,20 @@ class ConcurrentRunsTest(harness.TempDirTest):
             process = fork.Process(target=target, args=(netmail, stop, send))
             process.start()
             helpers.append((process, stop, receive))
+        runs = []
         try:
             start = time.time()
-            runs = [subprocess.Popen([harness.tovan()], cwd=game, stdin=subprocess.DEVNULL,
-                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-                    for game in games]
+            for game in games:
+                runs.append(subprocess.Popen([harness.tovan()], cwd=game,
+                                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                             stderr=subprocess.STDOUT))
             outputs = [run.communicate(timeout=60)[0] for run in runs]
             elapsed = time.time() - start
         finally:
+            for run in runs:
+                if run.poll() is None:
+                    run.kill()
+                    run.wait()
             # The writer first, so that the reader's last pass sees all.
             received = []
             for process, stop, receive in helpers:
@@ -188,7 +194,7 @@ class ConcurrentRunsTest(harness.TempDirTest):
                 self.assertEqual(expected, f.read().count(b"\r\n"))
         # The runs overlapped: their numbers interleave.
         a, b = (sorted(numbers[lid]) for lid in LEAGUES)
-        self.assertTrue(a[0] < b[-1] and b[0] < a[-1], (a, b))
+        self.assertTrue(a[0] < b[-1] and b[0] < a[-1], (a[0], a[-1], b[0], b[-1]))
         print("two runs of %d reminders in %.1fs beside %d other messages"
               % (expected, elapsed, len(written)))
 

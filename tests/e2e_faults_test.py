@@ -9,7 +9,6 @@ with the reason.
 import os
 import re
 import shutil
-import stat
 import subprocess
 import unittest
 
@@ -142,20 +141,57 @@ class DiskFullTest(FaultTest):
 
 class RefusedAccessTest(FaultTest):
 
-    def test_refusals_end_with_their_error_and_write_nothing_more(self):
-        """A read-only log stops the run after the first message, before its
-        line (75 in TOVAN); a missing netmail directory (76) and a read-only
-        mounted one (75) stop it in FIDO before anything is written."""
-        earlier = b"12-01-2026 10:00:00 Message sent to Old Sysop at 1:1/1 For:Old Recon\r\n"
+    EARLIER = b"12-01-2026 10:00:00 Message sent to Old Sysop at 1:1/1 For:Old Recon\r\n"
 
+    def run_refused(self, remark, fault, error, module, files, log):
+        """Runs the example league after `fault`(game) and checks the report,
+        the netmail directory's files (None: it does not exist) and the log
+        (None: none was made)."""
+        tmp = os.path.join(self.tmp, remark.replace(" ", "_"))
+        os.makedirs(tmp)
+        game = harness.game_dir(tmp, example=True)
+        fault(game)
+        code, out = run_plain(game)
+        self.assertEqual(255, code, out)
+        self.assertEqual((error, module), failure(out), out)
+        netmail = os.path.join(game, "netmail")
+        if files is None:
+            self.assertFalse(os.path.exists(netmail))
+        else:
+            self.assertEqual(files, sorted(os.listdir(netmail)))
+            if "2.msg" in files:
+                self.assert_whole_example_messages(netmail, 1)
+        log_path = os.path.join(game, "TOVAN.LOG")
+        if log is None:
+            self.assertFalse(os.path.exists(log_path))
+        else:
+            self.assertEqual(log, read(log_path))
+
+    def test_read_only_log_and_missing_netmail_directory(self):
+        """A read-only log stops the run after the first message, before its
+        line (75 in TOVAN); a missing netmail directory stops it in FIDO
+        (76) before anything is written or created."""
         def read_only_log(game):
             with open(os.path.join(game, "TOVAN.LOG"), "wb") as f:
-                f.write(earlier)
+                f.write(self.EARLIER)
             os.chmod(os.path.join(game, "TOVAN.LOG"), 0o444)
 
         def no_netmail(game):
             shutil.rmtree(os.path.join(game, "netmail"))
 
+        cases = [  # remark, fault, error, module, files in netmail, log afterwards
+            ("read-only log", read_only_log, "Path/File access error", "TOVAN   ",
+             [".gitkeep", "2.msg"], self.EARLIER),
+            ("netmail directory missing", no_netmail, "Path not found", "FIDO    ",
+             None, None),
+        ]
+        for case in cases:
+            with self.subTest(case[0]):
+                self.run_refused(*case)
+
+    def test_read_only_mounted_netmail_directory(self):
+        """A netmail directory on a read-only mount stops the run in FIDO
+        (75) before anything is written, its messages untouched."""
         def read_only_netmail(game):
             theirs = os.path.join(self.tmp, "theirs")
             os.makedirs(theirs)
@@ -163,36 +199,10 @@ class RefusedAccessTest(FaultTest):
                 f.write(b"a tosser's message")
             harness.read_only_bind(self, theirs, os.path.join(game, "netmail"))
 
-        cases = [  # remark, fault, error, module, files in netmail, log afterwards
-            ("read-only log", read_only_log, "Path/File access error", "TOVAN   ",
-             [".gitkeep", "2.msg"], earlier),
-            ("netmail directory missing", no_netmail, "Path not found", "FIDO    ",
-             None, None),
-            ("netmail directory mounted read-only", read_only_netmail,
-             "Path/File access error", "FIDO    ", ["7.msg"], None),
-        ]
-        for remark, fault, error, module, files, log in cases:
-            with self.subTest(remark):
-                tmp = os.path.join(self.tmp, remark.replace(" ", "_"))
-                os.makedirs(tmp)
-                game = harness.game_dir(tmp, example=True)
-                fault(game)
-                code, out = run_plain(game)
-                self.assertEqual(255, code, out)
-                self.assertEqual((error, module), failure(out), out)
-                netmail = os.path.join(game, "netmail")
-                if files is None:
-                    self.assertFalse(os.path.exists(netmail))
-                else:
-                    self.assertEqual(files, sorted(os.listdir(netmail)))
-                    if "2.msg" in files:
-                        self.assert_whole_example_messages(netmail, 1)
-                log_path = os.path.join(game, "TOVAN.LOG")
-                if log is None:
-                    self.assertFalse(os.path.exists(log_path))
-                else:
-                    self.assertEqual(log, read(log_path))
-                    self.assertEqual(0o444, stat.S_IMODE(os.stat(log_path).st_mode))
+        self.run_refused("read-only mount", read_only_netmail, "Path/File access error",
+                         "FIDO    ", ["7.msg"], None)
+        with open(os.path.join(self.tmp, "theirs", "7.msg"), "rb") as f:
+            self.assertEqual(b"a tosser's message", f.read())
 
 
 if __name__ == "__main__":

@@ -3,6 +3,8 @@
 // so that a long file costs a few large reads, not one call per byte.
 #include "base/files.h"
 
+#include <algorithm>
+
 #include <array>
 #include <string>
 #include <utility>
@@ -232,7 +234,29 @@ void WriteBytes(int channel, const Text& bytes, Where where) {
   Channel& ch = OpenChannel(channel, where);
   if (ch.mode != FileMode::ForBytes) Fail(kBadFileMode, where);
   if (bytes.empty()) return;
-  OsWriteAt(ch.handle, ch.position, bytes.data(), bytes.size(), where);
+  // A write that the disk cannot take leaves the file as it was, so a log
+  // line is there whole or not at all: the bytes it would write over are
+  // kept, and put back with the old length when the write fails.
+  int64_t sizeBefore = OsFileSize(ch.handle, where);
+  std::string overwritten;
+  if (ch.position < sizeBefore) {
+    overwritten.resize(static_cast<size_t>(
+        std::min<int64_t>(sizeBefore - ch.position, static_cast<int64_t>(bytes.size()))));
+    overwritten.resize(OsReadAt(ch.handle, ch.position, overwritten.data(), overwritten.size(),
+                                where));
+  }
+  try {
+    OsWriteAt(ch.handle, ch.position, bytes.data(), bytes.size(), where);
+  } catch (const RunError&) {
+    try {
+      if (!overwritten.empty())
+        OsWriteAt(ch.handle, ch.position, overwritten.data(), overwritten.size(), where);
+      OsTruncate(ch.handle, sizeBefore, where);
+    } catch (const RunError&) {
+      // The first refusal is the one reported.
+    }
+    throw;
+  }
   ch.position += static_cast<int64_t>(bytes.size());
 }
 

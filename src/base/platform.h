@@ -69,6 +69,8 @@ size_t OsReadAt(int handle, int64_t offset, char* buffer, size_t size,
 void OsWriteAt(int handle, int64_t offset, const char* data, size_t size,
                Where where = Where::current());
 int64_t OsFileSize(int handle, Where where = Where::current());
+// Cuts the file back to `size` bytes.
+void OsTruncate(int handle, int64_t size, Where where = Where::current());
 // Makes what was written durable before a name is given to it.
 void OsFlush(int handle, Where where = Where::current());
 void OsClose(int handle);

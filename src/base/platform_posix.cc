@@ -271,6 +271,12 @@ int64_t OsFileSize(int handle, Where where) {
   return static_cast<int64_t>(st.st_size);
 }
 
+void OsTruncate(int handle, int64_t size, Where where) {
+  while (::ftruncate(handle, static_cast<off_t>(size)) != 0) {
+    if (errno != EINTR) Fail(OsErrorNumber(errno, false), where);
+  }
+}
+
 void OsFlush(int handle, Where where) {
   if (::fdatasync(handle) != 0 && errno != EINVAL && errno != EROFS)
     Fail(OsErrorNumber(errno, false), where);

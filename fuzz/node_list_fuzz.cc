@@ -1,0 +1,61 @@
+// The node-list lookup over an arbitrary node list and a BBS number cut as
+// the league report gives it (three columns, trimmed). The first line whose
+// first word is the number gives the two lines after it; a match on the
+// last or next-to-last line is error 62 and the only way it fails.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "audit/league_files.h"
+#include "base/files.h"
+#include "fuzz_support.h"
+
+namespace {
+
+// The node list's lines as the file reader gives them.
+std::vector<tovan::Text> AllLines(const std::string& name) {
+  using namespace tovan;
+  std::vector<Text> lines;
+  OpenFile(name, 1, FileMode::ForReading);
+  while (!AtEndOfFile(1)) lines.push_back(ReadLine(1));
+  CloseFile(1);
+  return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  tovan::FuzzDir::Get();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace tovan;
+  const size_t numberBytes = size < 3 ? size : 3;
+  const Text bbsNumber = TrimBlanks(Text(reinterpret_cast<const char*>(data), numberBytes));
+  FuzzDir::Get().Write("XXnodes.dat", data + numberBytes, size - numberBytes);
+
+  NodeEntry entry;
+  int error = RunErrorOf([&] { entry = FindNodeEntryIn("XXnodes.dat", bbsNumber); });
+  CloseAllFiles();  // as the top of the run does after an error
+
+  const std::vector<Text> lines = AllLines("XXnodes.dat");
+  size_t match = 0;
+  while (match < lines.size() && FirstWordOf(lines[match]) != bbsNumber) ++match;
+  if (match == lines.size()) {
+    FuzzCheck(error == 0 && !entry.found, "a number no line holds was found");
+    FuzzCheck(entry.nameLine.empty() && entry.addressLine.empty(),
+              "an entry not found has lines");
+  } else if (match + 2 >= lines.size()) {
+    FuzzCheck(error == kInputPastEndOfFile,
+              "a match on the last or next-to-last line is not error 62");
+  } else {
+    FuzzCheck(error == 0 && entry.found, "the first matching line was not found");
+    FuzzCheck(entry.nameLine == lines[match + 1] && entry.addressLine == lines[match + 2],
+              "the entry is not the two lines after the first match");
+  }
+  const Text word = FirstWordOf(Text(reinterpret_cast<const char*>(data), size));
+  FuzzCheck(word.find(' ') == Text::npos, "a first word holds a blank");
+  CheckNoChannelOpen("FindNodeEntryIn");
+  return 0;
+}

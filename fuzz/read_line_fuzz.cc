@@ -1,0 +1,102 @@
+// ReadLine over arbitrary bytes, checked line by line against the reading
+// rules written out plainly below; and the append position of the same file.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/files.h"
+#include "fuzz_support.h"
+
+namespace tovan {
+namespace {
+
+constexpr char kCr = '\x0D', kLf = '\x0A', kNul = '\x00', kCtrlZ = '\x1A';
+
+// The lines of a text file and the offset after each, byte by byte: a CR
+// ends a line and takes a LF right after it along; a LF not after a CR is
+// text and so is a CR right after such a LF; NULs are dropped; the first
+// Ctrl-Z is the end of the file.
+struct ModelLine {
+  std::string text;
+  size_t endOffset;
+};
+std::vector<ModelLine> ModelLines(const std::string& bytes) {
+  size_t end = bytes.find(kCtrlZ);
+  if (end == std::string::npos) end = bytes.size();
+  std::vector<ModelLine> lines;
+  size_t at = 0;
+  while (at < end) {
+    std::string line;
+    while (at < end) {
+      char c = bytes[at++];
+      if (c == kCr) {
+        if (at < end && bytes[at] == kLf) ++at;
+        break;
+      }
+      if (c == kLf) {
+        line += kLf;
+        if (at < end && bytes[at] == kCr) line += bytes[at++];
+        continue;
+      }
+      if (c != kNul) line += c;
+    }
+    lines.push_back({line, at});
+  }
+  return lines;
+}
+
+// The append position: after the last byte, or on the first Ctrl-Z among
+// the last 128 bytes; 1-based.
+int32_t ModelAppendPosition(const std::string& bytes) {
+  size_t start = bytes.size() > 128 ? bytes.size() - 128 : 0;
+  size_t at = bytes.find(kCtrlZ, start);
+  return static_cast<int32_t>((at == std::string::npos ? bytes.size() : at) + 1);
+}
+
+}  // namespace
+}  // namespace tovan
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  tovan::FuzzDir::Get();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace tovan;
+  if (size == 0) return 0;
+  // The first byte steers: with its high bit set, the rest of the input is
+  // put up to 127 bytes before the 64 KiB mark where the reader fetches its
+  // next chunk, behind a run of "a" (which joins the first line).
+  std::string bytes;
+  if (data[0] & 0x80) bytes.assign(65536 - (data[0] & 0x7F), 'a');
+  bytes.append(reinterpret_cast<const char*>(data + 1), size - 1);
+  FuzzDir& dir = FuzzDir::Get();
+  dir.Write("lines.txt", bytes);
+  const std::string name = dir.File("lines.txt");
+
+  const std::vector<ModelLine> expected = ModelLines(bytes);
+  OpenFile(name, 1, FileMode::ForReading);
+  size_t count = 0;
+  while (!AtEndOfFile(1)) {
+    FuzzCheck(count < expected.size(), "AtEndOfFile false after the last line");
+    Text line = ReadLine(1);
+    FuzzCheck(line == expected[count].text, "ReadLine gave another line than the rules");
+    FuzzCheck(NextBytePosition(1) == static_cast<int32_t>(expected[count].endOffset + 1),
+              "NextBytePosition after a line is not the byte after it");
+    ++count;
+  }
+  FuzzCheck(count == expected.size(), "AtEndOfFile true before the last line");
+  FuzzCheck(RunErrorOf([] { ReadLine(1); }) == kInputPastEndOfFile,
+            "ReadLine at the end is not error 62");
+  FuzzCheck(AtEndOfFile(1), "the end is not kept after error 62");
+  CloseFile(1);
+
+  OpenFile(name, 2, FileMode::ForAppending);
+  FuzzCheck(NextBytePosition(2) == ModelAppendPosition(bytes),
+            "the append position is not the end or the first Ctrl-Z of the last 128 bytes");
+  FuzzCheck(RunErrorOf([] { AtEndOfFile(2); }) == kBadFileMode,
+            "AtEndOfFile on an append channel is not error 54");
+  CloseFile(2);
+  CheckNoChannelOpen("ReadLine");
+  return 0;
+}

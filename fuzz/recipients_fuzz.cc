@@ -1,0 +1,98 @@
+// Email.dat and HOLD.dat: one line against a name or an address, and the
+// file-reading lookups over an arbitrary file. None of them ever fails on a
+// file that is there: a line that cannot be cut into its fields is passed
+// over. A match cuts the line exactly at its first two "|".
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include "audit/recon_message.h"
+#include "base/files.h"
+#include "fuzz_support.h"
+
+namespace {
+
+using tovan::FuzzCheck;
+using tovan::Text;
+
+std::vector<Text> AllLines(const std::string& name) {
+  using namespace tovan;
+  std::vector<Text> lines;
+  OpenFile(name, 1, FileMode::ForReading);
+  while (!AtEndOfFile(1)) lines.push_back(ReadLine(1));
+  CloseFile(1);
+  return lines;
+}
+
+// One Email.dat line checked against the plain reading of the format.
+bool CheckAddressLine(const Text& line, const Text& matchName, tovan::AddressOverride& found) {
+  using namespace tovan;
+  bool matched = false;
+  FuzzCheck(RunErrorOf([&] { matched = MatchAddressLine(line, matchName, found); }) == 0,
+            "an Email.dat line stopped the run");
+  size_t first = line.find('|');
+  size_t second = first == Text::npos ? Text::npos : line.find('|', first + 1);
+  bool expected = !(line.size() > 0 && line[0] == ';') && second != Text::npos &&
+                  TrimBlanks(line.substr(0, first)) == TrimBlanks(matchName);
+  FuzzCheck(matched == expected, "an Email.dat line matched against the format's rule");
+  if (matched) {
+    FuzzCheck(found.toName == line.substr(first + 1, second - first - 1),
+              "the recipient's name is not field 2");
+    FuzzCheck(found.recipientAddress == line.substr(second + 1),
+              "the address is not everything after the second bar");
+  }
+  return matched;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  tovan::FuzzDir::Get();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace tovan;
+  FuzzedDataProvider input(data, size);
+  const Text matchName = input.ConsumeRandomLengthString(40);
+  const Text address = input.ConsumeRandomLengthString(30);
+  const std::string file = input.ConsumeRemainingBytesAsString();
+  FuzzDir& dir = FuzzDir::Get();
+  dir.Write("Email.dat", file);
+  dir.Write("HOLD.dat", file);
+
+  const std::vector<Text> lines = AllLines("Email.dat");
+  bool anyMatch = false;
+  AddressOverride first;
+  bool held = false;
+  for (const Text& line : lines) {
+    AddressOverride found;
+    if (CheckAddressLine(line, matchName, found) && !anyMatch) {
+      anyMatch = true;
+      first = found;
+    }
+    bool hold = MatchHoldLine(line, address);
+    FuzzCheck(hold == (!(line.size() > 0 && line[0] == ';') &&
+                       TrimBlanks(line) == TrimBlanks(address)),
+              "a HOLD.dat line matched against the format's rule");
+    held = held || hold;
+  }
+
+  AddressOverride found;
+  bool matched = false;
+  FuzzCheck(RunErrorOf([&] { matched = FindAddressOverride(matchName, found); }) == 0,
+            "reading Email.dat stopped the run");
+  FuzzCheck(matched == anyMatch, "Email.dat: the lookup and its lines disagree");
+  if (matched) {
+    FuzzCheck(found.toName == first.toName && found.recipientAddress == first.recipientAddress,
+              "Email.dat: the lookup did not take the first matching line");
+  }
+  bool onHold = false;
+  FuzzCheck(RunErrorOf([&] { onHold = IsOnHoldList(address); }) == 0,
+            "reading HOLD.dat stopped the run");
+  FuzzCheck(onHold == held, "HOLD.dat: the lookup and its lines disagree");
+  CheckNoChannelOpen("the Email.dat and HOLD.dat lookups");
+  return 0;
+}

@@ -1,0 +1,61 @@
+// The template loader over an arbitrary TOVAN.CFG and the message texts of
+// its three sections. Loading never fails once the file is there; every
+// section line is trimmed, and every text is whole CR LF lines ending in
+// the three space lines that close it.
+#include <cstdint>
+#include <string>
+
+#include "audit/templates.h"
+#include "base/files.h"
+#include "fuzz_support.h"
+
+namespace {
+
+using tovan::FuzzCheck;
+using tovan::LineTable;
+using tovan::Text;
+
+void CheckSection(const LineTable& section) {
+  for (int entry = 1; entry <= section.Size(); ++entry) {
+    const Text& line = section.Entry(entry);
+    FuzzCheck(line.empty() || (line.front() != ' ' && line.back() != ' '),
+              "a section line kept a blank at one end");
+    FuzzCheck(line != "::", "an end line was stored in a section");
+  }
+  // The text is the entries in order, each with CR LF and an empty one as
+  // a space line, up to and including the third empty entry in a row.
+  const Text text = tovan::BuildTemplateText(section);
+  size_t at = 0;
+  int emptyRun = 0;
+  for (int entry = 1; emptyRun < 3; ++entry) {
+    const Text& stored = section.Entry(entry);
+    const Text piece = stored.empty() ? tovan::kSpaceLine : stored + "\r\n";
+    FuzzCheck(text.compare(at, piece.size(), piece) == 0,
+              "a template text line is not its section line");
+    at += piece.size();
+    emptyRun = stored.empty() ? emptyRun + 1 : 0;
+  }
+  FuzzCheck(at == text.size(), "a template text goes on after three empty lines");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  tovan::FuzzDir::Get();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace tovan;
+  FuzzDir::Get().Write("TOVAN.CFG", data, size);
+  Templates templates;
+  int error = RunErrorOf([&] { templates = LoadTemplates(); });
+  FuzzCheck(error == 0, "loading an existing TOVAN.CFG stopped the run");
+  CheckNoChannelOpen("LoadTemplates");
+  FuzzCheck(templates.oldReconSubject == TrimBlanks(templates.templateTable.Entry(2)),
+            "the old-recon subject is not line 2 trimmed");
+  CheckSection(templates.oldReconSection);
+  CheckSection(templates.noReconSection);
+  CheckSection(templates.versionSection);
+  return 0;
+}
