@@ -9,7 +9,6 @@ the screen still, and each still screen is kept, so the block of every BBS
 is seen as it stood during its pause. Other runs type a key at once, which
 stays waiting and ends every pause."""
 import os
-import pty
 import select
 import signal
 import time
@@ -29,14 +28,7 @@ def run_watched(cwd, idle=0.35, timeout=60):
     (exit code, screens): the screen each time the output stood still for
     `idle` seconds, and the last one."""
     import pyte
-    binary = harness.tovan()
-    pid, fd = pty.fork()
-    if pid == 0:
-        os.chdir(cwd)
-        os.environ["TERM"] = "xterm"
-        os.execv(binary, [binary])
-    import fcntl, struct, termios
-    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    pid, fd = harness.spawn_in_terminal(cwd)
     raw, stills = bytearray(), []
     start = last = time.time()
     status = None

@@ -230,13 +230,7 @@ class ResetOptionTest(harness.TempDirTest):
 class TerminalRestoreTest(harness.TempDirTest):
 
     def test_terminal_is_restored_after_sigterm(self):
-        import pty
-        d = game_dir(self.tmp)
-        binary = harness.tovan()
-        pid, fd = pty.fork()
-        if pid == 0:
-            os.chdir(d)
-            os.execv(binary, [binary])
+        pid, fd = harness.spawn_in_terminal(game_dir(self.tmp))
         time.sleep(1.0)  # inside the wrong-directory screen's 5-second pause
         raw = termios.tcgetattr(fd)
         self.assertFalse(raw[3] & termios.ICANON)  # keys one at a time while running

@@ -117,6 +117,22 @@ class Screen:
         return self._screen.title
 
 
+def spawn_in_terminal(cwd, args=()):
+    """Starts tovan in cwd on a new 80x25 pseudo-terminal; gives (pid, the
+    terminal's master side)."""
+    import fcntl
+    import struct
+    import termios
+    binary = tovan()
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.chdir(cwd)
+        os.environ["TERM"] = "xterm"
+        os.execv(binary, [binary, *args])
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    return pid, fd
+
+
 def run_terminal(cwd, args=(), keys=b"", nudge=False, timeout=60):
     """Runs tovan in a pseudo-terminal of 80x25. `keys` are typed once the
     program is up; with `nudge` a key is typed every half second (a waiting
@@ -125,14 +141,7 @@ def run_terminal(cwd, args=(), keys=b"", nudge=False, timeout=60):
 
     screen = pyte.Screen(80, 25)
     stream = pyte.ByteStream(screen)
-    binary = tovan()
-    pid, fd = pty.fork()
-    if pid == 0:
-        os.chdir(cwd)
-        os.environ["TERM"] = "xterm"
-        os.execv(binary, [binary, *args])
-    import fcntl, struct, termios
-    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    pid, fd = spawn_in_terminal(cwd, args)
     raw = bytearray()
     start = time.time()
     sent = False
