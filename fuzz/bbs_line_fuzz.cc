@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckField(line, fields.bbsVersion, 66, 10);
 
   BbsJudgement judgement;
-  int error = RunErrorOf([&] { judgement = JudgeBbsLine(line, referenceVersion, maxAgeDays, today, 1997); });
+  int error = RunErrorOf(
+      [&] { judgement = JudgeBbsLine(line, referenceVersion, maxAgeDays, today, 1997); });
   if (fields.bbsName == "No Recons Recieved") {
     FuzzCheck(error == 0 && judgement.verdict == Verdict::kNoRecon,
               "a no-recon line did not get the no-recon verdict");

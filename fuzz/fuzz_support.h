@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "base/error.h"
 #include "base/files.h"
@@ -20,9 +21,9 @@
 namespace tovan {
 
 // A fresh directory under the system's temporary directory (TMPDIR), made
-// the current one once per process and removed when the process ends
-// normally. fuzz/run-fuzz points TMPDIR at a directory it removes itself,
-// so that a crashing run leaves nothing behind either.
+// the current one, and removed when the process ends normally. fuzz/run-fuzz
+// points TMPDIR at a directory it removes itself, so that a crashing run
+// leaves nothing behind either.
 class FuzzDir {
  public:
   static FuzzDir& Get() {
@@ -57,6 +58,46 @@ class FuzzDir {
   }
   std::filesystem::path path_;
 };
+
+// For the targets whose readers take fixed names in the current directory
+// (TOVAN.CFG, Email.dat, HOLD.dat), from LLVMFuzzerInitialize: libFuzzer
+// reads its arguments after this, so corpus directories, files and the
+// paths of the path flags given relative to where the target was started
+// are made absolute, and crash files still land there, before the private
+// directory becomes the current one.
+inline void EnterFuzzDir(int* argc, char*** argv) {
+  static std::vector<std::string> arguments;
+  static std::vector<char*> pointers;
+  const std::filesystem::path started = std::filesystem::current_path();
+  auto absolute = [&](const std::string& path) {
+    return path.empty() ? path : (started / path).lexically_normal().string();
+  };
+  bool artifactPrefix = false;
+  for (int i = 0; i < *argc; ++i) {
+    std::string argument = (*argv)[i];
+    if (i > 0 && argument[0] != '-') {
+      argument = absolute(argument);
+    } else {
+      for (const char* flag : {"-artifact_prefix=", "-exact_artifact_path=", "-dict=",
+                               "-features_dir=", "-merge_control_file="}) {
+        std::string name(flag);
+        if (argument.compare(0, name.size(), name) == 0) {
+          std::string value = argument.substr(name.size());
+          bool directory = !value.empty() && value.back() == '/';
+          argument = name + absolute(value) + (directory ? "/" : "");
+          if (name == "-artifact_prefix=") artifactPrefix = true;
+        }
+      }
+    }
+    arguments.push_back(argument);
+  }
+  if (!artifactPrefix) arguments.push_back("-artifact_prefix=" + started.string() + "/");
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  *argc = static_cast<int>(arguments.size());
+  *argv = pointers.data();
+  FuzzDir::Get();
+}
 
 // The error number that `step` stops the run with, 0 when it returns. A
 // RunError is an outcome the program's rules allow; anything else thrown

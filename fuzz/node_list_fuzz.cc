@@ -24,8 +24,8 @@ std::vector<tovan::Text> AllLines(const std::string& name) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  tovan::FuzzDir::Get();
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  tovan::EnterFuzzDir(argc, argv);
   return 0;
 }
 

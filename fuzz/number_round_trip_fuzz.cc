@@ -3,11 +3,16 @@
 // input's bytes:
 //  - 16- and 32-bit whole numbers: TextToNumber(NumberText(x)) == x and
 //    TextToNumber(PlainNumberText(x)) == x, exactly;
-//  - doubles, finite x: back = TextToNumber(NumberText(x)) satisfies
-//    |back - x| <= |x| * 1e-14 (the text keeps 15 significant digits, half
-//    a unit of the 15th digit is at most 5e-15 relative, and back is the
-//    double nearest to the text), and NumberText(back) == NumberText(x):
-//    the text, read and written again, is the same text;
+//  - doubles, finite x whose text is not +-1.79769313486232D+308: back =
+//    TextToNumber(NumberText(x)) satisfies |back - x| <= |x| * 1e-14 (the
+//    text keeps 15 significant digits, half a unit of the 15th digit is at
+//    most 5e-15 relative, and back is the double nearest to the text), and
+//    NumberText(back) == NumberText(x): the text, read and written again,
+//    is the same text. The doubles from 1.797693134862315e308 (exactly) up
+//    to the largest double, 1.7976931348623157e308, round up to the text
+//    1.79769313486232D+308, which lies past the largest double and reads
+//    back as an infinity: for them the check is that it is the infinity of
+//    x's sign (no file of the program holds such numbers);
 //  - singles, finite x: float(back) satisfies |float(back) - x| <=
 //    |x| * 1e-6 (7 digits), computed in double precision;
 //  - every real's text has the layout: a sign position (" " or "-"), at
@@ -24,6 +29,9 @@ namespace {
 
 using tovan::FuzzCheck;
 using tovan::Text;
+
+// The one 15-digit text of a finite double that lies past the largest one.
+const Text kPastLargestDouble = "1.79769313486232D+308";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -87,6 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!std::isfinite(x)) break;
       FuzzCheck(HasRealLayout(text, 15, 'D') || text == " 0", "a double's text has another layout");
       double back = TextToNumber(text);
+      if (text.substr(1) == kPastLargestDouble) {
+        FuzzCheck(std::isinf(back) && std::signbit(back) == std::signbit(x),
+                  "a double's text past the largest double does not read as an infinity");
+        break;
+      }
       if (!(std::fabs(back - x) <= std::fabs(x) * 1e-14)) {
         std::fprintf(stderr, "double %.17g -> \"%s\" -> %.17g\n", x, text.c_str(), back);
         FuzzFault("a double does not read back to 15 significant digits");
@@ -105,7 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FuzzCheck(HasRealLayout(text, 7, 'E') || text == " 0", "a single's text has another layout");
       double back = TextToNumber(text);
       float single = static_cast<float>(back);
-      if (!(std::fabs(static_cast<double>(single) - x) <= std::fabs(static_cast<double>(x)) * 1e-6)) {
+      double error = std::fabs(static_cast<double>(single) - x);
+      if (!(error <= std::fabs(static_cast<double>(x)) * 1e-6)) {
         std::fprintf(stderr, "single %.9g -> \"%s\" -> %.9g\n", x, text.c_str(), single);
         FuzzFault("a single does not read back to 7 significant digits");
       }

@@ -56,19 +56,20 @@ int32_t ModelAppendPosition(const std::string& bytes) {
 }  // namespace
 }  // namespace tovan
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  tovan::FuzzDir::Get();
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  tovan::EnterFuzzDir(argc, argv);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tovan;
   if (size == 0) return 0;
-  // The first byte steers: with its high bit set, the rest of the input is
-  // put up to 127 bytes before the 64 KiB mark where the reader fetches its
-  // next chunk, behind a run of "a" (which joins the first line).
+  // The first byte steers: from F0h up, the rest of the input is put up to
+  // 15 bytes before the 64 KiB mark where the reader fetches its next
+  // chunk, behind a run of "a" (which joins the first line). Such a run is
+  // slow to read under the sanitizers, so only a few first bytes ask for it.
   std::string bytes;
-  if (data[0] & 0x80) bytes.assign(65536 - (data[0] & 0x7F), 'a');
+  if (data[0] >= 0xF0) bytes.assign(65536 - (data[0] & 0x0F), 'a');
   bytes.append(reinterpret_cast<const char*>(data + 1), size - 1);
   FuzzDir& dir = FuzzDir::Get();
   dir.Write("lines.txt", bytes);

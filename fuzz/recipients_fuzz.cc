@@ -48,8 +48,8 @@ bool CheckAddressLine(const Text& line, const Text& matchName, tovan::AddressOve
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  tovan::FuzzDir::Get();
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  tovan::EnterFuzzDir(argc, argv);
   return 0;
 }
 

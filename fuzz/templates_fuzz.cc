@@ -40,8 +40,8 @@ void CheckSection(const LineTable& section) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  tovan::FuzzDir::Get();
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  tovan::EnterFuzzDir(argc, argv);
   return 0;
 }
 

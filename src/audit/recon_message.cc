@@ -19,11 +19,17 @@ namespace {
 bool IsRemark(const Text& line) { return !line.empty() && line[0] == ';'; }
 
 // A part of an address: an optional sign and digits, blanks or tabs around
-// them, and a value that a 16-bit number holds.
+// them, and a value that a 16-bit number holds. The sign and digits must lie
+// within the 128 characters that TextToNumber reads after the leading
+// blanks, or a long run of leading zeros would turn the part into another
+// number when it is converted.
+constexpr size_t kNumberWindow = 128;
+
 bool IsWholeNumberPart(const Text& part) {
   size_t first = part.find_first_not_of(" \t");
   if (first == Text::npos) return false;
   size_t last = part.find_last_not_of(" \t");
+  if (last - first + 1 > kNumberWindow) return false;
   Text digits = part.substr(first, last - first + 1);
   bool negative = false;
   if (digits[0] == '+' || digits[0] == '-') {

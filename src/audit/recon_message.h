@@ -38,7 +38,8 @@ bool IsOnHoldList(const Text& recipientAddress);
 
 // Whether an address can be sent to: zone:net/node or zone:net/node.point,
 // the last ":" before the last "/", a "." only after it, and every part a
-// whole number (blanks and tabs around it allowed) within -32768..32767.
+// whole number (blanks and tabs around it allowed) within -32768..32767,
+// its sign and digits at most 128 characters (all that a number is read from).
 bool IsValidNetAddress(const Text& addressText);
 
 // Composes, writes, shows and logs the reminder to the BBS `bbs` for a

@@ -67,6 +67,10 @@ TEST(ReconMessageTest, IsValidNetAddress) {
       {"2:250/100.", false},   {"2:250/100#x", false}, {"1:234/32768", false},
       {"1:234/-32769", false}, {"1:2 3/4", false},     {"1:234/5.1.2", false},
       {"1:234/0000005", true},
+      // Leading zeros past the 128 characters a number is read from.
+      {"1:234/" + std::string(127, '0') + "5", true},
+      {"1:234/" + std::string(128, '0') + "5", false},
+      {std::string(135, '0') + "272:1/1", false},
   };
   for (const auto& c : cases) EXPECT_EQ(c.valid, IsValidNetAddress(c.address)) << c.address;
 }

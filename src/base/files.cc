@@ -62,6 +62,12 @@ Channel& OpenChannel(int channel, Where where) {
   return channels[channel];
 }
 
+// The bytes that ReadLine treats apart from the text: the line ends, the
+// NUL it drops and the Ctrl-Z that ends the file.
+bool IsLineControl(char c) {
+  return c == kCarriageReturn || c == kLineFeed || c == kNul || c == kCtrlZ;
+}
+
 // The next byte of a reading channel without consuming it; -1 when the file
 // has no byte left. A Ctrl-Z counts as the end and is never passed: the
 // position stays on it, so every later read finds the end again.
@@ -178,6 +184,12 @@ Text ReadLine(int channel, Where where) {
 
   Text line;
   for (;;) {
+    // The run of ordinary bytes ahead in the buffer is taken in one piece;
+    // only the bytes below need a look of their own.
+    size_t run = ch.next;
+    while (run < ch.buffer.size() && !IsLineControl(ch.buffer[run])) ++run;
+    line.append(ch.buffer, ch.next, run - ch.next);
+    ch.next = run;
     int c = PeekByte(ch, where);
     if (c < 0) break;
     ++ch.next;

@@ -111,6 +111,7 @@ TEST_F(FilesTest, ReadLineEndsLinesAtCarriageReturnOnly) {
       {"\"q, r\"  \r", {"\"q, r\"  "}, "no trimming, no field splitting"},
       {big + "\r\ny\r\n", {big, "y"}, "CR LF split across reads"},
       {big + "\n\rz\r", {big + "\n\rz"}, "LF CR split across reads"},
+      {big + "yz\r", {big + "yz"}, "text split across reads"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -250,6 +251,30 @@ TEST_F(FilesTest, NamesMatchWithoutRegardToCase) {
   EXPECT_TRUE(fs::exists(dir_ / "netmail" / "1.msg"));
 
   EXPECT_EQ((std::vector<std::string>{"netmail", "tovan.cfg", "tovan.log"}), Names());
+}
+
+TEST_F(FilesTest, NamesInALargeDirectoryMatchWithoutRegardToCase) {
+  // Among many entries a short name is looked up spelling by spelling rather
+  // than by reading the whole directory; what it resolves to is the same.
+  for (int n = 2; n <= 1000; ++n) Write(std::to_string(n) + ".msg", "");
+  Write("12A.MSG", "upper");
+  Write("Ab.msg", "mixed");
+  struct Case {
+    const char* asked;
+    const char* content;
+  } cases[] = {{"12a.msg", "upper"}, {"12A.MSG", "upper"}, {"aB.MSG", "mixed"},
+               {"AB.Msg", "mixed"}, {"ab.msg", "mixed"}};
+  for (const Case& c : cases) {
+    OpenFile(Path(c.asked), 1, FileMode::ForReading);
+    EXPECT_EQ(c.content, ReadLine(1)) << c.asked;
+    CloseFile(1);
+  }
+  // A name that no spelling matches keeps the one it was given.
+  OpenFile(Path("7b.MSG"), 1, FileMode::ForBytes);
+  CloseFile(1);
+  std::vector<std::string> names = Names();
+  EXPECT_EQ(999u + 3u, names.size());  // the messages, the two above and the new one
+  EXPECT_TRUE(std::find(names.begin(), names.end(), "7b.MSG") != names.end());
 }
 
 TEST_F(FilesTest, OpenErrors) {

@@ -18,7 +18,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -58,13 +57,15 @@ int OsErrorNumber(int error, bool missingIsDirectory) {
   }
 }
 
+// Letter case as DOS folds it: the ASCII letters only.
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 bool SameIgnoringCase(const std::string& a, const char* b) {
   size_t n = std::strlen(b);
   if (a.size() != n) return false;
   for (size_t i = 0; i < n; ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   }
   return true;
 }
@@ -72,6 +73,61 @@ bool SameIgnoringCase(const std::string& a, const char* b) {
 bool PathExists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The first entry of `dir` whose name matches `part` without regard to case,
+// in the listing's order; empty when none does.
+std::string FindIgnoringCase(const std::string& dir, const std::string& part) {
+  std::string found;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (struct dirent* e = ::readdir(d)) {
+      if (SameIgnoringCase(part, e->d_name)) {
+        found = e->d_name;
+        break;
+      }
+    }
+    ::closedir(d);
+  }
+  return found;
+}
+
+// False only when no spelling of `part` in `dir` (named `prefix` in paths)
+// exists, which it proves without reading the directory where that is
+// cheaper. A name with k letters has 2^k spellings; in a large directory,
+// such as a netmail directory with thousands of messages, looking each one up
+// costs less than listing every entry (a lookup costs about as much as
+// listing ten entries, and a directory entry takes some 24 bytes of the
+// directory's size). A spelling found, or a lookup that fails for another
+// reason than a missing name, leaves the answer to the listing, so the name
+// a caller gets is always the listing's first match.
+bool SomeSpellingMayExist(const std::string& dir, const std::string& prefix,
+                          const std::string& part) {
+  constexpr int kMaxLetters = 16;
+  constexpr int64_t kEntriesPerLookup = 10;
+  constexpr int64_t kBytesPerEntry = 24;
+  std::vector<size_t> letters;
+  for (size_t i = 0; i < part.size(); ++i) {
+    if (AsciiLower(part[i]) != AsciiUpper(part[i])) letters.push_back(i);
+  }
+  if (letters.size() > kMaxLetters) return true;
+  uint32_t spellings = uint32_t{1} << letters.size();
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return true;
+  int64_t entries = static_cast<int64_t>(st.st_size) / kBytesPerEntry;
+  if (static_cast<int64_t>(spellings - 1) * kEntriesPerLookup > entries) return true;
+  // Each bit of the mask turns one letter into its other case; mask 0, the
+  // name as given, is known to be missing.
+  std::string spelling = part;
+  for (uint32_t mask = 1; mask < spellings; ++mask) {
+    for (size_t bit = 0; bit < letters.size(); ++bit) {
+      char c = part[letters[bit]];
+      char other = AsciiLower(c) == c ? AsciiUpper(c) : AsciiLower(c);
+      spelling[letters[bit]] = (mask >> bit & 1) ? other : c;
+    }
+    struct stat found;
+    if (::lstat((prefix + spelling).c_str(), &found) == 0 || errno != ENOENT) return true;
+  }
+  return false;
 }
 
 std::string ParentOf(const std::string& path) {
@@ -144,15 +200,7 @@ std::string ResolvePath(const std::string& path) {
       if (!PathExists(exact)) {
         std::string dir = prefix.empty() ? "." : prefix;
         std::string found;
-        if (DIR* d = ::opendir(dir.c_str())) {
-          while (struct dirent* e = ::readdir(d)) {
-            if (SameIgnoringCase(part, e->d_name)) {
-              found = e->d_name;
-              break;
-            }
-          }
-          ::closedir(d);
-        }
+        if (SomeSpellingMayExist(dir, prefix, part)) found = FindIgnoringCase(dir, part);
         if (found.empty()) {
           missing = true;
         } else {
@@ -172,6 +220,19 @@ void ListDirectory(const std::string& directory, std::vector<DirEntry>& entries)
   std::string dir = directory.empty() ? "." : directory;
   DIR* d = ::opendir(dir.c_str());
   if (d == nullptr) return;
+  // A directory's size bounds the number of its entries (each takes 12 bytes
+  // or more on the common file systems), so the storage for a large netmail
+  // directory is taken in one piece before the listing rather than grown
+  // while it is read, which would hold the old and the new storage at once.
+  // Storage reserved and never filled costs no memory.
+  constexpr int64_t kMinBytesPerEntry = 12;
+  constexpr int64_t kMaxReservedEntries = int64_t{1} << 22;
+  struct stat dirStat;
+  if (::fstat(::dirfd(d), &dirStat) == 0) {
+    int64_t bound = static_cast<int64_t>(dirStat.st_size) / kMinBytesPerEntry + 1;
+    if (bound <= kMaxReservedEntries && entries.capacity() < static_cast<size_t>(bound))
+      entries.reserve(static_cast<size_t>(bound));
+  }
   size_t used = 0;
   while (struct dirent* e = ::readdir(d)) {
     const char* name = e->d_name;
