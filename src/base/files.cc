@@ -158,9 +158,9 @@ void OpenFile(const Text& name, int channel, FileMode mode, Where where) {
   if (!ValidChannelNumber(channel) || channels[channel].open) {
     Fail(kBadFileNameOrNumber, where);
   }
-  std::string path = ResolvePath(name);
+  // OsOpen matches the name without regard to case.
   OsOpenMode osMode = mode == FileMode::ForReading ? OsOpenMode::kRead : OsOpenMode::kReadWrite;
-  int handle = OsOpen(path, osMode, where);
+  int handle = OsOpen(name, osMode, where);
 
   Channel fresh;
   fresh.handle = handle;

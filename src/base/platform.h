@@ -52,7 +52,9 @@ void ListDirectory(const std::string& directory, std::vector<DirEntry>& entries)
 enum class OsOpenMode {
   kRead,         // existing file, read only
   kReadWrite,    // read and write, created empty when missing, never cut
-  kCreateNew,    // read and write, created; fails when the name exists
+  kCreateNew,    // read and write, created under exactly this name (the
+                 // directory part is matched without regard to case);
+                 // fails when the name exists
 };
 // An open file handle; -1 is none. Refusals throw RunError: 53 missing file,
 // 76 missing directory, 75 refused access (read-only, a directory), 70 a file

@@ -258,7 +258,18 @@ void ListDirectory(const std::string& directory, std::vector<DirEntry>& entries)
 }
 
 int OsOpen(const std::string& path, OsOpenMode mode, Where where) {
-  std::string resolved = ResolvePath(path);
+  // A file created new is made under exactly its name; only the directory
+  // it goes into is matched without regard to case. (Matching a name that is
+  // to be new would cost a search of the directory for nothing.)
+  std::string resolved;
+  if (mode == OsOpenMode::kCreateNew) {
+    size_t slash = path.find_last_of('/');
+    resolved = slash == std::string::npos
+                   ? path
+                   : ResolvePath(path.substr(0, slash + 1)) + path.substr(slash + 1);
+  } else {
+    resolved = ResolvePath(path);
+  }
   int flags = O_CLOEXEC;
   switch (mode) {
     case OsOpenMode::kRead:
@@ -271,7 +282,6 @@ int OsOpen(const std::string& path, OsOpenMode mode, Where where) {
       flags |= O_RDWR | O_CREAT | O_EXCL;
       break;
   }
-  if (mode != OsOpenMode::kRead && IsReadOnlyFile(resolved)) Fail(kPathFileAccessError, where);
   int fd;
   do {
     fd = ::open(resolved.c_str(), flags, 0666);
@@ -282,8 +292,12 @@ int OsOpen(const std::string& path, OsOpenMode mode, Where where) {
                                           !DirectoryExists(ParentOf(resolved)));
     Fail(OsErrorNumber(error, dirMissing), where);
   }
+  // A directory is no file to open; a read-only file is not opened for
+  // writing, also by root, whom the permission bits alone would let in.
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) == 0 &&
+      (S_ISDIR(st.st_mode) ||
+       (mode != OsOpenMode::kRead && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0))) {
     ::close(fd);
     Fail(kPathFileAccessError, where);
   }
