@@ -129,10 +129,10 @@ SplitPattern Split(const Text& pattern) {
 // The ordinary, not hidden files of the pattern's directory that match it,
 // in the system's order. An empty name part matches every name.
 std::vector<Text> MatchingNames(const SplitPattern& split) {
-  std::vector<DirEntry> entries;
-  ListDirectory(split.directory, entries);
+  DirectoryReader listing(split.directory);
+  DirEntry entry;
   std::vector<Text> names;
-  for (const DirEntry& entry : entries) {
+  while (listing.Next(entry)) {
     if (!entry.regular || entry.hidden) continue;
     if (split.namePattern.empty() || WildcardMatch(split.namePattern, entry.name)) {
       names.push_back(entry.name);

@@ -44,10 +44,24 @@ struct DirEntry {
   bool regular = false; // an ordinary file (not a directory, device, ...)
   bool hidden = false;  // hidden from directory searches ("." names on POSIX)
 };
-// The entries of a directory ("" is the current one), in the system's order,
-// without "." and "..". A directory that cannot be read gives no entries.
-// `entries` is cleared and refilled, so a caller can reuse its storage.
-void ListDirectory(const std::string& directory, std::vector<DirEntry>& entries);
+// Reads the entries of a directory ("" is the current one) one at a time,
+// in the system's order, without "." and "..". A directory that cannot be
+// read has no entries. Nothing is kept but the entry being read, so a
+// directory of any size costs the same memory.
+class DirectoryReader {
+ public:
+  explicit DirectoryReader(const std::string& directory);
+  ~DirectoryReader();
+  DirectoryReader(const DirectoryReader&) = delete;
+  DirectoryReader& operator=(const DirectoryReader&) = delete;
+
+  // The next entry, written into `entry` (whose storage is reused); false
+  // at the end.
+  bool Next(DirEntry& entry);
+
+ private:
+  void* handle_;  // the platform's open directory, or null
+};
 
 enum class OsOpenMode {
   kRead,         // existing file, read only

@@ -215,28 +215,22 @@ std::string ResolvePath(const std::string& path) {
   return resolved;
 }
 
-void ListDirectory(const std::string& directory, std::vector<DirEntry>& entries) {
-  entries.clear();
-  std::string dir = directory.empty() ? "." : directory;
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return;
-  // A directory's size bounds the number of its entries (each takes 12 bytes
-  // or more on the common file systems), so the storage for a large netmail
-  // directory is taken in one piece before the listing rather than grown
-  // while it is read, which would hold the old and the new storage at once.
-  // Storage reserved and never filled costs no memory.
-  constexpr int64_t kMinBytesPerEntry = 12;
-  constexpr int64_t kMaxReservedEntries = int64_t{1} << 22;
-  struct stat dirStat;
-  if (::fstat(::dirfd(d), &dirStat) == 0) {
-    int64_t bound = static_cast<int64_t>(dirStat.st_size) / kMinBytesPerEntry + 1;
-    if (bound <= kMaxReservedEntries && entries.capacity() < static_cast<size_t>(bound))
-      entries.reserve(static_cast<size_t>(bound));
-  }
-  size_t used = 0;
+DirectoryReader::DirectoryReader(const std::string& directory)
+    : handle_(::opendir(directory.empty() ? "." : directory.c_str())) {}
+
+DirectoryReader::~DirectoryReader() {
+  if (handle_ != nullptr) ::closedir(static_cast<DIR*>(handle_));
+}
+
+bool DirectoryReader::Next(DirEntry& entry) {
+  if (handle_ == nullptr) return false;
+  DIR* d = static_cast<DIR*>(handle_);
   while (struct dirent* e = ::readdir(d)) {
     const char* name = e->d_name;
     if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+    // The type comes with the entry on the common file systems; only where
+    // it does not (or for a link, which counts as what it points to) is the
+    // entry looked at.
     bool regular;
     if (e->d_type == DT_REG) {
       regular = true;
@@ -246,15 +240,12 @@ void ListDirectory(const std::string& directory, std::vector<DirEntry>& entries)
     } else {
       regular = false;
     }
-    if (used == entries.capacity()) entries.reserve(used < 64 ? 64 : used * 2);
-    entries.emplace_back();
-    DirEntry& entry = entries.back();
     entry.name.assign(name);
     entry.regular = regular;
     entry.hidden = name[0] == '.';
-    ++used;
+    return true;
   }
-  ::closedir(d);
+  return false;
 }
 
 int OsOpen(const std::string& path, OsOpenMode mode, Where where) {

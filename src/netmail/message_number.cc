@@ -65,13 +65,12 @@ struct MessageScan {
 };
 
 MessageScan ScanMessages(const Text& prefix) {
-  // The listing's storage is kept for the next scan; its contents are not.
-  static std::vector<DirEntry> entries;
-  ListDirectory(prefix, entries);
+  DirectoryReader listing(prefix);
+  DirEntry entry;
   const std::string markName = std::string("1.") + MessageExtension();
   MessageScan scan;
   int64_t examined = 0;
-  for (const DirEntry& entry : entries) {
+  while (listing.Next(entry)) {
     if (!entry.regular || entry.hidden || !HasMessageExtension(entry.name)) continue;
     scan.highest = std::max(scan.highest, StemNumber(entry.name));
     if (entry.name == markName) scan.markFilePresent = true;
