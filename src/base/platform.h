@@ -96,6 +96,15 @@ void OsRemove(const std::string& path, Where where = Where::current());
 // when `to` exists already; never replaces a file. Other failures throw.
 bool OsLinkNoReplace(const std::string& from, const std::string& to,
                      Where where = Where::current());
+// A new file in `directory` that has no name yet, open for reading and
+// writing, or -1 where the file system cannot hold such a file (the caller
+// then uses a named temporary file). A file without a name leaves nothing
+// behind however the program ends. 76 for a missing directory, 61 when the
+// disk is full, 75 when refused.
+int OsCreateUnnamed(const std::string& directory, Where where = Where::current());
+// Gives the file open on `handle` (from OsCreateUnnamed) the name `to`,
+// failing (false) when `to` exists already; never replaces a file.
+bool OsLinkNoReplace(int handle, const std::string& to, Where where = Where::current());
 // A number unique to this process, for temporary names.
 long OsProcessId();
 

@@ -373,6 +373,32 @@ bool OsLinkNoReplace(const std::string& from, const std::string& to, Where where
   Fail(OsErrorNumber(error, true), where);
 }
 
+int OsCreateUnnamed(const std::string& directory, Where where) {
+  std::string dir = ResolvePath(directory.empty() ? "." : directory);
+  int fd;
+  do {
+    fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd >= 0) return fd;
+  // File systems without unnamed files answer EOPNOTSUPP (older kernels
+  // EISDIR or EINVAL).
+  if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return -1;
+  Fail(OsErrorNumber(errno, true), where);
+}
+
+bool OsLinkNoReplace(int handle, const std::string& to, Where where) {
+  // The name of an open file under /proc links it for any user; the
+  // AT_EMPTY_PATH form, which needs no /proc, is for privileged ones.
+  std::string self = "/proc/self/fd/" + std::to_string(handle);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  int error = errno;
+  if (error == EEXIST) return false;
+  if (error == ENOENT && ::linkat(handle, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0)
+    return true;
+  if (errno == EEXIST) return false;
+  Fail(OsErrorNumber(error, true), where);
+}
+
 long OsProcessId() { return static_cast<long>(::getpid()); }
 
 // ---- Process ------------------------------------------------------------

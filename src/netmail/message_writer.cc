@@ -1,8 +1,9 @@
 // The stored-message writer. A message is written whole into a temporary
-// file that no tosser looks at (a hidden name without the message
-// extension), then given its numbered name by a link that fails when the
-// name is taken, so a tosser never sees half a message and no existing file
-// is ever overwritten; on a taken name the next number is tried.
+// file that no tosser looks at (a file without a name, or a hidden name
+// without the message extension), then given its numbered name by a link
+// that fails when the name is taken, so a tosser never sees half a message
+// and no existing file is ever overwritten; on a taken name the next number
+// is tried.
 #include "netmail/message_writer.h"
 
 #include <cstdint>
@@ -33,16 +34,31 @@ void PutText(MessageHeader& header, int offset, const Text& text, int maxLength)
   header.replace(offset, stored.size(), stored);
 }
 
-// The message while it is being written. It is removed on every way out of
-// the writer; after a successful publish it is only a second name for the
-// message.
+// A name in the mail directory that no tosser reads and the numbering scan
+// skips, unique to this process and this message.
+Text TemporaryMessagePath(const Text& prefix) {
+  static int32_t sequence = 0;
+  ++sequence;
+  return prefix + ".tovan-" + std::to_string(OsProcessId()) + "-" +
+         std::to_string(SteadyMilliseconds()) + "-" + PlainNumberText(sequence) + ".tmp";
+}
+
+// The message while it is being written: a file without a name where the
+// file system allows it, which nothing can see and which is gone however the
+// program ends; elsewhere a hidden temporary file, removed on every way out
+// of the writer. Publishing gives it its numbered name.
 class TemporaryMessageFile {
  public:
-  TemporaryMessageFile(const Text& path, Where where)
-      : path_(path), handle_(OsOpen(path, OsOpenMode::kCreateNew, where)) {}
+  TemporaryMessageFile(const Text& prefix, Where where)
+      : handle_(OsCreateUnnamed(prefix, where)) {
+    if (handle_ >= 0) return;
+    path_ = TemporaryMessagePath(prefix);
+    handle_ = OsOpen(path_, OsOpenMode::kCreateNew, where);
+    named_ = true;
+  }
   ~TemporaryMessageFile() {
     Close();
-    if (!present_) return;
+    if (!named_) return;
     // Reached only while a failed write unwinds: the error on its way to the
     // report is the one to show, so a refused removal must not replace it.
     try {
@@ -53,20 +69,26 @@ class TemporaryMessageFile {
   TemporaryMessageFile(const TemporaryMessageFile&) = delete;
   TemporaryMessageFile& operator=(const TemporaryMessageFile&) = delete;
 
-  const Text& path() const { return path_; }
-
   // Writes the bytes and makes them durable before any name is given to them.
   void WriteAll(const std::string& bytes, Where where) {
     OsWriteAt(handle_, 0, bytes.data(), bytes.size(), where);
     OsFlush(handle_, where);
-    Close();
   }
 
+  // Gives the message the name `path`; false when the name is taken.
+  bool Publish(const Text& path, Where where) {
+    if (!named_) return OsLinkNoReplace(handle_, path, where);
+    if (!OsLinkNoReplace(path_, path, where)) return false;
+    RemoveAfterPublish(where);
+    return true;
+  }
+
+ private:
   // Drops the temporary name once the message has its own. Where the file
   // system has no hard links the publish was a rename, and the name is
   // already gone: that is the one refusal expected here.
   void RemoveAfterPublish(Where where) {
-    present_ = false;
+    named_ = false;
     try {
       OsRemove(path_, where);
     } catch (const RunError& error) {
@@ -74,7 +96,6 @@ class TemporaryMessageFile {
     }
   }
 
- private:
   void Close() {
     if (handle_ < 0) return;
     OsClose(handle_);
@@ -83,17 +104,8 @@ class TemporaryMessageFile {
 
   Text path_;
   int handle_;
-  bool present_ = true;
+  bool named_ = false;
 };
-
-// A name in the mail directory that no tosser reads and the numbering scan
-// skips, unique to this process and this message.
-Text TemporaryMessagePath(const Text& prefix) {
-  static int32_t sequence = 0;
-  ++sequence;
-  return prefix + ".tovan-" + std::to_string(OsProcessId()) + "-" +
-         std::to_string(SteadyMilliseconds()) + "-" + PlainNumberText(sequence) + ".tmp";
-}
 
 }  // namespace
 
@@ -154,7 +166,7 @@ Text WriteNetmailMessage(const Text& mailDirectory, const Text& messageText, con
 
   // A missing directory is refused here, as 76, before anything is numbered.
   Text prefix = MessageDirectoryPrefix(mailDirectory);
-  TemporaryMessageFile temporary(TemporaryMessagePath(prefix), where);
+  TemporaryMessageFile temporary(prefix, where);
   temporary.WriteAll(message, where);
 
   // The scan is made afresh for every message. Between it and the link
@@ -163,10 +175,7 @@ Text WriteNetmailMessage(const Text& mailDirectory, const Text& messageText, con
   int32_t number = NextMessageNumber(mailDirectory, where);
   for (;;) {
     Text path = prefix + PlainNumberText(number) + "." + MessageExtension();
-    if (OsLinkNoReplace(temporary.path(), path, where)) {
-      temporary.RemoveAfterPublish(where);
-      return path;
-    }
+    if (temporary.Publish(path, where)) return path;
     if (number == std::numeric_limits<int32_t>::max()) Fail(kOverflow, where);
     ++number;
   }
