@@ -87,8 +87,6 @@ void OsWriteAt(int handle, int64_t offset, const char* data, size_t size,
 int64_t OsFileSize(int handle, Where where = Where::current());
 // Cuts the file back to `size` bytes.
 void OsTruncate(int handle, int64_t size, Where where = Where::current());
-// Makes what was written durable before a name is given to it.
-void OsFlush(int handle, Where where = Where::current());
 void OsClose(int handle);
 // Deletes a file; 75 when refused, 53 when missing.
 void OsRemove(const std::string& path, Where where = Where::current());

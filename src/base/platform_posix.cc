@@ -343,11 +343,6 @@ void OsTruncate(int handle, int64_t size, Where where) {
   }
 }
 
-void OsFlush(int handle, Where where) {
-  if (::fdatasync(handle) != 0 && errno != EINVAL && errno != EROFS)
-    Fail(OsErrorNumber(errno, false), where);
-}
-
 void OsClose(int handle) {
   if (handle >= 0) ::close(handle);
 }

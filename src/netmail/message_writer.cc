@@ -69,10 +69,12 @@ class TemporaryMessageFile {
   TemporaryMessageFile(const TemporaryMessageFile&) = delete;
   TemporaryMessageFile& operator=(const TemporaryMessageFile&) = delete;
 
-  // Writes the bytes and makes them durable before any name is given to them.
+  // Writes the whole message before any name is given to it. (It is not
+  // synced to the disk first: like the tossers that read these files, the
+  // writer leaves that to the file system, and a sync for every message would
+  // more than double the time of a large league's run.)
   void WriteAll(const std::string& bytes, Where where) {
     OsWriteAt(handle_, 0, bytes.data(), bytes.size(), where);
-    OsFlush(handle_, where);
   }
 
   // Gives the message the name `path`; false when the name is taken.
