@@ -30,12 +30,20 @@ constexpr UnitEntry kUnits[] = {
     {"base/error.cc", 0x040A},         {"base/failure_report.cc", 0x040B},
 };
 
-bool EndsWith(const char* text, const char* suffix) {
-  size_t n = std::strlen(text), m = std::strlen(suffix);
-  if (m > n) return false;
-  const char* tail = text + (n - m);
-  if (std::strcmp(tail, suffix) != 0) return false;
-  return n == m || tail[-1] == '/' || tail[-1] == '\\';
+// Source paths with either separator, as compilers on either system give them.
+std::string WithSlashes(const char* path) {
+  std::string result = path;
+  for (char& c : result) {
+    if (c == '\\') c = '/';
+  }
+  return result;
+}
+
+// True when `path` is `unit` or ends in "/" followed by it.
+bool NamesUnit(const std::string& path, const char* unit) {
+  size_t n = path.size(), m = std::strlen(unit);
+  if (m > n || path.compare(n - m, m, unit) != 0) return false;
+  return n == m || path[n - m - 1] == '/';
 }
 
 std::string FormatLocation(const Where& where) {
@@ -67,8 +75,17 @@ const char* ErrorText(int number) {
 }
 
 unsigned UnitCode(const char* file) {
+  const std::string path = WithSlashes(file);
   for (const UnitEntry& unit : kUnits) {
-    if (EndsWith(file, unit.path)) return unit.code;
+    if (NamesUnit(path, unit.path)) return unit.code;
+  }
+  // A unit missing from the table still names its room.
+  constexpr struct {
+    const char* folder;
+    unsigned code;
+  } kRooms[] = {{"/run/", 0x01FF}, {"/audit/", 0x02FF}, {"/netmail/", 0x03FF}, {"/base/", 0x04FF}};
+  for (const auto& room : kRooms) {
+    if (path.find(room.folder) != std::string::npos) return room.code;
   }
   return 0xFFFF;
 }

@@ -70,8 +70,8 @@ class ModuleScope {
 };
 
 // The first group of a location: the number of the source unit whose path
-// ends in `file` (a table in error.cc, listed in the README), 0xFFFF when the
-// unit is not in the table.
+// ends in `file` (a table in error.cc, listed in the README); for a unit not
+// in the table its room's number with FF, else 0xFFFF.
 unsigned UnitCode(const char* file);
 
 // Thrown by EndRun: every normal end of the run, exit code 0. Not an error;

@@ -1,0 +1,72 @@
+// The run-time error: its number and text, the module in force, and the
+// location that names the failing step.
+#include "base/error.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "base/failure_report.h"
+
+namespace tovan {
+namespace {
+
+TEST(ErrorTest, ReportLineNamesTextModuleAndLocation) {
+  RunError outside(kFileNotFound);
+  EXPECT_EQ("File not found", std::string(outside.what()));
+  EXPECT_EQ("TOVAN   ", outside.module());
+  {
+    ModuleScope fido("FIDO    ");
+    {
+      ModuleScope nested("TOVAN   ");
+      EXPECT_EQ("TOVAN   ", RunError(kDiskFull).module());
+    }
+    RunError inside(kDiskFull);
+    EXPECT_EQ("FIDO    ", inside.module());
+    EXPECT_TRUE(std::regex_match(FailureLine(inside),
+                                 std::regex("Disk full in module FIDO     at address "
+                                            "[0-9A-F]{4}:[0-9A-F]{4}")))
+        << FailureLine(inside);
+  }
+  EXPECT_EQ("TOVAN   ", RunError(kOverflow).module());
+}
+
+TEST(ErrorTest, LocationIsTheUnitAndTheLineOfTheCaller) {
+  RunError error(kIllegalFunctionCall);
+  int line = __LINE__ - 1;
+  char expected[16];
+  std::snprintf(expected, sizeof expected, "04FF:%04X", line);
+  EXPECT_EQ(expected, error.location());  // a unit of base that the table does not name
+
+  struct {
+    const char* file;
+    unsigned code;
+  } cases[] = {
+      {"/work/src/run/run_main.cc", 0x0101},
+      {"src/netmail/message_writer.cc", 0x0303},
+      {"C:\\tovan\\src\\base\\files.cc", 0x0404},
+      {"src/audit/some_new_unit.cc", 0x02FF},  // not in the table: its room
+      {"src/base/xfiles.cc", 0x04FF},          // a suffix is not the unit
+      {"tests/tools/write_message.cc", 0xFFFF},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.code, UnitCode(c.file)) << c.file;
+}
+
+TEST(ErrorTest, EveryNumberHasItsText) {
+  struct {
+    int number;
+    const char* text;
+  } cases[] = {
+      {5, "Illegal function call"}, {6, "Overflow"},
+      {7, "Out of memory"},         {52, "Bad file name or number"},
+      {53, "File not found"},       {54, "Bad file mode"},
+      {61, "Disk full"},            {62, "Input past end of file"},
+      {63, "Bad record number"},    {67, "Too many files"},
+      {70, "Permission denied"},    {75, "Path/File access error"},
+      {76, "Path not found"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(c.text, ErrorText(c.number)) << c.number;
+}
+
+}  // namespace
+}  // namespace tovan
