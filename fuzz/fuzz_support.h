@@ -99,6 +99,14 @@ inline void EnterFuzzDir(int* argc, char*** argv) {
   FuzzDir::Get();
 }
 
+// Defines the target's libFuzzer initializer as EnterFuzzDir, for the
+// targets that read their input as a file.
+#define TOVAN_FUZZ_IN_PRIVATE_DIRECTORY()                          \
+  extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { \
+    tovan::EnterFuzzDir(argc, argv);                              \
+    return 0;                                                     \
+  }
+
 // The error number that `step` stops the run with, 0 when it returns. A
 // RunError is an outcome the program's rules allow; anything else thrown
 // leaves the target, and libFuzzer records the uncaught exception.

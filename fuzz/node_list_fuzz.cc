@@ -24,10 +24,7 @@ std::vector<tovan::Text> AllLines(const std::string& name) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  tovan::EnterFuzzDir(argc, argv);
-  return 0;
-}
+TOVAN_FUZZ_IN_PRIVATE_DIRECTORY()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tovan;

@@ -56,10 +56,7 @@ int32_t ModelAppendPosition(const std::string& bytes) {
 }  // namespace
 }  // namespace tovan
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  tovan::EnterFuzzDir(argc, argv);
-  return 0;
-}
+TOVAN_FUZZ_IN_PRIVATE_DIRECTORY()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tovan;

@@ -48,10 +48,7 @@ bool CheckAddressLine(const Text& line, const Text& matchName, tovan::AddressOve
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  tovan::EnterFuzzDir(argc, argv);
-  return 0;
-}
+TOVAN_FUZZ_IN_PRIVATE_DIRECTORY()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tovan;

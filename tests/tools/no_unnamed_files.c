@@ -10,33 +10,21 @@
 
 typedef int (*open_fn)(const char*, int, ...);
 
-static int refuse_or_open(const char* symbol, const char* path, int flags, mode_t mode) {
+int open(const char* path, int flags, ...) {
   if ((flags & O_TMPFILE) == O_TMPFILE) {
     errno = EOPNOTSUPP;
     return -1;
   }
-  open_fn real = (open_fn)dlsym(RTLD_NEXT, symbol);
+  mode_t mode = 0;
+  if (flags & O_CREAT) {
+    va_list args;
+    va_start(args, flags);
+    mode = va_arg(args, mode_t);
+    va_end(args);
+  }
+  open_fn real = (open_fn)dlsym(RTLD_NEXT, "open");
   return real(path, flags, mode);
 }
 
-int open(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list args;
-    va_start(args, flags);
-    mode = va_arg(args, mode_t);
-    va_end(args);
-  }
-  return refuse_or_open("open", path, flags, mode);
-}
-
-int open64(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list args;
-    va_start(args, flags);
-    mode = va_arg(args, mode_t);
-    va_end(args);
-  }
-  return refuse_or_open("open64", path, flags, mode);
-}
+/* The large-file name of the same call. */
+int open64(const char* path, int flags, ...) __attribute__((alias("open")));
