@@ -99,6 +99,15 @@ inline void EnterFuzzDir(int* argc, char*** argv) {
   FuzzDir::Get();
 }
 
+// Every line of a file as the file reader gives them.
+inline std::vector<Text> AllLines(const std::string& name) {
+  std::vector<Text> lines;
+  OpenFile(name, 1, FileMode::ForReading);
+  while (!AtEndOfFile(1)) lines.push_back(ReadLine(1));
+  CloseFile(1);
+  return lines;
+}
+
 // Defines the target's libFuzzer initializer as EnterFuzzDir, for the
 // targets that read their input as a file.
 #define TOVAN_FUZZ_IN_PRIVATE_DIRECTORY()                          \

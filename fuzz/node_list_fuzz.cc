@@ -10,20 +10,6 @@
 #include "base/files.h"
 #include "fuzz_support.h"
 
-namespace {
-
-// The node list's lines as the file reader gives them.
-std::vector<tovan::Text> AllLines(const std::string& name) {
-  using namespace tovan;
-  std::vector<Text> lines;
-  OpenFile(name, 1, FileMode::ForReading);
-  while (!AtEndOfFile(1)) lines.push_back(ReadLine(1));
-  CloseFile(1);
-  return lines;
-}
-
-}  // namespace
-
 TOVAN_FUZZ_IN_PRIVATE_DIRECTORY()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

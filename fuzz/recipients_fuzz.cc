@@ -17,15 +17,6 @@ namespace {
 using tovan::FuzzCheck;
 using tovan::Text;
 
-std::vector<Text> AllLines(const std::string& name) {
-  using namespace tovan;
-  std::vector<Text> lines;
-  OpenFile(name, 1, FileMode::ForReading);
-  while (!AtEndOfFile(1)) lines.push_back(ReadLine(1));
-  CloseFile(1);
-  return lines;
-}
-
 // One Email.dat line checked against the plain reading of the format.
 bool CheckAddressLine(const Text& line, const Text& matchName, tovan::AddressOverride& found) {
   using namespace tovan;

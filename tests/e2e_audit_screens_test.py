@@ -9,7 +9,6 @@ the screen still, and each still screen is kept, so the block of every BBS
 is seen as it stood during its pause. Other runs type a key at once, which
 stays waiting and ends every pause."""
 import os
-import select
 import signal
 import time
 
@@ -37,13 +36,7 @@ def run_watched(cwd, idle=0.35, timeout=60):
             os.kill(pid, signal.SIGKILL)
             os.waitpid(pid, 0)
             raise AssertionError("tovan did not end within %ss" % timeout)
-        r, _, _ = select.select([fd], [], [], 0.05)
-        data = b""
-        if r:
-            try:
-                data = os.read(fd, 65536)
-            except OSError:
-                data = b""
+        data = harness.read_terminal(fd)
         if data:
             raw += data
             last = time.time()

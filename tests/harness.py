@@ -133,6 +133,18 @@ def spawn_in_terminal(cwd, args=()):
     return pid, fd
 
 
+def read_terminal(fd, seconds=0.05):
+    """What the program wrote to the terminal within `seconds`: b"" when it
+    wrote nothing or has closed it."""
+    r, _, _ = select.select([fd], [], [], seconds)
+    if not r:
+        return b""
+    try:
+        return os.read(fd, 65536)
+    except OSError:
+        return b""
+
+
 def run_terminal(cwd, args=(), keys=b"", nudge=False, timeout=60):
     """Runs tovan in a pseudo-terminal of 80x25. `keys` are typed once the
     program is up; with `nudge` a key is typed every half second (a waiting
@@ -160,28 +172,17 @@ def run_terminal(cwd, args=(), keys=b"", nudge=False, timeout=60):
         if nudge and sent and now - last_nudge > 0.5:
             os.write(fd, b" ")
             last_nudge = now
-        r, _, _ = select.select([fd], [], [], 0.05)
-        if r:
-            try:
-                data = os.read(fd, 65536)
-            except OSError:
-                data = b""
-            if data:
-                raw += data
-                stream.feed(data)
-                continue
+        data = read_terminal(fd)
+        if data:
+            raw += data
+            stream.feed(data)
+            continue
         done, st = os.waitpid(pid, os.WNOHANG)
         if done:
             status = st
-            # drain what is left
+            # what is left after the end
             while True:
-                r, _, _ = select.select([fd], [], [], 0.1)
-                if not r:
-                    break
-                try:
-                    data = os.read(fd, 65536)
-                except OSError:
-                    break
+                data = read_terminal(fd, 0.1)
                 if not data:
                     break
                 raw += data
