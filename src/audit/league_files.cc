@@ -45,6 +45,10 @@ LineTable ReadLeagueReport() {
   return bbsTable;
 }
 
+bool EndsBbsList(const Text& bbsLine) {
+  return bbsLine.find_first_not_of(" \t") == Text::npos;
+}
+
 BbsFields CutBbsFields(const Text& bbsLine) {
   BbsFields fields;
   fields.bbsNumber = ColumnField(bbsLine, 1, 3);

@@ -28,6 +28,11 @@ BbsConfig ReadBbsConfig();
 // when it has no header line.
 LineTable ReadLeagueReport();
 
+// Whether a BBS line ends the list of BBSes: an empty line, or one that
+// holds only blanks and tabs (such a line is no BBS, and reading it as one
+// would stop the run after the reminders were sent).
+bool EndsBbsList(const Text& bbsLine);
+
 // The fields of one BBS line, each cut by its columns and trimmed: number
 // 1-3, name 5-34, date of the last recon 40-51, version 66-75. Columns past
 // the line's end give empty fields.

@@ -103,9 +103,14 @@ void AuditLeague() {
   PrintCentered(RepeatChar(76, '-'), 11, 5);
 
   const Text referenceVersion = ReferenceVersion(bbsTable);
-  // The list ends at the first empty entry, also when lines follow it.
-  for (int entry = 1; !bbsTable.Entry(entry).empty(); ++entry) {
+  // The list ends at the first empty entry (or one of blanks), also when
+  // lines follow it.
+  for (int entry = 1; !EndsBbsList(bbsTable.Entry(entry)); ++entry) {
     const Text& bbsLine = bbsTable.Entry(entry);
+    // A failure while this BBS is audited names its line of the report
+    // (the header is line 1).
+    ContextScope context("bbsinfo.lst line " + PlainNumberText(entry + 1) + ": \"" + bbsLine +
+                         "\"");
     BbsFields fields = CutBbsFields(bbsLine);
     SetColour(9);
     PrintText("BBS Number : ");

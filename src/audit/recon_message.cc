@@ -159,6 +159,16 @@ void SendReconMessage(const BbsConfig& config, const Text& leagueLabel, const Bb
   int16_t origNode = PartNumber(origNodeText);
   int16_t attribute = RoundToWhole(holdValue + kReconAttribute);
 
+  // A dry run goes this far, so everything but the writing is tried, and
+  // says what it would have sent.
+  if (settings.dryRun) {
+    SetColour(15);
+    PrintText("    Message would be written to ");
+    SetColour(10);
+    PrintLine(toName + " " + recipientAddress);
+    return;
+  }
+
   WriteNetmailMessage(config.mailDirectory, messageText,
                       leagueLabel + " League " + config.leagueIdentifier + " LC", toName, subject,
                       destZone, destNet, destNode, destPoint, origZone, origNet, origNode,

@@ -1,6 +1,7 @@
 // The reminder to one failing BBS: its recipient from the node list or an
 // Email.dat override, a hold from HOLD.dat, the text from its template with
-// the signature line, written as a stored netmail message and logged.
+// the signature line, written as a stored netmail message and logged (in a
+// dry run only shown as the message that would be written).
 #ifndef TOVAN_AUDIT_RECON_MESSAGE_H_
 #define TOVAN_AUDIT_RECON_MESSAGE_H_
 

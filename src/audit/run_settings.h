@@ -13,6 +13,7 @@ struct RunSettings {
   Text gameCode;                // "MO", "ZI" or "QZ"; set before the audit
   bool useAddressFile = false;  // email.dat present
   bool useHoldList = false;     // HOLD.DAT present
+  bool dryRun = false;          // --dry-run: no message, log line or hold file written
 };
 
 RunSettings& Settings();

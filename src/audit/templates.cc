@@ -31,6 +31,11 @@ void ReadSection(const LineTable& templateTable, int& scanPosition, Text& taken,
   taken.clear();
 }
 
+// The age limit as written: the first three characters of line 1, trimmed.
+Text AgeLimitText(const LineTable& templateTable) {
+  return TrimBlanks(LeftPart(templateTable.Entry(1), 3));
+}
+
 }  // namespace
 
 Templates LoadTemplates() {
@@ -43,7 +48,15 @@ Templates LoadTemplates() {
     templateTable.Store(counter, ReadLine(channel));
   }
   CloseFile(channel);
-  return TemplatesFromLines(templateTable);
+  Templates templates = TemplatesFromLines(templateTable);
+  // With no age limit above 0 every BBS fails, the coordinator's own
+  // included, and a reminder would go to the whole league: the run stops
+  // before the audit begins.
+  if (!(templates.maxAgeDays > 0)) {
+    Fail(kIllegalFunctionCall, "TOVAN.CFG line 1: the age limit \"" + AgeLimitText(templateTable) +
+                                   "\" is not a number of days above 0");
+  }
+  return templates;
 }
 
 Templates TemplatesFromLines(const LineTable& templateTable) {
@@ -63,8 +76,7 @@ Templates TemplatesFromLines(const LineTable& templateTable) {
     if (taken == kVersionMarker)
       ReadSection(templateTable, scanPosition, taken, templates.versionSection);
   }
-  templates.maxAgeDays =
-      static_cast<float>(TextToNumber(TrimBlanks(LeftPart(templateTable.Entry(1), 3))));
+  templates.maxAgeDays = static_cast<float>(TextToNumber(AgeLimitText(templateTable)));
   templates.oldReconSubject = TrimBlanks(templateTable.Entry(2));
   templates.noReconSubject = TrimBlanks(templateTable.Entry(3));
   templates.versionSubject = TrimBlanks(templateTable.Entry(4));

@@ -24,7 +24,9 @@ struct Templates {
   Text versionSubject;
 };
 
-// Reads TOVAN.CFG (53 when it is missing) and takes everything from it.
+// Reads TOVAN.CFG (53 when it is missing) and takes everything from it. An
+// age limit that is not above 0 (letters, 0, a negative number, an empty
+// line 1) is error 5, with a detail naming the file and the line.
 Templates LoadTemplates();
 // The same from lines already read: the section scan and the fixed lines.
 // A section occurring twice writes over the entries of the first from entry

@@ -113,11 +113,11 @@ TEST(TemplatesTest, LoadTemplatesReadsTovanCfg) {
   GameDirForTest dir;
   EXPECT_EQ(kFileNotFound, RunErrorOf([] { LoadTemplates(); }));
 
-  dir.Write("tovan.cfg", "");  // found whatever its case; zero lines
-  Templates empty = LoadTemplates();
-  EXPECT_EQ(0, empty.maxAgeDays);
-  EXPECT_EQ("", empty.oldReconSubject + empty.noReconSubject + empty.versionSubject);
-  EXPECT_EQ(kEnd, BuildTemplateText(empty.oldReconSection));
+  dir.Write("tovan.cfg", ".5\r\n");  // found whatever its case; a fraction is a limit
+  Templates one = LoadTemplates();
+  EXPECT_EQ(0.5f, one.maxAgeDays);
+  EXPECT_EQ("", one.oldReconSubject + one.noReconSubject + one.versionSubject);
+  EXPECT_EQ(kEnd, BuildTemplateText(one.oldReconSection));
 
   dir.Write("tovan.cfg", Joined({"21", "Old", "None", "Version", ":OLDRECON:", "  Hi  ", "::"}) +
                              "\x1A:NORECON:\r\nafter the end of the file\r\n::\r\n");
@@ -127,6 +127,35 @@ TEST(TemplatesTest, LoadTemplatesReadsTovanCfg) {
   EXPECT_EQ("  Hi  ", t.templateTable.Entry(6));  // stored untrimmed
   EXPECT_EQ("Hi\r\n" + kEnd, BuildTemplateText(t.oldReconSection));
   EXPECT_EQ(kEnd, BuildTemplateText(t.noReconSection));
+}
+
+TEST(TemplatesTest, AgeLimitNotAboveZeroIsRefused) {
+  GameDirForTest dir;
+  struct {
+    const char* cfg;
+    const char* shown;
+  } cases[] = {
+      {"", ""},  // no line at all
+      {"\r\nOld\r\n", ""},
+      {"0\r\n", "0"},
+      {"abc days\r\n", "abc"},
+      {"-14\r\n", "-14"},
+  };
+  for (const auto& c : cases) {
+    dir.Write("TOVAN.CFG", c.cfg);
+    try {
+      LoadTemplates();
+      ADD_FAILURE() << "accepted: " << c.cfg;
+    } catch (const RunError& error) {
+      EXPECT_EQ(kIllegalFunctionCall, error.number()) << c.cfg;
+      EXPECT_EQ("TOVAN.CFG line 1: the age limit \"" + std::string(c.shown) +
+                    "\" is not a number of days above 0",
+                error.Explanation())
+          << c.cfg;
+    }
+  }
+  dir.Write("TOVAN.CFG", "  14\r\n");  // two blanks and 1: a limit of 1
+  EXPECT_EQ(1, LoadTemplates().maxAgeDays);
 }
 
 }  // namespace

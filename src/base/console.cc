@@ -181,7 +181,9 @@ void StartConsole() {
   ConsoleState& s = State();
   if (s.started) return;
   s.started = true;
-  s.terminal = StdoutIsTerminal();
+  // A terminal that cannot take cursor moves and colours (TERM=dumb) gets
+  // the plain text, as a pipe does.
+  s.terminal = StdoutTakesScreen();
   // Keys typed on a terminal arrive one at a time, so that a key ends a
   // pause at once, also when the output goes to a file.
   s.editing = StdinIsTerminal();

@@ -11,7 +11,8 @@
 
 namespace tovan {
 
-// Decides once whether output is a terminal and prepares it. The console
+// Decides once whether output is a terminal that can take the screen and
+// prepares it. The console
 // works without it (as plain output), which is what unit tests use.
 void StartConsole();
 // On a terminal: leaves the screen as it is, resets the colours, puts the

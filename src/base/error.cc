@@ -3,22 +3,28 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace tovan {
 
 namespace {
 
 const char* currentModule = "TOVAN   ";
+// The scopes in force; the thread-free program keeps them as plain values.
+const FileScope* currentFile = nullptr;
+std::string currentContext;
+
+std::string FileText(const FileScope* scope) {
+  if (scope == nullptr) return "";
+  return (scope->kind() == FileScope::kDirectory ? "Directory: " : "File: ") + scope->name();
+}
 
 // Every unit's code: the room in the high byte (01 run, 02 audit,
 // 03 netmail, 04 base), the unit in the low byte. The README lists them.
-struct UnitEntry {
-  const char* path;
-  unsigned code;
-};
 constexpr UnitEntry kUnits[] = {
     {"run/run_main.cc", 0x0101},       {"run/hold_file.cc", 0x0102},
-    {"run/coordinator.cc", 0x0103},    {"audit/league_files.cc", 0x0201},
+    {"run/coordinator.cc", 0x0103},    {"run/command_line.cc", 0x0104},
+    {"audit/league_files.cc", 0x0201},
     {"audit/templates.cc", 0x0202},    {"audit/recon_audit.cc", 0x0203},
     {"audit/recon_message.cc", 0x0204}, {"audit/activity_log.cc", 0x0205},
     {"netmail/address.cc", 0x0301},    {"netmail/message_number.cc", 0x0302},
@@ -74,6 +80,9 @@ const char* ErrorText(int number) {
   }
 }
 
+const UnitEntry* UnitTableBegin() { return std::begin(kUnits); }
+const UnitEntry* UnitTableEnd() { return std::end(kUnits); }
+
 unsigned UnitCode(const char* file) {
   const std::string path = WithSlashes(file);
   for (const UnitEntry& unit : kUnits) {
@@ -94,11 +103,41 @@ RunError::RunError(int number, Where where)
     : std::runtime_error(ErrorText(number)),
       number_(number),
       module_(currentModule),
-      location_(FormatLocation(where)) {}
+      location_(FormatLocation(where)),
+      file_(FileText(currentFile)),
+      context_(currentContext) {}
+
+RunError::RunError(int number, const std::string& detail, Where where)
+    : std::runtime_error(ErrorText(number)),
+      number_(number),
+      module_(currentModule),
+      location_(FormatLocation(where)),
+      detail_(detail) {}
+
+std::string RunError::Explanation() const {
+  if (!detail_.empty()) return detail_;
+  if (file_.empty() || context_.empty()) return file_ + context_;
+  return file_ + ", for " + context_;
+}
 
 void Fail(int number, Where where) { throw RunError(number, where); }
 
+void Fail(int number, const std::string& detail, Where where) {
+  throw RunError(number, detail, where);
+}
+
 ModuleScope::ModuleScope(const char* name) : previous_(currentModule) { currentModule = name; }
 ModuleScope::~ModuleScope() { currentModule = previous_; }
+
+FileScope::FileScope(const std::string& name, Kind kind)
+    : name_(name), kind_(kind), previous_(currentFile) {
+  currentFile = this;
+}
+FileScope::~FileScope() { currentFile = previous_; }
+
+ContextScope::ContextScope(const std::string& text) : previous_(currentContext) {
+  currentContext = text;
+}
+ContextScope::~ContextScope() { currentContext = previous_; }
 
 }  // namespace tovan

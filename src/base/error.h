@@ -37,8 +37,12 @@ const char* ErrorText(int number);
 
 class RunError : public std::runtime_error {
  public:
-  // Records the module in force (see ModuleScope) and the location.
+  // Records the module, the file and the context in force (see ModuleScope,
+  // FileScope and ContextScope) and the location.
   explicit RunError(int number, Where where = Where::current());
+  // The same, with a sentence that says what is wrong in place of the file
+  // and the context.
+  RunError(int number, const std::string& detail, Where where = Where::current());
 
   int number() const { return number_; }
   // The module name, always 8 characters: "TOVAN   " or "FIDO    ".
@@ -46,15 +50,23 @@ class RunError : public std::runtime_error {
   // Two groups of four upper-case hex digits, "SSSS:OOOO": the source unit
   // (see UnitCode) and the line within it.
   const std::string& location() const { return location_; }
+  // What the failure report shows under its line: the detail given, else the
+  // file or directory the operation worked on and the context, "" for none.
+  std::string Explanation() const;
 
  private:
   int number_;
   std::string module_;
   std::string location_;
+  std::string detail_;
+  std::string file_;
+  std::string context_;
 };
 
 // Throws RunError(number) located at the caller.
 [[noreturn]] void Fail(int number, Where where = Where::current());
+// Throws RunError(number, detail) located at the caller.
+[[noreturn]] void Fail(int number, const std::string& detail, Where where = Where::current());
 
 // While one lives, errors raised name the given module; the netmail writer
 // holds one named "FIDO" around its work. Scopes nest.
@@ -69,14 +81,60 @@ class ModuleScope {
   const char* previous_;
 };
 
+// While one lives, errors raised name the file or directory it holds, as
+// the sysop would write it ("File: bbs.cfg", "Directory: netmail"). The
+// innermost scope wins; scopes nest. The name is kept by reference and must
+// outlive the scope (it is only read when an error is raised).
+class FileScope {
+ public:
+  enum Kind { kFile, kDirectory };
+  explicit FileScope(const std::string& name, Kind kind = kFile);
+  ~FileScope();
+  FileScope(const FileScope&) = delete;
+  FileScope& operator=(const FileScope&) = delete;
+
+  const std::string& name() const { return name_; }
+  Kind kind() const { return kind_; }
+
+ private:
+  const std::string& name_;
+  Kind kind_;
+  const FileScope* previous_;
+};
+
+// While one lives, errors raised also carry its text: where in the league's
+// files the run stands (`bbsinfo.lst line 4: "..."`). Scopes nest.
+class ContextScope {
+ public:
+  explicit ContextScope(const std::string& text);
+  ~ContextScope();
+  ContextScope(const ContextScope&) = delete;
+  ContextScope& operator=(const ContextScope&) = delete;
+
+ private:
+  std::string previous_;
+};
+
+// One row of the table of source units behind UnitCode.
+struct UnitEntry {
+  const char* path;  // from the src/ root, "run/run_main.cc"
+  unsigned code;
+};
+// Every unit's code, in the order of the table (the README lists them).
+const UnitEntry* UnitTableBegin();
+const UnitEntry* UnitTableEnd();
+
 // The first group of a location: the number of the source unit whose path
 // ends in `file` (a table in error.cc, listed in the README); for a unit not
 // in the table its room's number with FF, else 0xFFFF.
 unsigned UnitCode(const char* file);
 
-// Thrown by EndRun: every normal end of the run, exit code 0. Not an error;
-// the top of the run catches it, restores the console and exits.
-struct RunEnded {};
+// Thrown by EndRun: every planned end of the run, with its exit code (0, or
+// 1 for a refusal). Not an error; the top of the run catches it, restores
+// the console and exits.
+struct RunEnded {
+  int exitCode = 0;
+};
 
 }  // namespace tovan
 

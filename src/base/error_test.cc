@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
 #include <regex>
+#include <sstream>
 
 #include "base/failure_report.h"
 
@@ -66,6 +69,52 @@ TEST(ErrorTest, EveryNumberHasItsText) {
       {76, "Path not found"},
   };
   for (const auto& c : cases) EXPECT_STREQ(c.text, ErrorText(c.number)) << c.number;
+}
+
+TEST(ErrorTest, ExplanationNamesTheFileAndTheContextInForce) {
+  const std::string config = "bbs.cfg", mail = "netmail";
+  EXPECT_EQ("", RunError(kOverflow).Explanation());
+  {
+    FileScope file(config);
+    EXPECT_EQ("File: bbs.cfg", RunError(kFileNotFound).Explanation());
+    {
+      FileScope directory(mail, FileScope::kDirectory);
+      EXPECT_EQ("Directory: netmail", RunError(kPathNotFound).Explanation());
+    }
+    EXPECT_EQ("File: bbs.cfg", RunError(kFileNotFound).Explanation());
+  }
+  {
+    ContextScope context("bbsinfo.lst line 4: \"  4 x\"");
+    EXPECT_EQ("bbsinfo.lst line 4: \"  4 x\"", RunError(kIllegalFunctionCall).Explanation());
+    FileScope directory(mail, FileScope::kDirectory);
+    EXPECT_EQ("Directory: netmail, for bbsinfo.lst line 4: \"  4 x\"",
+              RunError(kDiskFull).Explanation());
+    // A detail given says it all.
+    EXPECT_EQ("why", RunError(kFileNotFound, "why").Explanation());
+  }
+  EXPECT_EQ("", RunError(kOverflow).Explanation());
+}
+
+// The README's table of units is what the failure report's addresses mean to
+// a sysop: it must list every unit of the code's table with its code.
+TEST(ErrorTest, ReadmeUnitTableMatchesTheCode) {
+  std::ifstream readme(TOVAN_SOURCE_DIR "/README.md");
+  ASSERT_TRUE(readme) << "README.md not found";
+  std::stringstream text;
+  text << readme.rdbuf();
+  const std::string all = text.str();
+  std::map<std::string, unsigned> listed;
+  const std::regex cell(R"(\| ([a-z]+/[a-z_]+\.cc) \| ([0-9A-F]{4}) )");
+  for (auto it = std::sregex_iterator(all.begin(), all.end(), cell); it != std::sregex_iterator();
+       ++it) {
+    listed[(*it)[1]] = static_cast<unsigned>(std::stoul((*it)[2], nullptr, 16));
+  }
+  std::map<std::string, unsigned> code;
+  for (const UnitEntry* unit = UnitTableBegin(); unit != UnitTableEnd(); ++unit)
+    code[unit->path] = unit->code;
+  EXPECT_EQ(code, listed);
+  for (const auto& [path, number] : listed)
+    EXPECT_EQ(number, UnitCode(("src/" + path).c_str())) << path;
 }
 
 }  // namespace

@@ -18,6 +18,13 @@ int ReportFailure(const RunError& error) {
   // A line end first: the report starts on a row of its own.
   PrintLine("");
   PrintLine(FailureLine(error));
+  // The report's own line names no file; the line under it says what the
+  // failing operation worked on, so the sysop knows where to look.
+  const std::string explanation = error.Explanation();
+  if (!explanation.empty()) {
+    SetColour(7);
+    PrintLine(explanation);
+  }
   CloseAllFiles();
   if (StdinIsTerminal() && StdoutIsTerminal()) {
     PrintLine("");

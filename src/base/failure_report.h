@@ -1,5 +1,6 @@
 // The report that ends a run after a run-time error: the error's text, the
-// module and the location on one line between two line ends, then, when
+// module and the location on one line between two line ends, under it in
+// colour 7 what the failing operation worked on (when known), then, when
 // input and output are both a terminal, a wait for a key.
 #ifndef TOVAN_BASE_FAILURE_REPORT_H_
 #define TOVAN_BASE_FAILURE_REPORT_H_

@@ -28,6 +28,7 @@ constexpr size_t kReadChunk = 64 * 1024;
 
 struct Channel {
   bool open = false;
+  Text name;  // as the program named it, for the failure report
   int handle = -1;
   FileMode mode = FileMode::ForReading;
   // ForReading: the file offset of buffer[0], and the next unread byte in
@@ -83,6 +84,15 @@ int PeekByte(Channel& ch, Where where) {
   char c = ch.buffer[ch.next];
   if (c == kCtrlZ) return -1;
   return static_cast<unsigned char>(c);
+}
+
+// A UTF-8 byte-order mark (EF BB BF), as Windows editors put at the start of
+// a text file, is no part of the first line: a reading channel starts
+// behind it.
+void SkipByteOrderMark(Channel& ch, Where where) {
+  static const char kMark[] = "\xEF\xBB\xBF";
+  PeekByte(ch, where);  // fills the buffer
+  if (ch.buffer.size() >= 3 && ch.buffer.compare(0, 3, kMark, 3) == 0) ch.next = 3;
 }
 
 // The offset at which an append open puts its position: the file's end, or
@@ -155,6 +165,7 @@ int NextFreeChannel(Where where) {
 }
 
 void OpenFile(const Text& name, int channel, FileMode mode, Where where) {
+  FileScope file(name);
   if (!ValidChannelNumber(channel) || channels[channel].open) {
     Fail(kBadFileNameOrNumber, where);
   }
@@ -163,6 +174,7 @@ void OpenFile(const Text& name, int channel, FileMode mode, Where where) {
   int handle = OsOpen(name, osMode, where);
 
   Channel fresh;
+  fresh.name = name;
   fresh.handle = handle;
   fresh.mode = mode;
   if (mode == FileMode::ForAppending) {
@@ -175,10 +187,12 @@ void OpenFile(const Text& name, int channel, FileMode mode, Where where) {
   }
   fresh.open = true;
   channels[channel] = std::move(fresh);
+  if (mode == FileMode::ForReading) SkipByteOrderMark(channels[channel], where);
 }
 
 Text ReadLine(int channel, Where where) {
   Channel& ch = OpenChannel(channel, where);
+  FileScope file(ch.name);
   if (ch.mode != FileMode::ForReading) Fail(kBadFileMode, where);
   if (PeekByte(ch, where) < 0) Fail(kInputPastEndOfFile, where);
 
@@ -193,20 +207,13 @@ Text ReadLine(int channel, Where where) {
     int c = PeekByte(ch, where);
     if (c < 0) break;
     ++ch.next;
+    // A line ends at CR, at LF, or at the pair CR LF, so a file saved by a
+    // DOS, a Unix or an old Mac editor reads as the same lines.
     if (c == kCarriageReturn) {
       if (PeekByte(ch, where) == kLineFeed) ++ch.next;
       break;
     }
-    if (c == kLineFeed) {
-      // A bare line feed is text, and so is a carriage return right after
-      // it: the pair LF CR never ends a line.
-      line += kLineFeed;
-      if (PeekByte(ch, where) == kCarriageReturn) {
-        ++ch.next;
-        line += kCarriageReturn;
-      }
-      continue;
-    }
+    if (c == kLineFeed) break;
     if (c == kNul) continue;
     line += static_cast<char>(c);
   }
@@ -215,6 +222,7 @@ Text ReadLine(int channel, Where where) {
 
 bool AtEndOfFile(int channel, Where where) {
   Channel& ch = OpenChannel(channel, where);
+  FileScope file(ch.name);
   switch (ch.mode) {
     case FileMode::ForReading:
       return PeekByte(ch, where) < 0;
@@ -244,6 +252,7 @@ void MoveToPosition(int channel, int32_t position, Where where) {
 
 void WriteBytes(int channel, const Text& bytes, Where where) {
   Channel& ch = OpenChannel(channel, where);
+  FileScope file(ch.name);
   if (ch.mode != FileMode::ForBytes) Fail(kBadFileMode, where);
   if (bytes.empty()) return;
   // A write that the disk cannot take leaves the file as it was, so a log
@@ -303,6 +312,7 @@ bool FileExists(const Text& name) {
 }
 
 void DeleteFiles(const Text& pattern, Where where) {
+  FileScope file(pattern);
   SplitPattern split = Split(pattern);
   std::vector<Text> names = MatchingNames(split);
   if (names.empty()) Fail(kFileNotFound, where);

@@ -1,7 +1,8 @@
 // Files by channel, as every part of the program reads and writes them.
 // Names are matched without regard to case. Text files are read line by line
-// (a line ends at CR, a LF right after it is dropped, NULs are dropped,
-// Ctrl-Z ends the file); files are written as raw bytes only.
+// (a line ends at CR, at LF or at CR LF; NULs are dropped; Ctrl-Z ends the
+// file; a UTF-8 byte-order mark at its start is skipped); files are written
+// as raw bytes only. Errors raised while a file is in use name it (FileScope).
 #ifndef TOVAN_BASE_FILES_H_
 #define TOVAN_BASE_FILES_H_
 

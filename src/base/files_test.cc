@@ -92,25 +92,30 @@ class FilesTest : public ::testing::Test {
   fs::path dir_;
 };
 
-TEST_F(FilesTest, ReadLineEndsLinesAtCarriageReturnOnly) {
+TEST_F(FilesTest, ReadLineEndsLinesAtCrLfOrCrLf) {
   const std::string big(65535, 'x');  // puts the next byte on a read-buffer boundary
   struct Case {
     std::string bytes;
     std::vector<std::string> lines;
     const char* remark;
   } cases[] = {
-      {"a\r\nb\n\rc\r", {"a", "b\n\rc"}, "LF after CR dropped; LF CR stays in the text"},
+      {"a\r\nb\nc\rd", {"a", "b", "c", "d"}, "CR LF, LF and CR each end a line"},
+      {"a\n\rb", {"a", "", "b"}, "LF CR is two line ends"},
       {"abc\x1A" "def", {"abc"}, "Ctrl-Z ends the file"},
       {"a\r\x1A\rb\r", {"a"}, "nothing after a Ctrl-Z is read"},
-      {"one\ntwo\n", {"one\ntwo\n"}, "bare line feeds make one line"},
-      {"a\n\n\rb\r", {"a\n\n\rb"}, "CR after a bare LF after a bare LF"},
+      {"one\ntwo\n", {"one", "two"}, "a Unix file"},
+      {"a\n\nb\n", {"a", "", "b"}, "empty line between LFs"},
       {"x\0y\r\n\0\r\n"s, {"xy", ""}, "NULs dropped"},
       {"a\r\rb", {"a", "", "b"}, "empty line; last line without CR"},
       {"a\r\n\r\n", {"a", ""}, "only one LF goes with each CR"},
-      {"a\rb\r\n", {"a", "b"}, "bare CR ends a line too"},
       {"\"q, r\"  \r", {"\"q, r\"  "}, "no trimming, no field splitting"},
+      {"\xEF\xBB\xBF" "14\r\nx\r\n", {"14", "x"}, "byte-order mark is not text"},
+      {"\xEF\xBB\xBF", {}, "a byte-order mark alone is an empty file"},
+      {"a\xEF\xBB\xBF" "b\n\xEF\xBB\xBF", {"a\xEF\xBB\xBF" "b", "\xEF\xBB\xBF"},
+       "only at the very start"},
+      {"\xEF\xBB" "x\n", {"\xEF\xBB" "x"}, "half a mark is text"},
       {big + "\r\ny\r\n", {big, "y"}, "CR LF split across reads"},
-      {big + "\n\rz\r", {big + "\n\rz"}, "LF CR split across reads"},
+      {big + "\n\rz\r", {big, "", "z"}, "LF CR split across reads"},
       {big + "yz\r", {big + "yz"}, "text split across reads"},
   };
   int n = 0;

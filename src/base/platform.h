@@ -112,16 +112,22 @@ long OsProcessId();
 void SetProgramArguments(int argc, char** argv);
 const std::vector<std::string>& ProgramArguments();
 // Runs one command line through the system's command interpreter in the
-// current directory and waits for it; its exit status is not looked at. The
-// current directory comes first on the program search path, and "NUL" as a
-// redirection target is the null device. Error 7 when memory is short for
-// starting the interpreter, else error 5 when it cannot be started.
-void OsRunCommand(const std::string& commandLine, Where where = Where::current());
+// current directory and waits for it. The current directory comes first on
+// the program search path, and "NUL" as a redirection target is the null
+// device. Error 7 when memory is short for starting the interpreter, else
+// error 5 when it cannot be started.
+// false when the interpreter reports that the command could not be found or executed
+bool OsRunCommand(const std::string& commandLine, Where where = Where::current());
 
 // ---- Terminal -----------------------------------------------------------
 
 bool StdinIsTerminal();
 bool StdoutIsTerminal();
+// Whether standard output can take the 80x25 screen (cursor moves and
+// colours): a terminal that does not say it cannot. On POSIX a terminal
+// whose TERM is "dumb" or unset cannot. Asked once, at start-up; false means
+// plain text, as for a pipe.
+bool StdoutTakesScreen();
 // On a terminal: keys arrive one at a time without echo, until
 // TerminalRestore. Ctrl-C, SIGTERM and the like restore the terminal (and
 // write the text set by SetTerminalRestoreText) before the program dies.

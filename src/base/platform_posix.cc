@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -452,7 +453,7 @@ void ResumeRunModeAfterChild();
 
 }  // namespace
 
-void OsRunCommand(const std::string& commandLine, Where where) {
+bool OsRunCommand(const std::string& commandLine, Where where) {
   std::string command = MapNullDevice(commandLine);
 
   // The current directory first on the search path, as the DOS interpreter
@@ -495,10 +496,15 @@ void OsRunCommand(const std::string& commandLine, Where where) {
     ResumeRunModeAfterChild();
     Fail(rc == ENOMEM || rc == EAGAIN ? kOutOfMemory : kIllegalFunctionCall, where);
   }
-  int status;
+  int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   ResumeRunModeAfterChild();
+  // The shell's own words for "not found" (127) and "found but not
+  // executable" (126); every other status is the command's business.
+  if (!WIFEXITED(status)) return true;
+  int exitStatus = WEXITSTATUS(status);
+  return exitStatus != 127 && exitStatus != 126;
 }
 
 // ---- Terminal -----------------------------------------------------------
@@ -564,6 +570,12 @@ void ResumeRunModeAfterChild() {
 
 bool StdinIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
 bool StdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+bool StdoutTakesScreen() {
+  if (!StdoutIsTerminal()) return false;
+  const char* term = std::getenv("TERM");
+  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
 
 void TerminalEnterRunMode() {
   if (inRunMode) return;

@@ -33,14 +33,14 @@ Text CommandTail() {
   return tail;
 }
 
-void RunCommand(const Text& commandLine, Where where) {
+bool RunCommand(const Text& commandLine, Where where) {
   if (commandLine.size() > kMaxCommandLine) Fail(kIllegalFunctionCall, where);
-  OsRunCommand(commandLine, where);
+  return OsRunCommand(commandLine, where);
 }
 
-void EndRun() {
+void EndRun(ExitCode exitCode) {
   CloseAllFiles();
-  throw RunEnded{};
+  throw RunEnded{exitCode};
 }
 
 }  // namespace tovan

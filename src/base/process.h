@@ -10,12 +10,22 @@ namespace tovan {
 // The text after the program's name: the arguments joined by one blank,
 // leading blanks dropped, a to z upper-cased; trailing blanks stay.
 Text CommandTail();
+// The program's exit codes.
+enum ExitCode : int {
+  kExitNormal = 0,    // every normal end, the hold refusal included
+  kExitRefused = 1,   // not the game's directory, or not the coordinator's system
+  kExitUsage = 2,     // a command line the program does not know
+  kExitFailure = 255, // after the failure report
+};
+
 // Runs the command line through the command interpreter and waits. Longer
-// than 124 characters: error 5; interpreter not started: 7 or 5.
-void RunCommand(const Text& commandLine, Where where = Where::current());
-// Closes every file and ends the run with exit code 0 (throws RunEnded,
+// than 124 characters: error 5; interpreter not started: 7 or 5. False when
+// the interpreter reports that the command could not be found or executed;
+// any other outcome of the command is not looked at.
+bool RunCommand(const Text& commandLine, Where where = Where::current());
+// Closes every file and ends the run with the exit code (throws RunEnded,
 // which the top of the run turns into the exit).
-[[noreturn]] void EndRun();
+[[noreturn]] void EndRun(ExitCode exitCode = kExitNormal);
 
 }  // namespace tovan
 

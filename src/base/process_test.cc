@@ -90,9 +90,21 @@ TEST_F(RunCommandTest, LongerCommandLineIsRefused) {
   EXPECT_FALSE(fs::exists(dir_ / "out"));
 }
 
-TEST_F(RunCommandTest, FailingCommandChangesNothing) {
-  EXPECT_NO_THROW(RunCommand("exit 3"));
-  EXPECT_NO_THROW(RunCommand("no-such-program-here bbsinfo >>NUL 2>NUL"));
+TEST_F(RunCommandTest, OnlyACommandThatCannotRunIsReported) {
+  std::string script = (dir_ / "not-executable").string();
+  std::ofstream(script) << "#!/bin/sh\nexit 0\n";
+  struct {
+    std::string command;
+    bool ran;
+  } cases[] = {
+      {"exit 0", true},
+      {"exit 3", true},  // the command's own failure is its business
+      {"exit 128", true},
+      {"kill -9 $$", true},
+      {"no-such-program-here bbsinfo >>NUL 2>NUL", false},  // the shell's 127
+      {script + " bbsinfo >>NUL 2>NUL", false},             // the shell's 126
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.ran, RunCommand(c.command)) << c.command;
 }
 
 TEST_F(RunCommandTest, EndRunClosesEveryFile) {

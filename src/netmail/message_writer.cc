@@ -154,10 +154,13 @@ Text WriteNetmailMessage(const Text& mailDirectory, const Text& messageText, con
                          const Text& toName, const Text& subject, int16_t destZone,
                          int16_t destNet, int16_t destNode, int16_t destPoint, int16_t origZone,
                          int16_t origNet, int16_t origNode, int16_t attribute,
-                         const Text& flagsText, Where where) {
+                         const Text& flagsText) {
+  // Failures here are the writer's own: they name module FIDO, the writer's
+  // line, and the directory or message file being worked on.
   ModuleScope fido("FIDO    ");
+  FileScope directory(mailDirectory, FileScope::kDirectory);
   // Two readings of the clock, the date first.
-  Text dateTimeText = FormatMoment(CurrentMoment(), "dd mmm yy", where);
+  Text dateTimeText = FormatMoment(CurrentMoment(), "dd mmm yy");
   dateTimeText += "  " + ClockText();
   dateTimeText += '\0';
   MessageHeader header = BuildMessageHeader(fromName, toName, subject, dateTimeText, destNet,
@@ -168,17 +171,18 @@ Text WriteNetmailMessage(const Text& mailDirectory, const Text& messageText, con
 
   // A missing directory is refused here, as 76, before anything is numbered.
   Text prefix = MessageDirectoryPrefix(mailDirectory);
-  TemporaryMessageFile temporary(prefix, where);
-  temporary.WriteAll(message, where);
+  TemporaryMessageFile temporary(prefix, Where::current());
+  temporary.WriteAll(message, Where::current());
 
   // The scan is made afresh for every message. Between it and the link
   // another program may take the number; the link then fails and the next
   // number is tried, so nothing it wrote is touched.
-  int32_t number = NextMessageNumber(mailDirectory, where);
+  int32_t number = NextMessageNumber(mailDirectory);
   for (;;) {
     Text path = prefix + PlainNumberText(number) + "." + MessageExtension();
-    if (temporary.Publish(path, where)) return path;
-    if (number == std::numeric_limits<int32_t>::max()) Fail(kOverflow, where);
+    FileScope file(path);
+    if (temporary.Publish(path, Where::current())) return path;
+    if (number == std::numeric_limits<int32_t>::max()) Fail(kOverflow);
     ++number;
   }
 }

@@ -53,14 +53,15 @@ Text BuildKludgeText(int16_t destZone, int16_t destNet, int16_t destNode, int16_
 
 // Writes the message as the next number in mailDirectory (NextMessageNumber,
 // then the next free one should another program take it first) and returns
-// the path of the file written. Errors name the module FIDO: 76 for a missing
-// directory, 61 disk full, 75 refused access; nothing is left behind by a
-// failed write.
+// the path of the file written. Errors name the module FIDO, a location in
+// the writer, and the directory (or the message file being named): 76 for a
+// missing directory, 61 disk full, 75 refused access; nothing is left behind
+// by a failed write.
 Text WriteNetmailMessage(const Text& mailDirectory, const Text& messageText, const Text& fromName,
                          const Text& toName, const Text& subject, int16_t destZone,
                          int16_t destNet, int16_t destNode, int16_t destPoint, int16_t origZone,
                          int16_t origNet, int16_t origNode, int16_t attribute,
-                         const Text& flagsText, Where where = Where::current());
+                         const Text& flagsText);
 
 }  // namespace tovan
 

@@ -37,7 +37,7 @@ Text ThirdLineOf(const Text& name) {
   PrintLine(" If this is a Mistake you need to read the Doc's ");
   PrintLine(" came with this Program! ");
   Pause(5);
-  EndRun();
+  EndRun(kExitRefused);
 }
 
 }  // namespace

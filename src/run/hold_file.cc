@@ -1,6 +1,7 @@
 // The reset option and the hold check.
 #include "run/hold_file.h"
 
+#include "audit/run_settings.h"
 #include "base/console.h"
 #include "base/date.h"
 #include "base/files.h"
@@ -9,11 +10,13 @@
 
 namespace tovan {
 
-void ResetOption() {
-  PrintLine(" This is the Reset option. Please enter the amount of days");
-  PrintLine(" That you would like TOVAN to skip running.");
-  Text entry = InputLine(" Number of Days: ");
-  int16_t days = RoundToWhole(TextToNumber(entry));
+namespace {
+
+const char kMomentPattern[] = "MM/DD/YY HH:MM AM/PM";
+
+// Writes the hold of the days entered or given, confirms it and ends the run.
+[[noreturn]] void WriteHold(const Text& daysText) {
+  int16_t days = RoundToWhole(TextToNumber(daysText));
   DateSerial holdUntil = CurrentMoment() + days;
   Text stored = NumberText(holdUntil);
 
@@ -29,8 +32,21 @@ void ResetOption() {
   MoveToPosition(channel, position);
   WriteBytes(channel, stored);
   CloseFile(channel);
+
+  SetColour(7);
+  PrintLine(" Tovan will not run until after " + FormatMoment(holdUntil, kMomentPattern));
   EndRun();
 }
+
+}  // namespace
+
+void ResetOption() {
+  PrintLine(" This is the Reset option. Please enter the amount of days");
+  PrintLine(" That you would like TOVAN to skip running.");
+  WriteHold(InputLine(" Number of Days: "));
+}
+
+void ResetOption(const Text& daysText) { WriteHold(daysText); }
 
 void CheckHoldFile(const Text& title) {
   if (!FileExists("tovan.rst")) return;
@@ -41,14 +57,16 @@ void CheckHoldFile(const Text& title) {
   DateSerial holdUntil = TextToNumber(line);
 
   if (CurrentMoment() > holdUntil) {
-    DeleteFiles("tovan.rst");
+    // A dry run leaves the directory as it found it; the next real run
+    // deletes the file.
+    if (!Settings().dryRun) DeleteFiles("tovan.rst");
     return;
   }
   PrintCentered(title, 10, 2);
   PrintLine("");
   PrintLine(" Reset Flag is still valid, Please delete tovan.rst if");
   PrintLine(" you want to resume normal operations. Else Tovan will not");
-  PrintLine(" Run until after " + FormatMoment(holdUntil, "MM/DD/YY HH:MM AM/PM"));
+  PrintLine(" Run until after " + FormatMoment(holdUntil, kMomentPattern));
   Pause(2);
   EndRun();
 }

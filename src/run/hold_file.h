@@ -9,11 +9,16 @@
 
 namespace tovan {
 
-// Asks for a number of days and writes the hold file; ends the run. A hold
-// file already there is replaced: the file always holds one moment.
+// Asks for a number of days and writes the hold file, then says until when
+// the program will not run; ends the run. A hold file already there is
+// replaced: the file always holds one moment. Days rounded outside
+// -32768..32767 are error 6, before the file is touched.
 [[noreturn]] void ResetOption();
+// The same for the days given (the text of a number), without asking.
+[[noreturn]] void ResetOption(const Text& daysText);
 // While the hold file's moment has not passed: the hold refusal, then the
-// end of the run. A moment passed: the file is deleted and the run goes on.
+// end of the run. A moment passed: the file is deleted (not in a dry run)
+// and the run goes on.
 void CheckHoldFile(const Text& title);
 
 }  // namespace tovan

@@ -1,6 +1,7 @@
 // The order of one run, top to bottom; every path ends the program.
 #include "run/run_main.h"
 
+#include <cstdio>
 #include <new>
 
 #include "audit/recon_audit.h"
@@ -10,6 +11,7 @@
 #include "base/files.h"
 #include "base/platform.h"
 #include "base/process.h"
+#include "run/command_line.h"
 #include "run/coordinator.h"
 #include "run/hold_file.h"
 
@@ -19,6 +21,7 @@ namespace {
 
 struct Game {
   const char* executable;
+  const char* program;  // what the refresh command runs
   const char* refreshCommand;
   const char* code;
 };
@@ -26,10 +29,20 @@ struct Game {
 // Searched in this order; every game present is refreshed and the last one
 // found is the league's game.
 constexpr Game kGames[] = {
-    {"MOK.EXE", "mok bbsinfo >>NUL", "MO"},
-    {"ZIN.EXE", "zin bbsinfo >>NUL", "ZI"},
-    {"QZ.EXE", "QZ bbsinfo >>NUL", "QZ"},
+    {"MOK.EXE", "mok", "mok bbsinfo >>NUL", "MO"},
+    {"ZIN.EXE", "zin", "zin bbsinfo >>NUL", "ZI"},
+    {"QZ.EXE", "QZ", "QZ bbsinfo >>NUL", "QZ"},
 };
+
+// A refresh that never ran would leave the old report to be audited, and
+// reminders would go out on stale data: the run stops instead, saying what
+// the game's directory needs.
+void RefreshLeagueReport(const Game& game) {
+  if (RunCommand(game.refreshCommand)) return;
+  Fail(kFileNotFound, "Could not run \"" + Text(game.refreshCommand) +
+                          "\": put an executable " + game.program + " beside " +
+                          game.executable);
+}
 
 void ShowWrongDirectory() {
   SetColour(15, 0);
@@ -37,18 +50,30 @@ void ShowWrongDirectory() {
   PrintLine(" If this is a Mistake Please contact Pelrune");
   PrintLine(" Reason for Error: No Velmora *.EXE in this Dir.");
   Pause(5);
-  EndRun();
+  EndRun(kExitRefused);
+}
+
+// The arguments as given, for the complaint about them.
+Text ArgumentsText() {
+  Text text;
+  for (const std::string& argument : ProgramArguments()) {
+    if (!text.empty()) text += ' ';
+    text += argument;
+  }
+  return text;
 }
 
 }  // namespace
 
-void RunMain() {
+void RunMain(const CommandLine& command) {
   RunSettings& settings = Settings();
   ClearScreen();
-  settings.versionText = "v1.6";
+  settings.versionText = kVersionText;
   const Text title = "Tovan " + settings.versionText;
 
-  if (TrimBlanks(UpperCase(CommandTail())) == "RESET") ResetOption();
+  if (command.kind == CommandKind::kReset) ResetOption();
+  if (command.kind == CommandKind::kResetDays) ResetOption(command.days);
+  settings.dryRun = command.kind == CommandKind::kDryRun;
 
   CheckHoldFile(title);
 
@@ -68,7 +93,7 @@ void RunMain() {
 
   for (const Game& game : kGames) {
     if (FileExists(game.executable)) {
-      RunCommand(game.refreshCommand);
+      RefreshLeagueReport(game);
       settings.gameCode = game.code;
     }
   }
@@ -85,12 +110,29 @@ void RunMain() {
 
 int RunProgram(int argc, char** argv) {
   SetProgramArguments(argc, argv);
+  // The forms that only print are answered before the console takes the
+  // screen, and a command line the program does not know starts nothing.
+  const CommandLine command = ParseCommandLine(CommandTail());
+  switch (command.kind) {
+    case CommandKind::kHelp:
+      WriteOut(UsageText());
+      return kExitNormal;
+    case CommandKind::kVersion:
+      WriteOut(VersionLine());
+      return kExitNormal;
+    case CommandKind::kUnknown:
+      std::fputs((UnknownCommandLine(ArgumentsText()) + "\n" + UsageText()).c_str(), stderr);
+      return kExitUsage;
+    default:
+      break;
+  }
+
   StartConsole();
-  int exitCode = 0;
+  int exitCode = kExitNormal;
   try {
-    RunMain();
-  } catch (const RunEnded&) {
-    exitCode = 0;
+    RunMain(command);
+  } catch (const RunEnded& ended) {
+    exitCode = ended.exitCode;
   } catch (const RunError& error) {
     exitCode = ReportFailure(error);
   } catch (const std::bad_alloc&) {

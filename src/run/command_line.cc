@@ -1,0 +1,104 @@
+// The forms of the command line and the texts that describe them.
+#include "run/command_line.h"
+
+#include <vector>
+
+namespace tovan {
+
+namespace {
+
+std::vector<Text> Words(const Text& text) {
+  std::vector<Text> words;
+  size_t at = 0;
+  while ((at = text.find_first_not_of(' ', at)) != Text::npos) {
+    size_t end = text.find(' ', at);
+    if (end == Text::npos) end = text.size();
+    words.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// An optional sign, then digits with at most one point among or around
+// them, and at least one digit: "3", "-1", "2.5", ".5", "4.".
+bool IsDecimalNumber(const Text& text) {
+  size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  bool digit = false, point = false;
+  for (; i < text.size(); ++i) {
+    if (IsDigit(text[i])) {
+      digit = true;
+    } else if (text[i] == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digit;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const Text& tail) {
+  const std::vector<Text> words = Words(UpperCase(tail));
+  CommandLine command;
+  if (words.empty()) return command;
+  const Text& first = words[0];
+  if (words.size() == 1) {
+    if (first == "RESET") {
+      command.kind = CommandKind::kReset;
+    } else if (first == "--DRY-RUN") {
+      command.kind = CommandKind::kDryRun;
+    } else if (first == "--HELP" || first == "-H" || first == "/?") {
+      command.kind = CommandKind::kHelp;
+    } else if (first == "--VERSION") {
+      command.kind = CommandKind::kVersion;
+    } else {
+      command.kind = CommandKind::kUnknown;
+    }
+    return command;
+  }
+  if (words.size() == 2 && first == "RESET" && IsDecimalNumber(words[1])) {
+    command.kind = CommandKind::kResetDays;
+    command.days = words[1];
+    return command;
+  }
+  command.kind = CommandKind::kUnknown;
+  return command;
+}
+
+Text UsageText() {
+  return "Usage: tovan [--dry-run | RESET [days] | --help | --version]\n"
+         "\n"
+         "Run it in the game's directory, the one holding MOK.EXE, ZIN.EXE or QZ.EXE.\n"
+         "  tovan              audit the league and write a netmail reminder to every\n"
+         "                     failing BBS, each noted in TOVAN.LOG\n"
+         "  tovan --dry-run    the same audit, writing no message, no log line and no\n"
+         "                     hold file; shows to whom each reminder would go\n"
+         "  tovan RESET        asks for a number of days and does not run until they\n"
+         "                     have passed\n"
+         "  tovan RESET days   the same without asking, for scripts and events\n"
+         "  tovan --help       this text (also -h and /?)\n"
+         "  tovan --version    the program's name and version\n"
+         "\n"
+         "Files read in the game's directory: bbs.cfg, the node list (MOnodes.dat,\n"
+         "ZInodes.dat or QZnodes.dat), coord.key, bbsinfo.lst and TOVAN.CFG; Email.dat,\n"
+         "HOLD.dat and TOVAN.rst when present. Written: the reminders (N.msg) in the\n"
+         "netmail directory named in bbs.cfg, TOVAN.LOG, and TOVAN.rst by RESET.\n"
+         "\n"
+         "Exit codes: 0 done (a hold in force included); 1 not the game's directory,\n"
+         "or not the league coordinator's system; 2 a command line it does not know;\n"
+         "255 a failure, reported on the screen.\n";
+}
+
+Text VersionLine() { return Text("Tovan ") + kVersionText + "\n"; }
+
+Text UnknownCommandLine(const Text& arguments) {
+  Text shown;
+  for (char c : arguments) shown += (c >= 0x20 && c < 0x7F) ? c : '?';
+  return "tovan: unknown command line \"" + shown + "\"; nothing was done\n";
+}
+
+}  // namespace tovan

@@ -1,0 +1,48 @@
+// The command line: what the text after the program's name asks for, and
+// the texts the program writes for --help, --version and a command line it
+// does not know. Anything not listed is refused, so a mistyped option never
+// starts a run that sends netmail.
+#ifndef TOVAN_RUN_COMMAND_LINE_H_
+#define TOVAN_RUN_COMMAND_LINE_H_
+
+#include "base/text.h"
+
+namespace tovan {
+
+// The program's version, shown in its title ("Tovan v1.6").
+inline constexpr char kVersionText[] = "v1.6";
+
+enum class CommandKind {
+  kAudit,      // empty: a normal run
+  kDryRun,     // --dry-run: the whole run, writing nothing
+  kReset,      // RESET: asks for the days of the hold
+  kResetDays,  // RESET n: the hold of n days without asking
+  kHelp,       // --help, -h, /?
+  kVersion,    // --version
+  kUnknown,    // anything else
+};
+
+struct CommandLine {
+  CommandKind kind = CommandKind::kAudit;
+  Text days;  // kResetDays: the number of days as given ("2.5")
+};
+
+// Reads the command tail (as CommandTail gives it): upper-cased and trimmed
+// of blanks, then taken word by word, words parted by blanks. Letters count
+// without regard to case. The days of RESET are a decimal number: an
+// optional sign, digits with at most one point.
+CommandLine ParseCommandLine(const Text& tail);
+
+// The usage text: the forms of the command line, the files read in the
+// game's directory, the exit codes. Lines end in LF.
+Text UsageText();
+// "Tovan v1.6" and a LF.
+Text VersionLine();
+// The one-line complaint about an unknown command line, quoting the
+// arguments as given (bytes that are not printable ASCII shown as "?", so
+// that nothing typed acts on the terminal), and a LF.
+Text UnknownCommandLine(const Text& arguments);
+
+}  // namespace tovan
+
+#endif  // TOVAN_RUN_COMMAND_LINE_H_

@@ -1,0 +1,72 @@
+// The command line's forms: only the listed ones start anything.
+#include "run/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace tovan {
+namespace {
+
+TEST(CommandLineTest, FormsAndTheirKinds) {
+  struct {
+    const char* tail;
+    CommandKind kind;
+    const char* days;
+  } cases[] = {
+      {"", CommandKind::kAudit, ""},
+      {"   ", CommandKind::kAudit, ""},
+      {"RESET", CommandKind::kReset, ""},
+      {"reset  ", CommandKind::kReset, ""},  // the tail keeps trailing blanks
+      {"RESET 3", CommandKind::kResetDays, "3"},
+      {"reset   2.5 ", CommandKind::kResetDays, "2.5"},
+      {"RESET -1", CommandKind::kResetDays, "-1"},
+      {"RESET .5", CommandKind::kResetDays, ".5"},
+      {"RESET 40000", CommandKind::kResetDays, "40000"},  // overflows later, as typed
+      {"--dry-run", CommandKind::kDryRun, ""},
+      {"--DRY-RUN", CommandKind::kDryRun, ""},
+      {"--help", CommandKind::kHelp, ""},
+      {"-h", CommandKind::kHelp, ""},
+      {"/?", CommandKind::kHelp, ""},
+      {"--version", CommandKind::kVersion, ""},
+      // Everything else is refused, mistakes first.
+      {"help", CommandKind::kUnknown, ""},
+      {"-help", CommandKind::kUnknown, ""},
+      {"--dryrun", CommandKind::kUnknown, ""},
+      {"RESETX", CommandKind::kUnknown, ""},
+      {"RESET\t", CommandKind::kUnknown, ""},  // a tab is no blank
+      {"RESET x", CommandKind::kUnknown, ""},
+      {"RESET 3 4", CommandKind::kUnknown, ""},
+      {"RESET 3days", CommandKind::kUnknown, ""},
+      {"RESET 1.2.3", CommandKind::kUnknown, ""},
+      {"RESET -", CommandKind::kUnknown, ""},
+      {"RESET .", CommandKind::kUnknown, ""},
+      {"RESET 1,5", CommandKind::kUnknown, ""},
+      {"--dry-run RESET", CommandKind::kUnknown, ""},
+      {"--help --version", CommandKind::kUnknown, ""},
+  };
+  for (const auto& c : cases) {
+    CommandLine command = ParseCommandLine(c.tail);
+    EXPECT_EQ(c.kind, command.kind) << '"' << c.tail << '"';
+    EXPECT_EQ(c.days, command.days) << '"' << c.tail << '"';
+  }
+}
+
+TEST(CommandLineTest, ComplaintShowsOnlyPrintableText) {
+  EXPECT_EQ("tovan: unknown command line \"help\"; nothing was done\n",
+            UnknownCommandLine("help"));
+  EXPECT_EQ("tovan: unknown command line \"?]2;x?? ?\"; nothing was done\n",
+            UnknownCommandLine("\x1b]2;x\x07\x9b \xc3"));
+}
+
+TEST(CommandLineTest, UsageNamesEveryFormAndExitCode) {
+  const Text usage = UsageText();
+  for (const char* part : {"--dry-run", "RESET", "--help", "-h", "/?", "--version", "bbs.cfg",
+                           "TOVAN.CFG", "bbsinfo.lst", "Exit codes: 0", "1 not", "2 a", "255"}) {
+    EXPECT_NE(Text::npos, usage.find(part)) << part;
+  }
+  for (size_t start = 0, end; (end = usage.find('\n', start)) != Text::npos; start = end + 1)
+    EXPECT_LE(end - start, 79u) << usage.substr(start, end - start);
+  EXPECT_EQ("Tovan v1.6\n", VersionLine());
+}
+
+}  // namespace
+}  // namespace tovan
