@@ -50,7 +50,7 @@ def run_watched(cwd, idle=0.35, timeout=60):
     stills.append(len(raw))
 
     def screen_of(length):
-        screen = pyte.Screen(80, 25)
+        screen = harness.pc_screen()
         pyte.ByteStream(screen).feed(bytes(raw[:length]))
         return harness.Screen(screen, bytes(raw[:length]))
     return os.waitstatus_to_exitcode(status), [screen_of(n) for n in stills]
@@ -181,7 +181,7 @@ class AuditScreensTest(harness.TempDirTest, ScreenChecks):
                 tmp = os.path.join(self.tmp, str(failing))
                 os.makedirs(tmp)
                 code, screen = run_terminal(league(tmp, [], extra=files), keys=b"x")
-                self.assertEqual(0, code)
+                self.assertEqual(1, code)  # a refusal a script can see
                 for n in range(1, failing):
                     self.assert_row(screen, 3 + n, [(PASS % n, 15), ("  -ok", 10)])
                 self.assert_row(screen, 3 + failing, [(PASS % failing, 15)])

@@ -1,8 +1,9 @@
 """Whole runs of the built binary on the example league with the files a game
 and a coordinator write mutated at random: byte flips, control bytes and
 separators put in, cut-off files, repeated and dropped lines, huge numbers.
-Whatever the files hold, every run ends normally (exit 0) or with the failure
-report and exit 255, never by a signal, a hang or another code; every stored
+Whatever the files hold, every run ends normally (exit 0), with the
+not-coordinator screen (exit 1) or with the failure report and exit 255,
+never by a signal, a hang or another code; every stored
 message written has the layout a tosser reads; no temporary message file is
 left behind; and nothing from the files reaches the output as a terminal
 control.
@@ -31,6 +32,7 @@ FIRST_SEED = int(os.environ.get("TOVAN_MUTATED_FIRST_SEED", "1"))
 MUTABLE = ["bbs.cfg", "MOnodes.dat", "bbsinfo.lst", "TOVAN.CFG", "Email.dat", "HOLD.dat",
            "TOVAN.rst"]
 
+NOT_COORDINATOR = b" You are not the LC as far as we are showing"
 FAILURE_REPORT = re.compile(
     rb"^\S.* in module (TOVAN   |FIDO    ) at address [0-9A-F]{4}:[0-9A-F]{4}$", re.M)
 
@@ -73,11 +75,13 @@ def past_hold():
 
 
 def read_lines(data):
-    """The lines of a text file as the program reads them: a line ends at CR
-    (a LF right after it dropped), a bare LF is text, NULs are dropped, a
-    Ctrl-Z ends the file."""
+    """The lines of a text file as the program reads them: a line ends at CR,
+    at LF or at CR LF, NULs are dropped, a Ctrl-Z ends the file, and a UTF-8
+    byte-order mark at its start is skipped."""
     end = data.find(b"\x1a")
     data = data if end < 0 else data[:end]
+    if data.startswith(b"\xef\xbb\xbf"):
+        data = data[3:]
     lines, at = [], 0
     while at < len(data):
         line = bytearray()
@@ -89,11 +93,7 @@ def read_lines(data):
                     at += 1
                 break
             if c == 0x0A:
-                line.append(c)
-                if at < len(data) and data[at] == 0x0D:
-                    line.append(data[at])
-                    at += 1
-                continue
+                break
             if c != 0:
                 line.append(c)
         lines.append(bytes(line))
@@ -230,6 +230,9 @@ def check_case(tmp, seed):
     if p.returncode == 255:
         if not FAILURE_REPORT.search(p.stdout):
             return "%s: exit 255 without the failure report:\n%s" % (label, tail), 255, 0
+    elif p.returncode == 1:
+        if NOT_COORDINATOR not in p.stdout:
+            return "%s: exit 1 without the refusal:\n%s" % (label, tail), 1, 0
     elif p.returncode != 0:
         return "%s: exit %d:\n%s" % (label, p.returncode, tail), p.returncode, 0
     fault = output_fault(p.stdout)
@@ -266,9 +269,10 @@ class MutatedLeagueTest(unittest.TestCase):
             if fault:
                 faults.append(fault)
                 print("FAULT " + fault, flush=True)
-        print("%d cases from seed %d: %d ended with exit 0, %d with the failure report; "
-              "%d messages checked; %d faults"
-              % (CASES, FIRST_SEED, codes.get(0, 0), codes.get(255, 0), messages, len(faults)))
+        print("%d cases from seed %d: %d ended with exit 0, %d with a refusal, %d with the "
+              "failure report; %d messages checked; %d faults"
+              % (CASES, FIRST_SEED, codes.get(0, 0), codes.get(1, 0), codes.get(255, 0),
+                 messages, len(faults)))
         self.assertEqual([], faults, "\n".join(faults[:10]))
 
 

@@ -47,7 +47,7 @@ class StartupTest(harness.TempDirTest):
 
     def test_wrong_directory_screen(self):
         code, screen = run_terminal(game_dir(self.tmp, {"email.dat": ""}), keys=b"x")
-        self.assertEqual(code, 0)
+        self.assertEqual(code, 1)  # a refusal a script can tell from a run
         self.assertEqual(screen.find("Tovan v1.6"), (2, 35))
         self.assertEqual(screen.fg(2, 35), 10)
         self.assertEqual(screen.row_text(4).rstrip(), "Useing EMAIL.DAT to send Email")
@@ -59,7 +59,7 @@ class StartupTest(harness.TempDirTest):
 
     def test_plain_output_reads_like_the_screen(self):
         code, out = run_plain(game_dir(self.tmp, {"HOLD.DAT": ""}))
-        self.assertEqual(code, 0)
+        self.assertEqual(code, 1)
         self.assertNotIn(b"\x1b", out)
         lines = out.decode("utf-8").splitlines()
         self.assertIn("Tovan v1.6", [l.strip() for l in lines])
@@ -72,7 +72,7 @@ class StartupTest(harness.TempDirTest):
         start = time.time()
         p = subprocess.run([harness.tovan()], cwd=d, stdin=subprocess.DEVNULL,
                            stdout=subprocess.PIPE, preexec_fn=lambda: os.close(0))
-        self.assertEqual(p.returncode, 0)
+        self.assertEqual(p.returncode, 1)
         self.assertLess(time.time() - start, 3)
 
     def test_pause_waits_its_ticks_without_a_key_and_ends_on_one(self):
@@ -91,7 +91,7 @@ class StartupTest(harness.TempDirTest):
         make_executable(os.path.join(d, "mok"))
         make_executable(os.path.join(d, "QZ"))
         code, out = run_plain(d)
-        self.assertEqual(code, 0)
+        self.assertEqual(code, 1)
         with open(os.path.join(d, "calls.log")) as f:
             self.assertEqual(f.read(), "mok bbsinfo\nQZ bbsinfo\n")
         self.assertNotIn(b"noise", out)  # >>NUL discarded the games' output
@@ -122,7 +122,7 @@ class HoldFileTest(harness.TempDirTest):
             with self.subTest(content=content):
                 d = game_dir(self.tmp, {"TOVAN.rst": content})
                 code, out = run_plain(d)
-                self.assertEqual(code, 0)
+                self.assertEqual(code, 1)  # on to the wrong-directory screen
                 self.assertFalse(os.path.exists(os.path.join(d, "TOVAN.rst")))
                 self.assertIn(WRONG_DIR[0].rstrip().encode(), out)
 
@@ -133,7 +133,8 @@ class HoldFileTest(harness.TempDirTest):
                 self.assertEqual(code, 255)
                 text = out.decode()
                 self.assertRegex(text, r"\nInput past end of file in module TOVAN    "
-                                       r"at address [0-9A-F]{4}:[0-9A-F]{4}\n")
+                                       r"at address [0-9A-F]{4}:[0-9A-F]{4}\n"
+                                       r"File: tovan.rst\n$")
                 self.assertNotIn("Press any key", text)  # output is not a terminal
 
     def test_read_only_hold_file_that_must_go_is_an_access_error(self):
@@ -148,8 +149,10 @@ class HoldFileTest(harness.TempDirTest):
         self.assertEqual(code, 255)
         row, col = screen.find("Input past end of file in module TOVAN    at address")
         self.assertEqual(col, 1)
-        self.assertEqual(screen.row_text(row + 1).strip(), "")
-        self.assertEqual(screen.row_text(row + 2).rstrip(), "Press any key to return to system")
+        self.assertEqual(screen.row_text(row + 1).rstrip(), "File: tovan.rst")
+        self.assertEqual(screen.fg(row + 1, 1), 7)
+        self.assertEqual(screen.row_text(row + 2).strip(), "")
+        self.assertEqual(screen.row_text(row + 3).rstrip(), "Press any key to return to system")
 
 
 class ResetOptionTest(harness.TempDirTest):
@@ -194,6 +197,8 @@ class ResetOptionTest(harness.TempDirTest):
                 self.assertTrue(lines[2].startswith(" Number of Days:"))
                 if b"," in entry:
                     self.assertIn("Redo from start", lines)
+                moment = datetime.datetime(1899, 12, 30) + datetime.timedelta(days=value)
+                self.assertEqual(lines[-1], " Tovan will not run until after " + hold_text(moment))
 
     def test_reset_replaces_a_hold_in_force(self):
         d, code, _, before, after = self.reset(["reset"], b"1\n", {"tovan.rst": " 99999.5"})
@@ -202,20 +207,32 @@ class ResetOptionTest(harness.TempDirTest):
         self.assertGreaterEqual(value, before + 1)
         self.assertLessEqual(value, after + 1)
 
-    def test_other_command_lines_run_normally(self):
-        for args in [["RESET", "5"], ["RESETX"], ["RESET\t"], ["x"]]:
+    def test_reset_with_days_holds_without_asking_and_says_until_when(self):
+        cases = [  # command line, days
+            (["RESET", "3"], 3),
+            (["reset", "2.5"], 2),  # the entry's rounding: half to even
+            (["  Reset 3.5  "], 4),  # one argument holding blanks is the same tail
+            (["RESET", "-1"], -1),
+        ]
+        for args, days in cases:
             with self.subTest(args=args):
-                d = game_dir(self.tmp)
-                code, out = run_plain(d, args, stdin=b"2\n")
+                d, code, out, before, after = self.reset(args, b"")
                 self.assertEqual(code, 0)
-                self.assertIn(WRONG_DIR[0].rstrip().encode(), out)
-                self.assertFalse(any(n.lower() == "tovan.rst" for n in os.listdir(d)))
+                value = float(self.stored(d))
+                self.assertGreaterEqual(value, before + days)
+                self.assertLessEqual(value, after + days)
+                self.assertNotIn(b"Number of Days", out)
+                moment = datetime.datetime(1899, 12, 30) + datetime.timedelta(days=value)
+                self.assertEqual(out.decode().splitlines(),
+                                 [" Tovan will not run until after " + hold_text(moment)])
 
     def test_days_out_of_range_overflow_before_the_file_is_touched(self):
-        d, code, out, _, _ = self.reset(["reset"], b"40000\n", {"TOVAN.rst": " 1"})
-        self.assertEqual(code, 255)
-        self.assertIn(b"Overflow in module TOVAN    at address", out)
-        self.assertEqual(self.stored(d), b" 1")
+        for args, entry in [(["reset"], b"40000\n"), (["RESET", "32767.5"], b"")]:
+            with self.subTest(args=args):
+                d, code, out, _, _ = self.reset(args, entry, {"TOVAN.rst": " 1"})
+                self.assertEqual(code, 255)
+                self.assertIn(b"Overflow in module TOVAN    at address", out)
+                self.assertEqual(self.stored(d), b" 1")
 
     def test_reset_prompt_in_a_terminal(self):
         d = game_dir(self.tmp)
@@ -223,6 +240,8 @@ class ResetOptionTest(harness.TempDirTest):
         self.assertEqual(code, 0)
         self.assertEqual(screen.row_text(3).rstrip(), " Number of Days: 1")
         self.assertEqual(screen.fg(1, 2), 7)  # the start-up colours stay
+        self.assertTrue(screen.row_text(4).startswith(" Tovan will not run until after "))
+        self.assertEqual(screen.fg(4, 2), 7)
         self.assertEqual(float(self.stored(d)) // 1,
                          serial(datetime.datetime.now()) // 1 + 1)
 

@@ -70,6 +70,28 @@ def run_plain(cwd, args=(), stdin=b"", timeout=120):
     return p.returncode, p.stdout
 
 
+def run_split(cwd, args=(), stdin=b"", timeout=120):
+    """As run_plain, with standard error kept apart: (exit code, stdout,
+    stderr)."""
+    p = subprocess.run([tovan(), *args], cwd=cwd, input=stdin, stdout=subprocess.PIPE,
+                       stderr=subprocess.PIPE, timeout=timeout)
+    return p.returncode, p.stdout, p.stderr
+
+
+def snapshot(path):
+    """Every file under path (relative name -> bytes) and every directory
+    (relative name -> None): what a run that must touch nothing leaves."""
+    found = {}
+    for top, dirs, names in os.walk(path):
+        for name in dirs:
+            found[os.path.relpath(os.path.join(top, name), path)] = None
+        for name in names:
+            full = os.path.join(top, name)
+            with open(full, "rb") as f:
+                found[os.path.relpath(full, path)] = f.read()
+    return found
+
+
 # pyte names the eight ANSI colours and marks the bright ones (SGR 90-97) bold.
 PC_COLOURS = {
     "black": 0, "blue": 1, "green": 2, "cyan": 3, "red": 4, "magenta": 5, "brown": 6,
@@ -117,9 +139,31 @@ class Screen:
         return self._screen.title
 
 
-def spawn_in_terminal(cwd, args=()):
-    """Starts tovan in cwd on a new 80x25 pseudo-terminal; gives (pid, the
-    terminal's master side)."""
+def pc_screen():
+    """A pyte screen of 80x25 on which, as on a real terminal, a dark
+    foreground (SGR 30-37) after a bright one (SGR 90-97) is dark again:
+    pyte keeps its bright mark (bold) until a reset. The program never asks
+    for bold itself, so bold here means a bright colour only."""
+    import pyte
+
+    class PcScreen(pyte.Screen):
+        def select_graphic_rendition(self, *attrs):
+            super().select_graphic_rendition(*attrs)
+            bright = None
+            for attr in attrs:
+                if 30 <= attr <= 37:
+                    bright = False
+                elif 90 <= attr <= 97:
+                    bright = True
+            if bright is not None:
+                self.cursor.attrs = self.cursor.attrs._replace(bold=bright)
+
+    return PcScreen(80, 25)
+
+
+def spawn_in_terminal(cwd, args=(), term="xterm"):
+    """Starts tovan in cwd on a new 80x25 pseudo-terminal with TERM set to
+    `term` (None: unset); gives (pid, the terminal's master side)."""
     import fcntl
     import struct
     import termios
@@ -127,7 +171,10 @@ def spawn_in_terminal(cwd, args=()):
     pid, fd = pty.fork()
     if pid == 0:
         os.chdir(cwd)
-        os.environ["TERM"] = "xterm"
+        if term is None:
+            os.environ.pop("TERM", None)
+        else:
+            os.environ["TERM"] = term
         os.execv(binary, [binary, *args])
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     return pid, fd
@@ -145,15 +192,15 @@ def read_terminal(fd, seconds=0.05):
         return b""
 
 
-def run_terminal(cwd, args=(), keys=b"", nudge=False, timeout=60):
+def run_terminal(cwd, args=(), keys=b"", nudge=False, timeout=60, term="xterm"):
     """Runs tovan in a pseudo-terminal of 80x25. `keys` are typed once the
     program is up; with `nudge` a key is typed every half second (a waiting
     key ends every pause at once). Returns (exit code, Screen)."""
     import pyte
 
-    screen = pyte.Screen(80, 25)
+    screen = pc_screen()
     stream = pyte.ByteStream(screen)
-    pid, fd = spawn_in_terminal(cwd, args)
+    pid, fd = spawn_in_terminal(cwd, args, term)
     raw = bytearray()
     start = time.time()
     sent = False

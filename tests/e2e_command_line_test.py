@@ -1,0 +1,199 @@
+"""The command line and the exit codes a script sees: every form ends with its
+documented code; --help, --version and an unknown command line touch nothing
+and run no refresh command; --dry-run goes through the whole run and writes
+nothing; a refresh command that cannot run stops the run before anything is
+sent; a terminal that cannot take the screen gets plain text."""
+import datetime
+import os
+import subprocess
+
+import harness
+from harness import game_dir, run_plain, run_split, run_terminal, snapshot
+from e2e_audit_league import failure_of, message_files
+
+NOT_COORDINATOR = b" You are not the LC as far as we are showing"
+WRONG_DIRECTORY = b" You are not running this from the game's Dir"
+
+
+def serial(moment):
+    delta = moment - datetime.datetime(1899, 12, 30)
+    return delta.days + delta.seconds / 86400
+
+
+def watched_example(tmp, name="game"):
+    """The example league whose game notes every refresh in calls.log before
+    it writes the report."""
+    path = game_dir(os.path.join(tmp, name), example=True)
+    os.rename(os.path.join(path, "mok"), os.path.join(path, "mok.real"))
+    with open(os.path.join(path, "mok"), "w") as f:
+        f.write('#!/bin/sh\necho "mok $*" >> calls.log\nexec sh ./mok.real "$@"\n')
+    os.chmod(os.path.join(path, "mok"), 0o755)
+    # The report as the last refresh left it, so the game's own writing of
+    # the same report changes no byte.
+    subprocess.run(["sh", "./mok.real", "bbsinfo"], cwd=path, check=True)
+    return path
+
+
+def calls(path):
+    full = os.path.join(path, "calls.log")
+    if not os.path.exists(full):
+        return ""
+    with open(full) as f:
+        return f.read()
+
+
+class CommandLineTest(harness.TempDirTest):
+
+    def test_forms_that_touch_nothing(self):
+        cases = [  # arguments, exit code, on standard output, on standard error
+            (["--help"], 0, b"Usage: tovan", b""),
+            (["-h"], 0, b"Usage: tovan", b""),
+            (["/?"], 0, b"Usage: tovan", b""),
+            (["--HELP"], 0, b"Usage: tovan", b""),
+            (["--version"], 0, b"Tovan v1.6\n", b""),
+            (["help"], 2, b"", b'tovan: unknown command line "help"; nothing was done\n'),
+            (["--dryrun"], 2, b"", b'unknown command line "--dryrun"'),
+            (["RESETX"], 2, b"", b'unknown command line "RESETX"'),
+            (["RESET", "x"], 2, b"", b'unknown command line "RESET x"'),
+            (["RESET", "3", "days"], 2, b"", b'unknown command line "RESET 3 days"'),
+            (["RESET\t"], 2, b"", b'unknown command line "RESET?"'),
+            (["\x1b[2J"], 2, b"", b'unknown command line "?[2J"'),
+        ]
+        for args, code, out_part, err_part in cases:
+            with self.subTest(args=args):
+                path = watched_example(self.tmp, "case%d" % len(os.listdir(self.tmp)))
+                with open(os.path.join(path, "TOVAN.rst"), "w") as f:
+                    f.write(" 1")  # long past: a run would delete it
+                before = snapshot(path)
+                got, out, err = run_split(path, args)
+                self.assertEqual(code, got, err)
+                self.assertIn(out_part, out)
+                self.assertIn(err_part, err)
+                if code == 2:
+                    self.assertEqual(b"", out)
+                    self.assertIn(b"Usage: tovan", err)  # the usage follows the complaint
+                if out_part == b"Usage: tovan":
+                    for part in [b"--dry-run", b"RESET days", b"bbs.cfg", b"Exit codes"]:
+                        self.assertIn(part, out)
+                self.assertNotIn(b"\x1b", out + err)
+                self.assertEqual(before, snapshot(path))  # netmail/ included
+                self.assertEqual("", calls(path))
+
+    def test_every_ending_has_its_exit_code(self):
+        far = serial(datetime.datetime.now() + datetime.timedelta(days=3))
+        cases = [  # remark, args, files changed, exit code, what the output shows
+            ("a normal run", [], {}, 0, b"Message Written to"),
+            ("a dry run", ["--dry-run"], {}, 0, b"Message would be written to"),
+            ("a hold in force", [], {"TOVAN.rst": " %.6f" % far}, 0,
+             b"Reset Flag is still valid"),
+            ("RESET with days", ["RESET", "3"], {}, 0, b"Tovan will not run until after"),
+            ("RESET asking", ["reset"], {}, 0, b"Number of Days"),
+            ("no game", [], {"MOK.EXE": None}, 1, WRONG_DIRECTORY),
+            ("no coord.key", [], {"coord.key": None}, 1, NOT_COORDINATOR),
+            ("another coordinator", [], {"bbs.cfg": "x\r\nx\r\n1:1/1\r\n"}, 1, NOT_COORDINATOR),
+            ("no league report", [], {"mok": "#!/bin/sh\nrm -f bbsinfo.lst\n"}, 1,
+             NOT_COORDINATOR),
+            ("a failure", [], {"TOVAN.CFG": None}, 255, b"File not found in module TOVAN"),
+            ("an unknown command line", ["x"], {}, 2, b""),
+        ]
+        for remark, args, files, code, shown in cases:
+            with self.subTest(remark):
+                path = game_dir(os.path.join(self.tmp, remark), files, example=True)
+                os.chmod(os.path.join(path, "mok"), 0o755)
+                got, out = run_plain(path, args, stdin=b"1\n")
+                self.assertEqual(code, got, out)
+                self.assertIn(shown, out)
+
+
+class DryRunTest(harness.TempDirTest):
+
+    def test_dry_run_writes_nothing_and_shows_every_reminder(self):
+        path = watched_example(self.tmp)
+        with open(os.path.join(path, "TOVAN.rst"), "w") as f:
+            f.write(" 1")  # long past: a dry run leaves it for the next real run
+        before = snapshot(path)
+        code, out = run_plain(path, ["--dry-run"])
+        self.assertEqual(0, code, out)
+        self.assertEqual("mok bbsinfo\n", calls(path))  # the refresh ran
+        after = snapshot(path)
+        del after["calls.log"]
+        self.assertEqual(before, after)
+        lines = out.decode().splitlines()
+        would = [line for line in lines if line.startswith("    Message would be written to ")]
+        self.assertEqual([
+            "    Message would be written to Mok SysOp 1:234/10",
+            "    Message would be written to Mok SysOp 2:250/100",
+            "    Message would be written to Mok SysOp 1:234/21",
+            "    Message would be written to Dana Wells 1:234/77",
+            "    Message would be written to Mok SysOp 2:250/100.5",
+        ], would)
+        self.assertNotIn("Message Written", out.decode())
+        self.assertIn("    Putting Message on HOLD", lines)
+
+        # The same league for real writes exactly those five.
+        code, out = run_plain(path)
+        self.assertEqual(0, code, out)
+        self.assertEqual(5, len(message_files(path)))
+
+    def test_dry_run_honours_a_hold_in_force(self):
+        path = watched_example(self.tmp)
+        far = serial(datetime.datetime.now() + datetime.timedelta(days=3))
+        with open(os.path.join(path, "TOVAN.rst"), "w") as f:
+            f.write(" %.6f" % far)
+        code, out = run_plain(path, ["--dry-run"])
+        self.assertEqual(0, code)
+        self.assertIn(b"Reset Flag is still valid", out)
+        self.assertEqual("", calls(path))
+
+
+class RefreshCommandTest(harness.TempDirTest):
+
+    def test_refresh_that_cannot_run_stops_before_anything_is_sent(self):
+        cases = [  # remark, the mok beside MOK.EXE (None: none), its mode
+            ("missing", None, 0),
+            ("not executable", "#!/bin/sh\nexit 0\n", 0o644),
+            ("a wrapper whose emulator is missing",
+             "#!/bin/sh\nexec no-such-dos-emulator -E \"MOK.EXE $*\" >/dev/null 2>&1\n", 0o755),
+        ]
+        for remark, script, mode in cases:
+            with self.subTest(remark):
+                path = game_dir(os.path.join(self.tmp, remark), {"mok": script}, example=True)
+                # A stale report from an earlier refresh is there to be audited.
+                subprocess.run(["sh", os.path.join(harness.EXAMPLE, "mok"), "bbsinfo"],
+                               cwd=path, check=True)
+                if script is not None:
+                    os.chmod(os.path.join(path, "mok"), mode)
+                code, out = run_plain(path)
+                self.assertEqual(255, code, out)
+                self.assertEqual(("File not found", "TOVAN   "), failure_of(out))
+                text = out.decode()
+                self.assertIn('\nCould not run "mok bbsinfo >>NUL": put an executable mok '
+                              'beside MOK.EXE\n', text)
+                self.assertNotIn("Conferming", text)  # before the coordinator check
+                self.assertEqual([], message_files(path))
+                self.assertFalse(os.path.exists(os.path.join(path, "TOVAN.LOG")))
+
+    def test_a_refresh_that_fails_otherwise_is_not_looked_at(self):
+        path = game_dir(self.tmp, {"mok": "#!/bin/sh\nexit 3\n"}, example=True)
+        subprocess.run(["sh", os.path.join(harness.EXAMPLE, "mok"), "bbsinfo"], cwd=path,
+                       check=True)
+        os.chmod(os.path.join(path, "mok"), 0o755)
+        code, out = run_plain(path)
+        self.assertEqual(0, code, out)
+        self.assertEqual(5, len(message_files(path)))
+
+
+class DumbTerminalTest(harness.TempDirTest):
+
+    def test_dumb_or_unset_term_gets_plain_text(self):
+        for term in ["dumb", None]:
+            with self.subTest(term=term):
+                code, screen = run_terminal(game_dir(self.tmp), keys=b"x", term=term)
+                self.assertEqual(1, code)
+                self.assertNotIn(b"\x1b", screen.raw)
+                self.assertIn(WRONG_DIRECTORY, screen.raw)
+                self.assertIn(b"Tovan v1.6\r\n", screen.raw)  # lines, not cursor moves
+
+
+if __name__ == "__main__":
+    harness.main()

@@ -1,0 +1,118 @@
+"""The failure report names what failed: under its line, the file or
+directory the failing operation worked on and, while a BBS line is audited,
+that line of bbsinfo.lst; in plain output and on the 80x25 screen. The
+address's unit is the one the README's table gives for the room that
+failed, so a netmail-writer failure shows a netmail-writer address."""
+import os
+import re
+
+import harness
+from harness import run_plain, run_terminal
+from e2e_audit_league import ago, league, report_line
+
+REPORT = re.compile(r"^(.+) in module (.{8}) at address ([0-9A-F]{4}):[0-9A-F]{4}$")
+
+
+def readme_units():
+    """The README's table of units: code -> unit path."""
+    with open(os.path.join(harness.ROOT, "README.md"), encoding="utf-8") as f:
+        text = f.read()
+    return {code: path for path, code in
+            re.findall(r"\| ([a-z]+/[a-z_]+\.cc) \| ([0-9A-F]{4}) ", text)}
+
+
+def joined_rows(rows):
+    """One printed line from the screen rows it took: a line longer than 80
+    columns runs on into the next row."""
+    return "".join(row.ljust(80) for row in rows[:-1]) + rows[-1] if rows else ""
+
+
+def report_of(output):
+    """(text, module, unit code, the line under the report) of a plain run,
+    where the report is the last thing written."""
+    lines = output.decode("utf-8").splitlines()
+    for i, line in enumerate(lines):
+        m = REPORT.match(line)
+        if m:
+            return m.group(1), m.group(2), m.group(3), joined_rows(lines[i + 1:])
+    raise AssertionError("no failure report in:\n" + output.decode("utf-8", "replace"))
+
+
+BBS = [report_line(1, "Home Board", ago(0), "1.0"),
+       report_line(2, "No Recons Recieved"),
+       report_line(3, "Late Board", "13/45/1997", "1.0")]
+NODES = ["2", "Two", "1:1/2"]
+
+
+def line_of(number):
+    """The context text for line `number` of the league's report."""
+    return 'bbsinfo.lst line %d: "%s"' % (number, BBS[number - 2])
+
+
+class FailureReportTest(harness.TempDirTest):
+
+    def cases(self):
+        """(remark, league files changed, error, module, unit, the line under the report)."""
+        return [
+            ("bbs.cfg missing", {"bbs.cfg": None}, "File not found", "TOVAN   ",
+             "run/coordinator.cc", "File: bbs.cfg"),
+            ("bbs.cfg under six lines", {"bbs.cfg": "Coord\r\nHome\r\n1:234/5\r\n"},
+             "Input past end of file", "TOVAN   ", "audit/league_files.cc", "File: bbs.cfg"),
+            ("TOVAN.CFG missing", {"TOVAN.CFG": None}, "File not found", "TOVAN   ",
+             "audit/templates.cc", "File: TOVAN.CFG"),
+            ("empty league report", {"bbsinfo.lst": ""}, "Input past end of file", "TOVAN   ",
+             "audit/league_files.cc", "File: bbsinfo.lst"),
+            ("node list cut inside the entry", {"MOnodes.dat": "1\r\nHome\r\n1:234/5\r\n2\r\n"},
+             "Input past end of file", "TOVAN   ", "audit/league_files.cc",
+             "File: MOnodes.dat, for " + line_of(3)),
+            ("netmail directory missing", {"netmail/.keep": None, "bbs.cfg":
+             "Coord\r\nHome\r\n1:234/5\r\nx\r\nnomail\r\n7\r\n"}, "Path not found", "FIDO    ",
+             "netmail/message_writer.cc", "Directory: nomail, for " + line_of(3)),
+            ("log file read-only", {"TOVAN.LOG": "", "read-only": "TOVAN.LOG"},
+             "Path/File access error", "TOVAN   ", "audit/activity_log.cc",
+             "File: TOVAN.LOG, for " + line_of(3)),
+            ("a date that cannot be read", {}, "Illegal function call", "TOVAN   ",
+             None, line_of(4)),
+        ]
+
+    def make(self, remark, files):
+        files = dict(files)
+        read_only = files.pop("read-only", None)
+        path = league(os.path.join(self.tmp, remark), BBS, NODES, files)
+        if read_only:
+            os.chmod(os.path.join(path, read_only), 0o444)
+        return path
+
+    def test_report_names_the_file_in_plain_output(self):
+        units = readme_units()
+        for remark, files, error, module, unit, under in self.cases():
+            with self.subTest(remark):
+                code, out = run_plain(self.make(remark, files))
+                self.assertEqual(255, code, out)
+                text, got_module, code_group, got_under = report_of(out)
+                self.assertEqual((error, module, under), (text, got_module, got_under))
+                # The address names a unit of the README's table, in the room
+                # whose step failed.
+                self.assertIn(code_group, units)
+                if unit:
+                    self.assertEqual(unit, units[code_group])
+                if module == "FIDO    ":
+                    self.assertTrue(code_group.startswith("03"), code_group)
+
+    def test_report_names_the_file_on_the_screen(self):
+        for remark, files, error, module, _, under in self.cases()[4:6]:
+            with self.subTest(remark):
+                code, screen = run_terminal(self.make(remark + " screen", files), nudge=True)
+                self.assertEqual(255, code)
+                row, column = screen.find(error + " in module " + module + " at address")
+                self.assertEqual(1, column)
+                rows = (len(under) + 79) // 80
+                shown = [screen.row_text(row + 1 + r).rstrip() for r in range(rows)]
+                self.assertEqual(under, joined_rows(shown))
+                self.assertEqual(7, screen.fg(row + 1, 1))
+                self.assertEqual("", screen.row_text(row + 1 + rows).strip())
+                self.assertIn("Press any key to return to system", screen.text())
+
+
+if __name__ == "__main__":
+    harness.main()
