@@ -12,10 +12,10 @@ namespace {
 
 constexpr char kCr = '\x0D', kLf = '\x0A', kNul = '\x00', kCtrlZ = '\x1A';
 
-// The lines of a text file and the offset after each, byte by byte: a CR
-// ends a line and takes a LF right after it along; a LF not after a CR is
-// text and so is a CR right after such a LF; NULs are dropped; the first
-// Ctrl-Z is the end of the file.
+// The lines of a text file and the offset after each, byte by byte: a
+// UTF-8 byte-order mark at the very start is skipped; a CR ends a line and
+// takes a LF right after it along; a LF ends a line; NULs are dropped; the
+// first Ctrl-Z is the end of the file.
 struct ModelLine {
   std::string text;
   size_t endOffset;
@@ -24,7 +24,7 @@ std::vector<ModelLine> ModelLines(const std::string& bytes) {
   size_t end = bytes.find(kCtrlZ);
   if (end == std::string::npos) end = bytes.size();
   std::vector<ModelLine> lines;
-  size_t at = 0;
+  size_t at = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   while (at < end) {
     std::string line;
     while (at < end) {
@@ -33,11 +33,7 @@ std::vector<ModelLine> ModelLines(const std::string& bytes) {
         if (at < end && bytes[at] == kLf) ++at;
         break;
       }
-      if (c == kLf) {
-        line += kLf;
-        if (at < end && bytes[at] == kCr) line += bytes[at++];
-        continue;
-      }
+      if (c == kLf) break;
       if (c != kNul) line += c;
     }
     lines.push_back({line, at});

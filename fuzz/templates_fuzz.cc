@@ -1,6 +1,6 @@
 // The template loader over an arbitrary TOVAN.CFG and the message texts of
-// its three sections. Loading never fails once the file is there; every
-// section line is trimmed, and every text is whole CR LF lines ending in
+// its three sections. Loading an existing file fails only for an age limit
+// not above 0, and then always; every section line is trimmed, and every text is whole CR LF lines ending in
 // the three space lines that close it.
 #include <cstdint>
 #include <string>
@@ -47,8 +47,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzDir::Get().Write("TOVAN.CFG", data, size);
   Templates templates;
   int error = RunErrorOf([&] { templates = LoadTemplates(); });
-  FuzzCheck(error == 0, "loading an existing TOVAN.CFG stopped the run");
   CheckNoChannelOpen("LoadTemplates");
+  // The same lines, read apart from the loader, say whether the age limit
+  // is one.
+  LineTable lines;
+  OpenFile(FuzzDir::Get().File("TOVAN.CFG"), 1, FileMode::ForReading);
+  for (int counter = 1; !AtEndOfFile(1); ++counter) lines.Store(counter, ReadLine(1));
+  CloseFile(1);
+  const bool limitAboveZero = TemplatesFromLines(lines).maxAgeDays > 0;
+  if (!limitAboveZero) {
+    FuzzCheck(error == kIllegalFunctionCall, "an age limit not above 0 was taken");
+    return 0;
+  }
+  FuzzCheck(error == 0, "loading an existing TOVAN.CFG stopped the run");
   FuzzCheck(templates.oldReconSubject == TrimBlanks(templates.templateTable.Entry(2)),
             "the old-recon subject is not line 2 trimmed");
   CheckSection(templates.oldReconSection);

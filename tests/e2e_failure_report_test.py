@@ -46,7 +46,7 @@ NODES = ["2", "Two", "1:1/2"]
 
 def line_of(number):
     """The context text for line `number` of the league's report."""
-    return 'bbsinfo.lst line %d: "%s"' % (number, BBS[number - 2])
+    return 'bbsinfo.lst line %d: "%s"' % (number, BBS[number - 2].rstrip(" "))
 
 
 class FailureReportTest(harness.TempDirTest):

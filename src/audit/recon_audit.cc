@@ -108,9 +108,10 @@ void AuditLeague() {
   for (int entry = 1; !EndsBbsList(bbsTable.Entry(entry)); ++entry) {
     const Text& bbsLine = bbsTable.Entry(entry);
     // A failure while this BBS is audited names its line of the report
-    // (the header is line 1).
-    ContextScope context("bbsinfo.lst line " + PlainNumberText(entry + 1) + ": \"" + bbsLine +
-                         "\"");
+    // (the header is line 1) and its text, without the trailing blanks of
+    // the unused columns.
+    ContextScope context("bbsinfo.lst line " + PlainNumberText(entry + 1) + ": \"" +
+                         TrimRight(bbsLine) + "\"");
     BbsFields fields = CutBbsFields(bbsLine);
     SetColour(9);
     PrintText("BBS Number : ");
