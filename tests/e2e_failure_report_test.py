@@ -100,7 +100,7 @@ class FailureReportTest(harness.TempDirTest):
                     self.assertTrue(code_group.startswith("03"), code_group)
 
     def test_report_names_the_file_on_the_screen(self):
-        for remark, files, error, module, _, under in self.cases()[4:6]:
+        for remark, files, error, module, _, under in self.cases():
             with self.subTest(remark):
                 code, screen = run_terminal(self.make(remark + " screen", files), nudge=True)
                 self.assertEqual(255, code)
