@@ -1,14 +1,17 @@
-// Address texts: the 4D and 3D cuts and the check that decides whether a
-// reminder can be sent. A cut either gives parts that put back together
-// make the text, or stops with error 5 in module FIDO on a malformed text.
-// Whenever the check says an address can be sent to, its 4D cut and the
-// conversion of every part to a 16-bit number succeed and give the number
-// written in the part.
+// Address texts: the check that decides whether a reminder can be sent, and
+// this system's own address read as the origin. An address the check gives
+// is well formed and holds the numbers written in its parts, as the
+// text-to-number rule reads them; one
+// that is well formed with plain whole-number parts is never refused. The
+// origin stops with error 5 in module FIDO exactly when it cannot be cut,
+// otherwise only with Overflow, and gives the parts as the text-to-number
+// rule reads them.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
-#include "audit/recon_message.h"
 #include "base/number.h"
 #include "fuzz_support.h"
 #include "netmail/address.h"
@@ -18,25 +21,22 @@ namespace {
 using tovan::FuzzCheck;
 using tovan::Text;
 
-// 0 when the step returns, else the error number; a RunError outside
-// module FIDO is a fault.
-template <typename Step>
-int FidoErrorOf(Step&& step) {
-  try {
-    step();
-  } catch (const tovan::RunError& error) {
-    FuzzCheck(error.module() == "FIDO    ", "an address cut stopped outside module FIDO");
-    return error.number();
-  }
-  return 0;
+// The number a part holds when it is plain: blanks and tabs around an
+// optional sign and 1 to 6 decimal digits; nothing otherwise.
+std::optional<long> PlainPartValue(const Text& part) {
+  size_t first = part.find_first_not_of(" \t");
+  if (first == Text::npos) return std::nullopt;
+  size_t last = part.find_last_not_of(" \t");
+  Text core = part.substr(first, last - first + 1);
+  size_t digits = core[0] == '+' || core[0] == '-' ? 1 : 0;
+  if (core.size() == digits || core.size() - digits > 6) return std::nullopt;
+  for (size_t i = digits; i < core.size(); ++i)
+    if (core[i] < '0' || core[i] > '9') return std::nullopt;
+  return std::strtol(core.c_str(), nullptr, 10);
 }
 
-// The number a part holds, read plainly: blanks and tabs around an optional
-// sign and decimal digits.
-long PlainPartValue(const Text& part) {
-  size_t first = part.find_first_not_of(" \t");
-  size_t last = part.find_last_not_of(" \t");
-  return std::strtol(part.substr(first, last - first + 1).c_str(), nullptr, 10);
+bool InRange(const std::optional<long>& value) {
+  return value && *value >= -32768 && *value <= 32767;
 }
 
 }  // namespace
@@ -48,50 +48,65 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool zoneAndNet = colon != Text::npos && slash != Text::npos && slash > colon;
   const bool pointAfterNode = dot == Text::npos || dot > slash;
 
-  Text zone, net, node, point;
-  int error = FidoErrorOf([&] { SplitAddress4D(text, zone, net, node, point); });
-  if (zoneAndNet && pointAfterNode) {
-    FuzzCheck(error == 0, "a well-formed address was refused by the 4D cut");
-    Text joined = zone + ":" + net + "/" + node + (dot == Text::npos ? "" : "." + point);
-    FuzzCheck(joined == text, "the 4D parts do not make the text");
-    FuzzCheck(dot != Text::npos || point == "0", "a 3D address's point is not \"0\"");
-  } else {
-    FuzzCheck(error == kIllegalFunctionCall, "a malformed address was not refused with 5");
-  }
-
-  Text zone3, net3, node3;
-  error = FidoErrorOf([&] { SplitAddress3D(text, zone3, net3, node3); });
-  if (zoneAndNet) {
-    FuzzCheck(error == 0, "a well-formed address was refused by the 3D cut");
-    FuzzCheck(zone3 + ":" + net3 + "/" + node3 == text, "the 3D parts do not make the text");
-    // This system's own address is converted unchecked: the only refusal
-    // allowed is Overflow.
-    for (const Text* part : {&zone3, &net3, &node3}) {
-      int conversion = RunErrorOf([&] { RoundToWhole(TextToNumber(*part)); });
-      FuzzCheck(conversion == 0 || conversion == kOverflow,
-                "a 3D part's conversion stopped with another error than Overflow");
-    }
-  } else {
-    FuzzCheck(error == kIllegalFunctionCall, "a malformed address was not refused with 5");
-  }
-
-  bool valid = false;
-  FuzzCheck(RunErrorOf([&] { valid = IsValidNetAddress(text); }) == 0,
+  std::optional<NetAddress> parsed;
+  FuzzCheck(RunErrorOf([&] { parsed = ParseNetAddress(text); }) == 0,
             "the address check stopped the run");
-  if (!valid) return 0;
-  FuzzCheck(zoneAndNet && pointAfterNode, "an address the cut refuses passed the check");
-  // The parts as the reminder converts them.
-  Text parts[4];
-  FuzzCheck(FidoErrorOf([&] { SplitAddress4D(text, parts[0], parts[1], parts[2], parts[3]); }) == 0,
-            "a checked address was refused by the 4D cut");
-  for (const Text& part : parts) {
-    int16_t number = 0;
-    int conversion = RunErrorOf([&] { number = RoundToWhole(TextToNumber(part)); });
-    FuzzCheck(conversion == 0, "a part of a checked address does not convert");
-    if (number != PlainPartValue(part)) {
-      std::fprintf(stderr, "part \"%s\" of a checked address gives %d\n", part.c_str(), number);
-      FuzzFault("a part of a checked address converts to another number than it holds");
+  if (zoneAndNet && pointAfterNode) {
+    const size_t nodeEnd = dot == Text::npos ? text.size() : dot;
+    const std::optional<long> parts[4] = {
+        PlainPartValue(text.substr(0, colon)),
+        PlainPartValue(text.substr(colon + 1, slash - colon - 1)),
+        PlainPartValue(text.substr(slash + 1, nodeEnd - slash - 1)),
+        dot == Text::npos ? std::optional<long>(0) : PlainPartValue(text.substr(dot + 1))};
+    bool plain = true;
+    for (const auto& part : parts) plain = plain && InRange(part);
+    FuzzCheck(!plain || parsed, "an address of plain whole numbers was refused");
+    if (parsed && plain) {
+      FuzzCheck(parsed->zone == *parts[0] && parsed->net == *parts[1] &&
+                    parsed->node == *parts[2] && parsed->point == *parts[3],
+                "an address gives other numbers than its parts hold");
     }
+    if (parsed) {
+      // The numbers are those the text-to-number rule reads from the parts.
+      const Text texts[4] = {text.substr(0, colon), text.substr(colon + 1, slash - colon - 1),
+                             text.substr(slash + 1, nodeEnd - slash - 1),
+                             dot == Text::npos ? Text("0") : text.substr(dot + 1)};
+      const int16_t numbers[4] = {parsed->zone, parsed->net, parsed->node, parsed->point};
+      for (int i = 0; i < 4; ++i) {
+        int16_t read = 0;
+        int conversion = RunErrorOf([&] { read = RoundToWhole(TextToNumber(texts[i])); });
+        if (conversion != 0 || read != numbers[i]) {
+          std::fprintf(stderr, "part \"%s\" gives %d\n", texts[i].c_str(), numbers[i]);
+          FuzzFault("an address gives another number than the text-to-number rule reads");
+        }
+      }
+    }
+  } else {
+    FuzzCheck(!parsed, "a malformed address passed the check");
   }
+
+  NetAddress origin;
+  int error = 0;
+  std::string module;
+  try {
+    origin = ParseSystemAddress(text);
+  } catch (const RunError& e) {
+    error = e.number();
+    module = e.module();
+  }
+  if (!zoneAndNet) {
+    FuzzCheck(error == kIllegalFunctionCall && module == kFidoModule,
+              "an origin that cannot be cut was not refused with 5 in FIDO");
+    return 0;
+  }
+  FuzzCheck(error == 0 || error == kOverflow, "an origin stopped with another error than 6");
+  if (error != 0) return 0;
+  // The same parts as the cut gives them, read by the text-to-number rule.
+  const Text zone = text.substr(0, colon), net = text.substr(colon + 1, slash - colon - 1),
+             node = text.substr(slash + 1);
+  FuzzCheck(origin.zone == RoundToWhole(TextToNumber(zone)) &&
+                origin.net == RoundToWhole(TextToNumber(net)) &&
+                origin.node == RoundToWhole(TextToNumber(node)) && origin.point == 0,
+            "the origin's numbers are not its parts read as numbers");
   return 0;
 }

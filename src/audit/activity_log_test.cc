@@ -6,7 +6,7 @@
 #include <regex>
 #include <string>
 
-#include "audit/game_dir_for_test.h"
+#include "base/test_support.h"
 
 namespace tovan {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "audit/game_dir_for_test.h"
+#include "base/test_support.h"
 #include "base/text.h"
 
 namespace tovan {
@@ -90,7 +90,7 @@ TEST(LeagueFilesTest, FindNodeEntryTakesTheFirstLineWhoseFirstWordIsTheNumber) {
     EXPECT_EQ(c.address, e.addressLine) << c.number;
   }
   // A matching line with only one line after it: the address is past the end.
-  EXPECT_EQ(kInputPastEndOfFile, RunErrorOf([] { FindNodeEntryIn("MOnodes.dat", "9"); }));
+  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { FindNodeEntryIn("MOnodes.dat", "9"); }));
 }
 
 TEST(LeagueFilesTest, AnEarlierLineWhoseFirstWordIsTheNumberWins) {
@@ -103,7 +103,7 @@ TEST(LeagueFilesTest, AnEarlierLineWhoseFirstWordIsTheNumberWins) {
 
 TEST(LeagueFilesTest, ReadBbsConfigTakesSixLinesAsRead) {
   GameDirForTest dir;
-  EXPECT_EQ(kFileNotFound, RunErrorOf([] { ReadBbsConfig(); }));
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [] { ReadBbsConfig(); }));
   dir.Write("BBS.CFG", "Sysop One\r\n\r\n 1:234/5 \r\nx\r\n/mail\r\nL7  \r\nline 7\r\n");
   BbsConfig c = ReadBbsConfig();
   EXPECT_EQ("Sysop One", c.coordinatorName);
@@ -111,13 +111,13 @@ TEST(LeagueFilesTest, ReadBbsConfigTakesSixLinesAsRead) {
   EXPECT_EQ("/mail", c.mailDirectory);
   EXPECT_EQ("L7  ", c.leagueIdentifier);
   dir.Write("BBS.CFG", "1\r\n2\r\n3\r\n4\r\n5");
-  EXPECT_EQ(kInputPastEndOfFile, RunErrorOf([] { ReadBbsConfig(); }));
+  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { ReadBbsConfig(); }));
 }
 
 TEST(LeagueFilesTest, ReadLeagueReport) {
   GameDirForTest dir;
   dir.Write("bbsinfo.lst", "");
-  EXPECT_EQ(kInputPastEndOfFile, RunErrorOf([] { ReadLeagueReport(); }));
+  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { ReadLeagueReport(); }));
 
   dir.Write("bbsinfo.lst", "header\r\n");
   EXPECT_EQ(0, ReadLeagueReport().Size());

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "audit/game_dir_for_test.h"
+#include "base/test_support.h"
 #include "base/text.h"
 
 namespace tovan {
@@ -67,8 +67,8 @@ TEST(ReconAuditTest, JudgeBbsLine) {
 TEST(ReconAuditTest, AnUnreadableDateStopsTheRun) {
   for (std::string date : {"", "yesterday", "13/01/1997", "02/29/1900", "01/01/2079"}) {
     std::string line = ReportLine("1", "A", date, "2.1");
-    EXPECT_EQ(kIllegalFunctionCall,
-              RunErrorOf([&] { JudgeBbsLine(line, "2.1", 14, kToday, 1997); }))
+    EXPECT_TRUE(
+        RunErrorIs(kIllegalFunctionCall, [&] { JudgeBbsLine(line, "2.1", 14, kToday, 1997); }))
         << date;
   }
 }

@@ -37,12 +37,6 @@ bool FindAddressOverride(const Text& matchName, AddressOverride& found);
 // Whether HOLD.dat lists the address (53 when it is missing).
 bool IsOnHoldList(const Text& recipientAddress);
 
-// Whether an address can be sent to: zone:net/node or zone:net/node.point,
-// the last ":" before the last "/", a "." only after it, and every part a
-// whole number (blanks and tabs around it allowed) within -32768..32767,
-// its sign and digits at most 128 characters (all that a number is read from).
-bool IsValidNetAddress(const Text& addressText);
-
 // Composes, writes, shows and logs the reminder to the BBS `bbs` for a
 // verdict: its section of the templates, its subject and its reason text for
 // the log. A BBS without a valid address gets a line saying so instead, and

@@ -1,11 +1,11 @@
-// Matching Email.dat and HOLD.dat lines, and which addresses can be sent to.
+// Matching Email.dat and HOLD.dat lines, and reading the files up to a match.
 #include "audit/recon_message.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "audit/game_dir_for_test.h"
+#include "base/test_support.h"
 
 namespace tovan {
 namespace {
@@ -52,27 +52,6 @@ TEST(ReconMessageTest, MatchHoldLine) {
       {"1:234/7\t", "1:234/7", false},
   };
   for (const auto& c : cases) EXPECT_EQ(c.held, MatchHoldLine(c.line, c.address)) << c.line;
-}
-
-TEST(ReconMessageTest, IsValidNetAddress) {
-  struct Case {
-    std::string address;
-    bool valid;
-  } cases[] = {
-      {"1:234/5", true},       {"2:250/100.5", true},  {" 1:234/5 ", true},
-      {"1:234/5\t", true},     {"-1:0/0.0", true},     {"32767:-32768/1", true},
-      {"", false},             {"234/5", false},       {"1:234", false},
-      {"1/234:5", false},      {"1:234.1/5", false},   {"1:2:3/4", false},
-      {"2:/100", false},       {":250/100", false},    {"2:250/", false},
-      {"2:250/100.", false},   {"2:250/100#x", false}, {"1:234/32768", false},
-      {"1:234/-32769", false}, {"1:2 3/4", false},     {"1:234/5.1.2", false},
-      {"1:234/0000005", true},
-      // Leading zeros past the 128 characters a number is read from.
-      {"1:234/" + std::string(127, '0') + "5", true},
-      {"1:234/" + std::string(128, '0') + "5", false},
-      {std::string(135, '0') + "272:1/1", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(c.valid, IsValidNetAddress(c.address)) << c.address;
 }
 
 TEST(ReconMessageTest, FilesAreReadUpToTheFirstMatch) {

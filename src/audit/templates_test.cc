@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "audit/game_dir_for_test.h"
+#include "base/test_support.h"
 
 namespace tovan {
 namespace {
@@ -111,7 +111,7 @@ TEST(TemplatesTest, LongFilesAndSectionsAreKeptWhole) {
 
 TEST(TemplatesTest, LoadTemplatesReadsTovanCfg) {
   GameDirForTest dir;
-  EXPECT_EQ(kFileNotFound, RunErrorOf([] { LoadTemplates(); }));
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [] { LoadTemplates(); }));
 
   dir.Write("tovan.cfg", ".5\r\n");  // found whatever its case; a fraction is a limit
   Templates one = LoadTemplates();

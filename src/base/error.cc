@@ -9,7 +9,7 @@ namespace tovan {
 
 namespace {
 
-const char* currentModule = "TOVAN   ";
+const char* currentModule = kTovanModule;
 // The scopes in force; the thread-free program keeps them as plain values.
 const FileScope* currentFile = nullptr;
 std::string currentContext;

@@ -68,8 +68,13 @@ class RunError : public std::runtime_error {
 // Throws RunError(number, detail) located at the caller.
 [[noreturn]] void Fail(int number, const std::string& detail, Where where = Where::current());
 
+// The two module names, 8 characters each: run control and the audit, and
+// the netmail writer.
+constexpr const char* kTovanModule = "TOVAN   ";
+constexpr const char* kFidoModule = "FIDO    ";
+
 // While one lives, errors raised name the given module; the netmail writer
-// holds one named "FIDO" around its work. Scopes nest.
+// holds one with kFidoModule around its work. Scopes nest.
 class ModuleScope {
  public:
   explicit ModuleScope(const char* name);

@@ -1,10 +1,42 @@
-// Address texts cut by character position. The parts are plain substrings:
-// no blanks are removed and no digit is checked, the caller converts them.
+// Address texts cut by character position: the last ":" ends the zone, the
+// last "/" the net, the last "." (a point) the node.
 #include "netmail/address.h"
+
+#include <algorithm>
+
+#include "base/number.h"
 
 namespace tovan {
 
 namespace {
+
+// A part of an address: an optional sign and digits, blanks or tabs around
+// them, and a value that a 16-bit number holds. The sign and digits must lie
+// within the 128 characters that TextToNumber reads after the leading
+// blanks, or a long run of leading zeros would make the part another number
+// for the text-to-number rule than for this one.
+constexpr size_t kNumberWindow = 128;
+
+std::optional<int16_t> WholeNumberPart(const Text& part) {
+  size_t first = part.find_first_not_of(" \t");
+  if (first == Text::npos) return std::nullopt;
+  size_t last = part.find_last_not_of(" \t");
+  if (last - first + 1 > kNumberWindow) return std::nullopt;
+  Text digits = part.substr(first, last - first + 1);
+  bool negative = false;
+  if (digits[0] == '+' || digits[0] == '-') {
+    negative = digits[0] == '-';
+    digits.erase(0, 1);
+  }
+  if (digits.empty()) return std::nullopt;
+  long value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = std::min(value * 10 + (c - '0'), 100000L);
+  }
+  if (value > (negative ? 32768 : 32767)) return std::nullopt;
+  return static_cast<int16_t>(negative ? -value : value);
+}
 
 // 0-based positions of the last ":", "/" and "."; npos when absent.
 struct Separators {
@@ -15,53 +47,43 @@ Separators FindSeparators(const Text& addressText) {
   return Separators{addressText.rfind(':'), addressText.rfind('/'), addressText.rfind('.')};
 }
 
-// Zone and net are common to both forms. A well-formed address has a ":"
-// and a "/" after the last one; anything else would be a negative count in
-// the cut, which is refused as an illegal function call.
-void SplitZoneAndNet(const Text& addressText, const Separators& at, Text& zoneText,
-                     Text& netText, Where where) {
-  if (at.colon == Text::npos || at.slash == Text::npos || at.slash < at.colon)
-    Fail(kIllegalFunctionCall, where);
-  zoneText = addressText.substr(0, at.colon);
-  netText = addressText.substr(at.colon + 1, at.slash - at.colon - 1);
+bool HasZoneAndNet(const Separators& at) {
+  return at.colon != Text::npos && at.slash != Text::npos && at.slash > at.colon;
 }
 
 }  // namespace
 
-void SplitAddress4D(const Text& addressText, Text& zoneText, Text& netText, Text& nodeText,
-                    Text& pointText, Where where) {
-  ModuleScope fido("FIDO    ");
+std::optional<NetAddress> ParseNetAddress(const Text& addressText) {
   Separators at = FindSeparators(addressText);
-  // A "." before the last "/" belongs to the zone or net, where it cannot be
-  // a point: refused like the other malformed forms.
-  if (at.dot != Text::npos && at.slash != Text::npos && at.dot < at.slash)
-    Fail(kIllegalFunctionCall, where);
-  Text zone, net;
-  SplitZoneAndNet(addressText, at, zone, net, where);
-  Text node, point("0");  // the point of a 3D address
-  if (at.dot != Text::npos) {
-    node = addressText.substr(at.slash + 1, at.dot - at.slash - 1);
-    point = addressText.substr(at.dot + 1);
-  } else {
-    node = addressText.substr(at.slash + 1);
-  }
-  // Assigned last, so that the outputs may alias the input.
-  zoneText = zone;
-  netText = net;
-  nodeText = node;
-  pointText = point;
+  if (!HasZoneAndNet(at)) return std::nullopt;
+  // A "." before the last "/" would belong to the zone or net.
+  if (at.dot != Text::npos && at.dot < at.slash) return std::nullopt;
+  size_t nodeEnd = at.dot == Text::npos ? addressText.size() : at.dot;
+  auto zone = WholeNumberPart(addressText.substr(0, at.colon));
+  auto net = WholeNumberPart(addressText.substr(at.colon + 1, at.slash - at.colon - 1));
+  auto node = WholeNumberPart(addressText.substr(at.slash + 1, nodeEnd - at.slash - 1));
+  std::optional<int16_t> point = 0;
+  if (at.dot != Text::npos) point = WholeNumberPart(addressText.substr(at.dot + 1));
+  if (!zone || !net || !node || !point) return std::nullopt;
+  return NetAddress{*zone, *net, *node, *point};
 }
 
-void SplitAddress3D(const Text& addressText, Text& zoneText, Text& netText, Text& nodeText,
-                    Where where) {
-  ModuleScope fido("FIDO    ");
+NetAddress ParseSystemAddress(const Text& addressText, Where where) {
   Separators at = FindSeparators(addressText);
-  Text zone, net;
-  SplitZoneAndNet(addressText, at, zone, net, where);
-  Text node = addressText.substr(at.slash + 1);
-  zoneText = zone;
-  netText = net;
-  nodeText = node;
+  {
+    // The cut is the netmail writer's step; a text it cannot cut would be a
+    // negative count in it, refused as an illegal function call.
+    ModuleScope fido(kFidoModule);
+    if (!HasZoneAndNet(at)) Fail(kIllegalFunctionCall, where);
+  }
+  // Turning the parts into numbers is the composing caller's step, and an
+  // overflow names the caller's module, as it always has.
+  NetAddress address;
+  address.zone = RoundToWhole(TextToNumber(addressText.substr(0, at.colon)), where);
+  address.net =
+      RoundToWhole(TextToNumber(addressText.substr(at.colon + 1, at.slash - at.colon - 1)), where);
+  address.node = RoundToWhole(TextToNumber(addressText.substr(at.slash + 1)), where);
+  return address;
 }
 
 }  // namespace tovan

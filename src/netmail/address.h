@@ -1,10 +1,11 @@
-// FidoNet addresses cut into their parts by character position: the last
-// ":" ends the zone, the last "/" the net, the last "." (4D only) the node.
-// Parts stay texts, blanks and all; nothing is validated here.
+// FidoNet addresses, zone:net/node or zone:net/node.point, as the league's
+// files give them: whether a reminder can be sent to an address, and this
+// system's own address as the origin of a message.
 #ifndef TOVAN_NETMAIL_ADDRESS_H_
 #define TOVAN_NETMAIL_ADDRESS_H_
 
 #include <cstdint>
+#include <optional>
 
 #include "base/error.h"
 #include "base/text.h"
@@ -16,14 +17,21 @@ struct NetAddress {
   int16_t zone = 0, net = 0, node = 0, point = 0;
 };
 
-// zone:net/node[.point]; pointText is "0" without a ".". Input without ":",
-// without "/" after the last ":", or with the last "." before the last "/"
-// is error 5 (in module FIDO).
-void SplitAddress4D(const Text& addressText, Text& zoneText, Text& netText, Text& nodeText,
-                    Text& pointText, Where where = Where::current());
-// zone:net/node; a point suffix stays in nodeText.
-void SplitAddress3D(const Text& addressText, Text& zoneText, Text& netText, Text& nodeText,
-                    Where where = Where::current());
+// The address a message can be sent to, or nothing: zone:net/node or
+// zone:net/node.point (point 0 without a "."), the last ":" before the last
+// "/", a "." only after it, and every part a whole number (blanks and tabs
+// around it allowed) within -32768..32767, its sign and digits at most 128
+// characters (all that a number is read from). Never fails.
+std::optional<NetAddress> ParseNetAddress(const Text& addressText);
+
+// This system's own address (line 3 of bbs.cfg) as the origin of a message,
+// read as leniently as the game writes it: cut at the last ":" and the last
+// "/" after it, each part a number by the text-to-number rule, rounded (a
+// point stays in the node's text, so "2:250/1.5" gives node 2); point 0.
+// Without a ":", or without a "/" after the last one, error 5 in module FIDO;
+// a part outside -32768..32767 is then error 6, raised as the caller's step,
+// in the caller's module.
+NetAddress ParseSystemAddress(const Text& addressText, Where where = Where::current());
 
 }  // namespace tovan
 

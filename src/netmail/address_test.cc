@@ -1,102 +1,106 @@
-// Address texts cut by the last ":", "/" and ".": the parts as texts, and the
-// malformed forms that are refused.
+// Addresses from the league's files: which texts a reminder can be sent to
+// and the numbers they give, and this system's own address read leniently
+// with the errors that end the run.
 #include "netmail/address.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <string>
+
+#include "base/test_support.h"
 
 namespace tovan {
 namespace {
 
-TEST(SplitAddressTest, FourPartsByTheLastSeparators) {
-  struct Row {
+std::string Shown(const std::optional<NetAddress>& address) {
+  if (!address) return "nothing";
+  return std::to_string(address->zone) + ":" + std::to_string(address->net) + "/" +
+         std::to_string(address->node) + "." + std::to_string(address->point);
+}
+
+TEST(ParseNetAddressTest, AddressesThatCanBeSentTo) {
+  struct Case {
+    std::string address;
+    const char* parsed;  // zone:net/node.point, or "nothing"
+  } cases[] = {
+      {"1:234/5", "1:234/5.0"},
+      {"2:250/100.5", "2:250/100.5"},
+      {" 1:234/5 ", "1:234/5.0"},
+      {"1:234/5\t", "1:234/5.0"},
+      {"-1:0/0.0", "-1:0/0.0"},
+      {"32767:-32768/1", "32767:-32768/1.0"},
+      {"+2: 250 /\t100 . 5", "2:250/100.5"},
+      {"1:234/0000005", "1:234/5.0"},
+      {"", "nothing"},
+      {"234/5", "nothing"},        // no ":"
+      {"1:234", "nothing"},        // no "/"
+      {"1/234:5", "nothing"},      // the "/" before the last ":"
+      {"1:234.1/5", "nothing"},    // a "." before the last "/"
+      {"1:2:3/4", "nothing"},
+      {"2:/100", "nothing"},       // an empty part
+      {":250/100", "nothing"},
+      {"2:250/", "nothing"},
+      {"2:250/100.", "nothing"},
+      {"2:250/100#x", "nothing"},
+      {"1:234/32768", "nothing"},  // beyond 16 bits
+      {"1:234/-32769", "nothing"},
+      {"1:2 3/4", "nothing"},      // a blank inside a number
+      {"1:234/5.1.2", "nothing"},
+      {"1:234/+", "nothing"},
+      // Leading zeros past the 128 characters a number is read from.
+      {"1:234/" + std::string(127, '0') + "5", "1:234/5.0"},
+      {"1:234/" + std::string(128, '0') + "5", "nothing"},
+      {std::string(135, '0') + "272:1/1", "nothing"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.parsed, Shown(ParseNetAddress(c.address))) << c.address;
+}
+
+TEST(ParseSystemAddressTest, CutAtTheLastSeparatorsAndReadAsNumbers) {
+  struct Case {
     const char* address;
-    const char *zone, *net, *node, *point;
+    int16_t zone, net, node;
+    const char* remark;
+  } cases[] = {
+      {"1:2/3", 1, 2, 3, ""},
+      {" 2:250/100 ", 2, 250, 100, "blanks around"},
+      {"2:250/100.5", 2, 250, 100, "the point stays in the node: 100.5 rounds to even"},
+      {"2:250/1.5", 2, 250, 2, "1.5 rounds to 2"},
+      {"1:2:3/4", 1, 3, 4, "the last \":\" ends the zone; \"1:2\" reads as 1"},
+      {"2:1/2/3", 2, 1, 3, "the last \"/\" ends the net"},
+      {"2.5:250/100", 2, 250, 100, "a \".\" before the \"/\" is a fraction"},
+      {"1 2:3/4", 12, 3, 4, "blanks inside a number are skipped"},
+      {"2:/", 2, 0, 0, "empty parts are 0"},
+      {"zone:net/node", 0, 0, 0, "no numbers at all"},
   };
-  const Row rows[] = {
-      {"1:2/3", "1", "2", "3", "0"},  // no "." gives point 0
-      {"2:250/100.5", "2", "250", "100", "5"},
-      {"2:250/100.", "2", "250", "100", ""},  // a "." at the end: empty point
-      {"2:250/.5", "2", "250", "", "5"},
-      {"1:2:3/4", "1:2", "3", "4", "0"},  // the last ":" ends the zone
-      {"2:1/2/3", "2", "1/2", "3", "0"},  // the last "/" ends the net
-      {"2:250/100#x", "2", "250", "100#x", "0"},
-      {"2:250/100.5#x", "2", "250", "100", "5#x"},
-      {"2:250/100#x.y", "2", "250", "100#x", "y"},  // the last "." wins
-      {"2:250/1.2.3", "2", "250", "1.2", "3"},
-      {"2:/100", "2", "", "100", "0"},
-      {":250/100", "", "250", "100", "0"},
-      {":/", "", "", "", "0"},
-      {" 2 : 250 / 100 . 5 ", " 2 ", " 250 ", " 100 ", " 5 "},  // blanks kept
-  };
-  for (const Row& row : rows) {
-    Text zone = "?", net = "?", node = "?", point = "?";
-    SplitAddress4D(row.address, zone, net, node, point);
-    EXPECT_EQ(row.zone, zone) << row.address;
-    EXPECT_EQ(row.net, net) << row.address;
-    EXPECT_EQ(row.node, node) << row.address;
-    EXPECT_EQ(row.point, point) << row.address;
+  for (const auto& c : cases) {
+    NetAddress address = ParseSystemAddress(c.address);
+    EXPECT_EQ(c.zone, address.zone) << c.address << ": " << c.remark;
+    EXPECT_EQ(c.net, address.net) << c.address << ": " << c.remark;
+    EXPECT_EQ(c.node, address.node) << c.address << ": " << c.remark;
+    EXPECT_EQ(0, address.point) << c.address;
   }
 }
 
-TEST(SplitAddressTest, ThreePartsKeepThePointInTheNode) {
-  struct Row {
+TEST(ParseSystemAddressTest, TextsItCannotCutOrHoldEndTheRun) {
+  struct Case {
     const char* address;
-    const char *zone, *net, *node;
+    int error;
+    const char* module;
+    const char* remark;
+  } cases[] = {
+      {"", kIllegalFunctionCall, kFidoModule, "nothing at all"},
+      {"250/100", kIllegalFunctionCall, kFidoModule, "no \":\""},
+      {"2:250", kIllegalFunctionCall, kFidoModule, "no \"/\""},
+      {"2/250:100", kIllegalFunctionCall, kFidoModule, "the \"/\" before the last \":\""},
+      {"2:250/100:5", kIllegalFunctionCall, kFidoModule, "a \":\" after the last \"/\""},
+      {"99999:250", kIllegalFunctionCall, kFidoModule, "the cut comes before the numbers"},
+      {"1:99999/1", kOverflow, kTovanModule, "a net beyond 16 bits"},
+      {"1:2/32767.5", kOverflow, kTovanModule, "a node that rounds beyond 16 bits"},
+      {"-32769:2/3", kOverflow, kTovanModule, "a zone below -32768"},
   };
-  const Row rows[] = {
-      {"1:2/3", "1", "2", "3"},
-      {"2:250/100.5", "2", "250", "100.5"},
-      {"2:250/100.", "2", "250", "100."},
-      {"1:2:3/4", "1:2", "3", "4"},
-      {"2:1/2/3", "2", "1/2", "3"},
-      {"2.5:250/100", "2.5", "250", "100"},  // a "." means nothing here
-      {"2:/", "2", "", ""},
-      {" 2:250/100 ", " 2", "250", "100 "},
-  };
-  for (const Row& row : rows) {
-    Text zone = "?", net = "?", node = "?";
-    SplitAddress3D(row.address, zone, net, node);
-    EXPECT_EQ(row.zone, zone) << row.address;
-    EXPECT_EQ(row.net, net) << row.address;
-    EXPECT_EQ(row.node, node) << row.address;
-  }
-}
-
-// Checks that `step` stops the run with an illegal function call in FIDO.
-void ExpectIllegalInFido(const std::function<void()>& step, const std::string& label) {
-  try {
-    step();
-    ADD_FAILURE() << label << ": accepted";
-  } catch (const RunError& e) {
-    EXPECT_EQ(kIllegalFunctionCall, e.number()) << label;
-    EXPECT_EQ("FIDO    ", e.module()) << label;
-  }
-}
-
-TEST(SplitAddressTest, MalformedAddressesAreRefused) {
-  const char* bothForms[] = {
-      "",          // nothing at all
-      "250/100",   // no ":"
-      "2:250",     // no "/"
-      "2/250:100", // the "/" before the last ":"
-      "2:250/100:5",
-  };
-  const char* fourPartsOnly[] = {
-      "2.5:250/100",  // the last "." before the last "/"
-      "2:250.5/100",
-  };
-  Text zone, net, node, point;
-  for (const char* address : bothForms) {
-    ExpectIllegalInFido([&] { SplitAddress4D(address, zone, net, node, point); },
-                        std::string("4D ") + address);
-    ExpectIllegalInFido([&] { SplitAddress3D(address, zone, net, node); },
-                        std::string("3D ") + address);
-  }
-  for (const char* address : fourPartsOnly) {
-    ExpectIllegalInFido([&] { SplitAddress4D(address, zone, net, node, point); },
-                        std::string("4D ") + address);
+  for (const auto& c : cases) {
+    EXPECT_TRUE(RunErrorIs(c.error, [&] { ParseSystemAddress(c.address); }, c.module))
+        << c.address << ": " << c.remark;
   }
 }
 

@@ -99,13 +99,8 @@ Text MessageDirectoryPrefix(const Text& mailDirectory) {
   return ResolvePath(directory) + separator;
 }
 
-int32_t HighestMessageNumber(const Text& mailDirectory) {
-  ModuleScope fido("FIDO    ");
-  return ScanMessages(MessageDirectoryPrefix(mailDirectory)).highest;
-}
-
 int32_t NextMessageNumber(const Text& mailDirectory, Where where) {
-  ModuleScope fido("FIDO    ");
+  ModuleScope fido(kFidoModule);
   Text prefix = MessageDirectoryPrefix(mailDirectory);
   MessageScan scan = ScanMessages(prefix);
   int32_t highest = std::max(scan.highest, 1);

@@ -11,15 +11,14 @@
 
 namespace tovan {
 
-// The highest number among the directory's *.msg names (any case, ordinary
-// visible files only): the number at the start of each stem; 0 when none is
-// positive or the directory is missing. Stems beyond 32 bits are ignored.
-int32_t HighestMessageNumber(const Text& mailDirectory);
-
-// The number the next message is to take: one more than the highest of the
-// names, the highwater mark kept in 1.msg (its replyTo word, read as an
-// unsigned 16-bit number; 0 when 1.msg is too short), and 1, so that 1.msg is
-// never written. Error 6 when the number would pass 2147483647.
+// The number the next message is to take: one more than the highest of
+//  - the numbers of the directory's *.msg names (any case, ordinary visible
+//    files only): the number at the start of each stem, stems beyond 32 bits
+//    ignored; none when the directory is missing;
+//  - the highwater mark kept in 1.msg (its replyTo word, read as an unsigned
+//    16-bit number; 0 when 1.msg is too short);
+//  - and 1, so that 1.msg is never written.
+// Error 6 when the number would pass 2147483647.
 int32_t NextMessageNumber(const Text& mailDirectory, Where where = Where::current());
 
 // The mail directory as the start of a file name: each component matched

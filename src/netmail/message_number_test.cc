@@ -6,9 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "base/test_support.h"
 
 namespace tovan {
 namespace {
@@ -17,17 +18,10 @@ namespace fs = std::filesystem;
 
 class MessageNumberTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    dir_ = fs::temp_directory_path() / ("tovan-numbers-" + std::to_string(random()));
-    fs::create_directory(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Dir() const { return dir_.string(); }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string Dir() const { return dir_.path().string(); }
+  std::string Path(const std::string& name) const { return dir_.Path(name); }
   void Write(const std::string& name, const std::string& bytes = "x") const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
+    dir_.Write(name, bytes);
   }
   // A 1.msg whose replyTo word (offset 184) holds the mark, little-endian.
   void WriteMark(const std::string& name, unsigned mark) const {
@@ -36,50 +30,44 @@ class MessageNumberTest : public ::testing::Test {
     header[185] = static_cast<char>(mark >> 8);
     Write(name, header);
   }
-  void Clear() const {
-    for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
-  }
+  void Clear() const { dir_.Clear(); }
 
-  fs::path dir_;
+  GameDirForTest dir_;
 };
 
-TEST_F(MessageNumberTest, HighestOverTheNames) {
+// The next number is one more than the highest the names give, and never 1.
+TEST_F(MessageNumberTest, NextAfterTheHighestOfTheNames) {
   struct Row {
     std::vector<std::string> files;
     std::vector<std::string> directories;
-    int32_t highest;
+    int32_t next;
     const char* remark;
   };
   const Row rows[] = {
-      {{}, {}, 0, "empty directory"},
-      {{"1.msg", "2.msg", "7.msg"}, {}, 7, "gaps are not filled"},
-      {{"0012.msg"}, {}, 12, "leading zeros"},
-      {{"12A.msg", "3.msg"}, {}, 12, "the number at the start of the stem"},
-      {{"12.old.msg"}, {}, 12, "the stem ends at the first dot"},
-      {{"README.msg", "notes.msg"}, {}, 0, "no number counts as 0"},
-      {{"-5.msg", "+6.msg"}, {}, 6, "a negative stem never raises it"},
-      {{"3.msg", "12.txt", "13.ms", "14.msgx", "15msg", "16.msg.bak"}, {}, 3,
+      {{}, {}, 2, "empty directory"},
+      {{"1.msg", "2.msg", "7.msg"}, {}, 8, "gaps are not filled"},
+      {{"0012.msg"}, {}, 13, "leading zeros"},
+      {{"12A.msg", "3.msg"}, {}, 13, "the number at the start of the stem"},
+      {{"12.old.msg"}, {}, 13, "the stem ends at the first dot"},
+      {{"README.msg", "notes.msg"}, {}, 2, "no number counts as 0"},
+      {{"-5.msg", "+6.msg"}, {}, 7, "a negative stem never raises it"},
+      {{"3.msg", "12.txt", "13.ms", "14.msgx", "15msg", "16.msg.bak"}, {}, 4,
        "other extensions are not seen"},
-      {{"2.msg", "40.MSG", "41.Msg"}, {}, 41, "the extension in any case"},
-      {{"2.msg", ".50.msg"}, {}, 2, "hidden files are not seen"},
-      {{"2.msg"}, {"60.msg"}, 2, "nor are directories"},
-      {{"2147483647.msg"}, {}, 2147483647, "the largest 32-bit number"},
-      {{"4.msg", "2147483648.msg", "99999999999.msg", "9E99.msg"}, {}, 4,
+      {{"2.msg", "40.MSG", "41.Msg"}, {}, 42, "the extension in any case"},
+      {{"2.msg", ".50.msg"}, {}, 3, "hidden files are not seen"},
+      {{"2.msg"}, {"60.msg"}, 3, "nor are directories"},
+      {{"2147483646.msg"}, {}, 2147483647, "up to the largest 32-bit number"},
+      {{"4.msg", "2147483648.msg", "99999999999.msg", "9E99.msg"}, {}, 5,
        "stems beyond 32 bits are ignored"},
-      {{"100000000.msg"}, {}, 100000000, "nine digits"},
-      {{"1 2.msg", "1E2.msg"}, {}, 100, "stems read by the text-to-number rule"},
+      {{"100000000.msg"}, {}, 100000001, "nine digits"},
+      {{"1 2.msg", "1E2.msg"}, {}, 101, "stems read by the text-to-number rule"},
   };
   for (const Row& row : rows) {
     Clear();
     for (const std::string& name : row.files) Write(name);
     for (const std::string& name : row.directories) fs::create_directory(Path(name));
-    EXPECT_EQ(row.highest, HighestMessageNumber(Dir())) << row.remark;
+    EXPECT_EQ(row.next, NextMessageNumber(Dir())) << row.remark;
   }
-}
-
-TEST_F(MessageNumberTest, MissingDirectoryCountsNothing) {
-  EXPECT_EQ(0, HighestMessageNumber(Path("missing")));
-  EXPECT_EQ(2, NextMessageNumber(Path("missing")));
 }
 
 TEST_F(MessageNumberTest, NextNeverTakesTheHighwaterFile) {
@@ -120,13 +108,7 @@ TEST_F(MessageNumberTest, OnlyAWholeLowerCaseOneMsgHoldsAMark) {
 
 TEST_F(MessageNumberTest, NoNumberAfterTheLargest) {
   Write("2147483647.msg");
-  try {
-    NextMessageNumber(Dir());
-    ADD_FAILURE() << "a number past 2147483647 was given";
-  } catch (const RunError& e) {
-    EXPECT_EQ(kOverflow, e.number());
-    EXPECT_EQ("FIDO    ", e.module());
-  }
+  EXPECT_TRUE(RunErrorIs(kOverflow, [&] { NextMessageNumber(Dir()); }, kFidoModule));
 }
 
 TEST_F(MessageNumberTest, DirectoryTextAsGiven) {
@@ -135,7 +117,7 @@ TEST_F(MessageNumberTest, DirectoryTextAsGiven) {
   for (const std::string& given : {Path("Mail"), Path("Mail") + "/", Path("Mail") + "//",
                                    Path("MAIL"), Path("mail") + "/"}) {
     EXPECT_EQ(Path("Mail") + "/", MessageDirectoryPrefix(given)) << given;
-    EXPECT_EQ(5, HighestMessageNumber(given)) << given;
+    EXPECT_EQ(6, NextMessageNumber(given)) << given;
   }
   EXPECT_EQ("/", MessageDirectoryPrefix(""));
   EXPECT_EQ("/", MessageDirectoryPrefix("/"));

@@ -111,68 +111,58 @@ class TemporaryMessageFile {
 
 }  // namespace
 
-MessageHeader BuildMessageHeader(const Text& fromName, const Text& toName, const Text& subject,
-                                 const Text& dateTimeText, int16_t destNet, int16_t destNode,
-                                 int16_t origNet, int16_t origNode, int16_t attribute) {
-  ModuleScope fido("FIDO    ");
+MessageHeader BuildMessageHeader(const StoredMessage& message, const Text& dateTimeText) {
   MessageHeader header(kHeaderSize, '\0');
-  PutText(header, kFromNameOffset, fromName, kMaxNameLength);
-  PutText(header, kToNameOffset, toName, kMaxNameLength);
-  PutText(header, kSubjectOffset, subject, kMaxSubjectLength);
+  PutText(header, kFromNameOffset, message.fromName, kMaxNameLength);
+  PutText(header, kToNameOffset, message.toName, kMaxNameLength);
+  PutText(header, kSubjectOffset, message.subject, kMaxSubjectLength);
   Text dateTime = LeftPart(dateTimeText, kDateTimeWidth - 1);
   header.replace(kDateTimeOffset, dateTime.size(), dateTime);
   // timesRead, cost, the fill words, replyTo and nextReply stay 0.
-  PutWord(header, kDestNodeOffset, destNode);
-  PutWord(header, kOrigNodeOffset, origNode);
-  PutWord(header, kOrigNetOffset, origNet);
-  PutWord(header, kDestNetOffset, destNet);
-  PutWord(header, kAttributeOffset, attribute);
+  PutWord(header, kDestNodeOffset, message.destination.node);
+  PutWord(header, kOrigNodeOffset, message.origin.node);
+  PutWord(header, kOrigNetOffset, message.origin.net);
+  PutWord(header, kDestNetOffset, message.destination.net);
+  PutWord(header, kAttributeOffset, message.attribute);
   return header;
 }
 
-Text BuildKludgeText(int16_t destZone, int16_t destNet, int16_t destNode, int16_t destPoint,
-                     int16_t origZone, int16_t origNet, int16_t origNode, const Text& flagsText) {
-  ModuleScope fido("FIDO    ");
+Text BuildKludgeText(const StoredMessage& message) {
+  const NetAddress& to = message.destination;
+  const NetAddress& from = message.origin;
   Text kludges;
   kludges += kSoh;
-  kludges += "INTL " + PlainNumberText(destZone) + ":" + PlainNumberText(destNet) + "/" +
-             PlainNumberText(destNode) + " " + PlainNumberText(origZone) + ":" +
-             PlainNumberText(origNet) + "/" + PlainNumberText(origNode);
+  kludges += "INTL " + PlainNumberText(to.zone) + ":" + PlainNumberText(to.net) + "/" +
+             PlainNumberText(to.node) + " " + PlainNumberText(from.zone) + ":" +
+             PlainNumberText(from.net) + "/" + PlainNumberText(from.node);
   kludges += kCr;
-  if (destPoint != 0) {
+  if (to.point != 0) {
     kludges += kSoh;
-    kludges += "TOPT " + TrimBlanks(NumberText(destPoint));
+    kludges += "TOPT " + PlainNumberText(to.point);
     kludges += kCr;
   }
   kludges += kSoh;
-  kludges += "FLAGS " + flagsText;
+  kludges += "FLAGS ";
   kludges += kCr;
   return kludges;
 }
 
-Text WriteNetmailMessage(const Text& mailDirectory, const Text& messageText, const Text& fromName,
-                         const Text& toName, const Text& subject, int16_t destZone,
-                         int16_t destNet, int16_t destNode, int16_t destPoint, int16_t origZone,
-                         int16_t origNet, int16_t origNode, int16_t attribute,
-                         const Text& flagsText) {
+Text WriteNetmailMessage(const Text& mailDirectory, const StoredMessage& message) {
   // Failures here are the writer's own: they name module FIDO, the writer's
   // line, and the directory or message file being worked on.
-  ModuleScope fido("FIDO    ");
+  ModuleScope fido(kFidoModule);
   FileScope directory(mailDirectory, FileScope::kDirectory);
   // Two readings of the clock, the date first.
   Text dateTimeText = FormatMoment(CurrentMoment(), "dd mmm yy");
   dateTimeText += "  " + ClockText();
   dateTimeText += '\0';
-  MessageHeader header = BuildMessageHeader(fromName, toName, subject, dateTimeText, destNet,
-                                            destNode, origNet, origNode, attribute);
-  Text kludgeText = BuildKludgeText(destZone, destNet, destNode, destPoint, origZone, origNet,
-                                    origNode, flagsText);
-  const std::string message = header + kludgeText + messageText;
+  const std::string bytes =
+      BuildMessageHeader(message, dateTimeText) + BuildKludgeText(message) + message.text;
 
   // A missing directory is refused here, as 76, before anything is numbered.
   Text prefix = MessageDirectoryPrefix(mailDirectory);
   TemporaryMessageFile temporary(prefix, Where::current());
-  temporary.WriteAll(message, Where::current());
+  temporary.WriteAll(bytes, Where::current());
 
   // The scan is made afresh for every message. Between it and the link
   // another program may take the number; the link then fails and the next

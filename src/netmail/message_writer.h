@@ -10,6 +10,7 @@
 
 #include "base/error.h"
 #include "base/text.h"
+#include "netmail/address.h"
 
 namespace tovan {
 
@@ -40,16 +41,23 @@ constexpr int kMaxSubjectLength = kSubjectWidth - 1;
 // The header of a stored message, kHeaderSize bytes.
 using MessageHeader = std::string;
 
-// The 190 header bytes for the given fields and date-time text ("05 Mar 97
+// One message as the audit composes it for the writer.
+struct StoredMessage {
+  Text fromName, toName, subject;
+  NetAddress origin;       // zone, net and node; an origin's point is not written
+  NetAddress destination;  // its point goes only into the TOPT line
+  int16_t attribute = 0;   // the FTS-0001 attribute bits, stored as given
+  Text text;               // after the control lines, byte for byte
+};
+
+// The 190 header bytes for the message and a date-time text ("05 Mar 97
 // 14:03:59" and a NUL). Names and subject are trimmed of blanks at both ends
 // and cut to 35 and 71 characters, each followed by NULs to its field's end.
-MessageHeader BuildMessageHeader(const Text& fromName, const Text& toName, const Text& subject,
-                                 const Text& dateTimeText, int16_t destNet, int16_t destNode,
-                                 int16_t origNet, int16_t origNode, int16_t attribute);
-// The control lines, each SOH ... CR: INTL, TOPT when destPoint is not 0,
-// FLAGS with flagsText as given.
-Text BuildKludgeText(int16_t destZone, int16_t destNet, int16_t destNode, int16_t destPoint,
-                     int16_t origZone, int16_t origNet, int16_t origNode, const Text& flagsText);
+MessageHeader BuildMessageHeader(const StoredMessage& message, const Text& dateTimeText);
+// The control lines, each SOH ... CR: INTL with the destination's and the
+// origin's zone, net and node, TOPT when the destination's point is not 0,
+// and an empty FLAGS line.
+Text BuildKludgeText(const StoredMessage& message);
 
 // Writes the message as the next number in mailDirectory (NextMessageNumber,
 // then the next free one should another program take it first) and returns
@@ -57,11 +65,7 @@ Text BuildKludgeText(int16_t destZone, int16_t destNet, int16_t destNode, int16_
 // the writer, and the directory (or the message file being named): 76 for a
 // missing directory, 61 disk full, 75 refused access; nothing is left behind
 // by a failed write.
-Text WriteNetmailMessage(const Text& mailDirectory, const Text& messageText, const Text& fromName,
-                         const Text& toName, const Text& subject, int16_t destZone,
-                         int16_t destNet, int16_t destNode, int16_t destPoint, int16_t origZone,
-                         int16_t origNet, int16_t origNode, int16_t attribute,
-                         const Text& flagsText);
+Text WriteNetmailMessage(const Text& mailDirectory, const StoredMessage& message);
 
 }  // namespace tovan
 

@@ -4,13 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "base/test_support.h"
 
 namespace tovan {
 namespace {
@@ -45,10 +44,22 @@ std::string Word(unsigned value) {
   return std::string{static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
 }
 
+// A message with the given names and subject, and nothing else set.
+StoredMessage Named(const Text& fromName, const Text& toName, const Text& subject) {
+  StoredMessage message;
+  message.fromName = fromName;
+  message.toName = toName;
+  message.subject = subject;
+  return message;
+}
+
 TEST(MessageHeaderTest, FieldsAtTheirOffsets) {
   const std::string name35(35, 'N'), subject71(71, 'S');
-  std::string header = BuildMessageHeader("  Joe  Sysop  ", name35, subject71, kDateTime,
-                                          -2, 0x1234, 250, -1, 897);
+  StoredMessage message = Named("  Joe  Sysop  ", name35, subject71);
+  message.destination = NetAddress{7, -2, 0x1234, 9};  // zone and point stay out
+  message.origin = NetAddress{8, 250, -1, 3};
+  message.attribute = 897;
+  std::string header = BuildMessageHeader(message, kDateTime);
   ASSERT_EQ(190u, header.size());
   struct Row {
     size_t offset;
@@ -83,8 +94,8 @@ TEST(MessageHeaderTest, FieldsAtTheirOffsets) {
 TEST(MessageHeaderTest, LongTextsAreCutKeepingOneNul) {
   const std::string name36(36, 'A'), name40 = "  " + std::string(40, 'B');
   const std::string subject72(72, 'C');
-  std::string header = BuildMessageHeader(name36, name40, subject72 + "DEF", kDateTime + "more",
-                                          1, 2, 3, 4, 385);
+  std::string header =
+      BuildMessageHeader(Named(name36, name40, subject72 + "DEF"), kDateTime + "more");
   ASSERT_EQ(190u, header.size());
   EXPECT_EQ(std::string(35, 'A') + '\0', header.substr(0, 36));
   EXPECT_EQ(std::string(35, 'B') + '\0', header.substr(36, 36));  // trimmed, then cut
@@ -93,7 +104,7 @@ TEST(MessageHeaderTest, LongTextsAreCutKeepingOneNul) {
 }
 
 TEST(MessageHeaderTest, OnlyBlanksAreTrimmed) {
-  std::string header = BuildMessageHeader("\tTab\t", "   ", " \x01x ", kDateTime, 0, 0, 0, 0, 0);
+  std::string header = BuildMessageHeader(Named("\tTab\t", "   ", " \x01x "), kDateTime);
   EXPECT_EQ(Field("\tTab\t", 36), header.substr(0, 36));
   EXPECT_EQ(std::string(36, '\0'), header.substr(36, 36));
   EXPECT_EQ(Field("\x01x", 72), header.substr(72, 72));
@@ -101,59 +112,50 @@ TEST(MessageHeaderTest, OnlyBlanksAreTrimmed) {
 
 TEST(KludgeTextTest, ControlLines) {
   struct Row {
-    int16_t destZone, destNet, destNode, destPoint, origZone, origNet, origNode;
-    const char* flags;
+    NetAddress destination, origin;
     std::string expected;
   };
   const Row rows[] = {
-      {2, 250, 100, 0, 2, 250, 1, "", "\x01INTL 2:250/100 2:250/1\r\x01" "FLAGS \r"},
-      {2, 250, 100, 5, 2, 250, 1, "",
+      {{2, 250, 100, 0}, {2, 250, 1}, "\x01INTL 2:250/100 2:250/1\r\x01" "FLAGS \r"},
+      {{2, 250, 100, 5}, {2, 250, 1},
        "\x01INTL 2:250/100 2:250/1\r\x01TOPT 5\r\x01" "FLAGS \r"},
-      {2, 250, 100, -1, 2, 250, 1, "",
+      {{2, 250, 100, -1}, {2, 250, 1},
        "\x01INTL 2:250/100 2:250/1\r\x01TOPT -1\r\x01" "FLAGS \r"},
-      {2, 250, 0, 0, 2, 250, 100, "", "\x01INTL 2:250/0 2:250/100\r\x01" "FLAGS \r"},
-      {0, 0, 0, 0, 0, 0, 0, "", "\x01INTL 0:0/0 0:0/0\r\x01" "FLAGS \r"},
-      {-1, -32768, 32767, 32767, 1, -2, 3, " DIR  IMM ",
-       "\x01INTL -1:-32768/32767 1:-2/3\r\x01TOPT 32767\r\x01" "FLAGS  DIR  IMM \r"},
+      {{2, 250, 0, 0}, {2, 250, 100}, "\x01INTL 2:250/0 2:250/100\r\x01" "FLAGS \r"},
+      {{0, 0, 0, 0}, {0, 0, 0}, "\x01INTL 0:0/0 0:0/0\r\x01" "FLAGS \r"},
+      {{-1, -32768, 32767, 32767}, {1, -2, 3, 4},  // an origin's point is not written
+       "\x01INTL -1:-32768/32767 1:-2/3\r\x01TOPT 32767\r\x01" "FLAGS \r"},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(row.expected, BuildKludgeText(row.destZone, row.destNet, row.destNode,
-                                            row.destPoint, row.origZone, row.origNet,
-                                            row.origNode, row.flags))
-        << row.expected;
+    StoredMessage message;
+    message.destination = row.destination;
+    message.origin = row.origin;
+    EXPECT_EQ(row.expected, BuildKludgeText(message)) << row.expected;
   }
   EXPECT_EQ(40u, rows[1].expected.size());
 }
 
 class MessageWriterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    dir_ = fs::temp_directory_path() / ("tovan-writer-" + std::to_string(random()));
-    fs::create_directory(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  std::string Dir() const { return dir_.path().string(); }
+  std::string Path(const std::string& name) const { return dir_.Path(name); }
+  std::string Read(const std::string& name) const { return dir_.Read(name); }
+  std::vector<std::string> Names() const { return dir_.Names(); }
 
-  std::string Dir() const { return dir_.string(); }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
   // A message to 2:250/100.5 from 2:250/1 with the given text.
+  static StoredMessage Reminder(const Text& text) {
+    StoredMessage message = Named(" League Coordinator ", "Joe Sysop", "Old recon");
+    message.destination = NetAddress{2, 250, 100, 5};
+    message.origin = NetAddress{2, 250, 1};
+    message.attribute = 385;
+    message.text = text;
+    return message;
+  }
   Text Write(const std::string& directory, const Text& text) {
-    return WriteNetmailMessage(directory, text, " League Coordinator ", "Joe Sysop",
-                               "Old recon", 2, 250, 100, 5, 2, 250, 1, 385, "");
+    return WriteNetmailMessage(directory, Reminder(text));
   }
 
-  fs::path dir_;
+  GameDirForTest dir_;
 };
 
 TEST_F(MessageWriterTest, WritesHeaderControlLinesAndText) {
@@ -166,9 +168,7 @@ TEST_F(MessageWriterTest, WritesHeaderControlLinesAndText) {
   // the header against the same fields built with them.
   std::string dateTime = file.substr(144, 20);
   EXPECT_TRUE(IsDateTimeField(dateTime)) << dateTime;
-  EXPECT_EQ(BuildMessageHeader(" League Coordinator ", "Joe Sysop", "Old recon", dateTime, 250,
-                               100, 250, 1, 385),
-            file.substr(0, 190));
+  EXPECT_EQ(BuildMessageHeader(Reminder(text), dateTime), file.substr(0, 190));
   EXPECT_EQ("\x01INTL 2:250/100 2:250/1\r\x01TOPT 5\r\x01" "FLAGS \r", file.substr(190, 40));
   EXPECT_EQ(text, file.substr(230));  // nothing after the text
   EXPECT_EQ(std::vector<std::string>{"2.msg"}, Names());  // no temporary file left
@@ -209,13 +209,7 @@ TEST_F(MessageWriterTest, NamesTheScanCannotSeeAreNeverOverwritten) {
 }
 
 TEST_F(MessageWriterTest, MissingDirectoryIsPathNotFoundInFido) {
-  try {
-    Write(Path("missing"), "a");
-    ADD_FAILURE() << "a message was written into a missing directory";
-  } catch (const RunError& e) {
-    EXPECT_EQ(kPathNotFound, e.number());
-    EXPECT_EQ("FIDO    ", e.module());
-  }
+  EXPECT_TRUE(RunErrorIs(kPathNotFound, [&] { Write(Path("missing"), "a"); }, kFidoModule));
   EXPECT_TRUE(Names().empty());
 }
 

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "audit/game_dir_for_test.h"
+#include "base/test_support.h"
 #include "audit/run_settings.h"
 #include "base/console.h"
 

@@ -1,13 +1,15 @@
 // Test tool: writes netmail messages with the program's writer, so the
 // end-to-end tests can hand them to a real tosser or race it against other
-// writers. Addresses are cut and read as the audit cuts and reads them.
+// writers. The addresses are read as the audit reads them: the destination
+// as a reminder's, the origin as this system's own.
 //
 //   write_message DIR COUNT FROM TO SUBJECT DEST(z:n/f[.p]) ORIG(z:n/f)
-//                 ATTRIBUTE [TEXT [FLAGS]]
+//                 ATTRIBUTE [TEXT]
 //
 // Writes COUNT messages and prints the path of each, one a line. A run-time
 // error is reported as the program reports it, with exit code 255.
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "base/error.h"
@@ -19,28 +21,28 @@
 
 namespace {
 
-int16_t Whole(const tovan::Text& text) { return tovan::RoundToWhole(tovan::TextToNumber(text)); }
-
 int Run(int argc, char** argv) {
   using namespace tovan;
-  if (argc < 9 || argc > 11) {
-    WriteOut("usage: write_message DIR COUNT FROM TO SUBJECT DEST ORIG ATTRIBUTE [TEXT [FLAGS]]\n");
+  if (argc < 9 || argc > 10) {
+    WriteOut("usage: write_message DIR COUNT FROM TO SUBJECT DEST ORIG ATTRIBUTE [TEXT]\n");
+    return 2;
+  }
+  std::optional<NetAddress> destination = ParseNetAddress(argv[6]);
+  if (!destination) {
+    WriteOut(std::string("write_message: no address a message can be sent to: ") + argv[6] + "\n");
     return 2;
   }
   const Text directory = argv[1];
   const long count = std::strtol(argv[2], nullptr, 10);
-  const Text text = argc > 9 ? argv[9] : "";
-  const Text flags = argc > 10 ? argv[10] : "";
-  Text destZone, destNet, destNode, destPoint, origZone, origNet, origNode;
-  SplitAddress4D(argv[6], destZone, destNet, destNode, destPoint);
-  SplitAddress3D(argv[7], origZone, origNet, origNode);
-  for (long i = 0; i < count; ++i) {
-    Text path = WriteNetmailMessage(directory, text, argv[3], argv[4], argv[5], Whole(destZone),
-                                    Whole(destNet), Whole(destNode), Whole(destPoint),
-                                    Whole(origZone), Whole(origNet), Whole(origNode),
-                                    Whole(argv[8]), flags);
-    WriteOut(path + "\n");
-  }
+  StoredMessage message;
+  message.fromName = argv[3];
+  message.toName = argv[4];
+  message.subject = argv[5];
+  message.destination = *destination;
+  message.origin = ParseSystemAddress(argv[7]);
+  message.attribute = RoundToWhole(TextToNumber(argv[8]));
+  message.text = argc > 9 ? argv[9] : "";
+  for (long i = 0; i < count; ++i) WriteOut(WriteNetmailMessage(directory, message) + "\n");
   return 0;
 }
 

@@ -1,0 +1,110 @@
+// For the unit tests of every room: a fresh temporary directory made the
+// current one, as a game's directory is for a run, and the check that a step
+// stops the run with a given run-time error.
+#ifndef TOVAN_BASE_TEST_SUPPORT_H_
+#define TOVAN_BASE_TEST_SUPPORT_H_
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "base/error.h"
+#include "base/files.h"
+
+namespace tovan {
+
+// A directory under the system's temporary directory, the current one while
+// the object lives. On the way out every file channel is closed, the former
+// current directory comes back and the directory goes with everything in
+// it, read-only entries included.
+class GameDirForTest {
+ public:
+  GameDirForTest() : previous_(std::filesystem::current_path()) {
+    std::random_device random;
+    dir_ = std::filesystem::temp_directory_path() / ("tovan-test-" + std::to_string(random()));
+    std::filesystem::create_directory(dir_);
+    std::filesystem::current_path(dir_);
+  }
+  ~GameDirForTest() {
+    CloseAllFiles();
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    for (auto it = std::filesystem::recursive_directory_iterator(dir_, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ignored);
+    }
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  GameDirForTest(const GameDirForTest&) = delete;
+  GameDirForTest& operator=(const GameDirForTest&) = delete;
+
+  const std::filesystem::path& path() const { return dir_; }
+  // The full name of `name` in the directory.
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  // Writes the file, replacing it, and any directories it lies in.
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::filesystem::path file = dir_ / name;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    out << bytes;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // The names stored in the directory itself, sorted.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // Removes every entry, keeping the directory.
+  void Clear() const {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+      std::filesystem::remove_all(entry.path());
+  }
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path dir_;
+};
+
+// Whether `step` stops the run with run-time error `number`, raised in
+// `module` when one is given (kTovanModule, kFidoModule); a `number` of 0
+// asks that the step return. For EXPECT_TRUE, which then shows what the
+// step did instead.
+inline ::testing::AssertionResult RunErrorIs(int number, const std::function<void()>& step,
+                                             const char* module = nullptr) {
+  try {
+    step();
+  } catch (const RunError& error) {
+    if (error.number() != number)
+      return ::testing::AssertionFailure() << "stopped with error " << error.number()
+                                           << " in module \"" << error.module() << "\", expected "
+                                           << number;
+    if (module != nullptr && error.module() != module)
+      return ::testing::AssertionFailure() << "error " << number << " named module \""
+                                           << error.module() << "\", expected \"" << module
+                                           << "\"";
+    return ::testing::AssertionSuccess();
+  }
+  if (number != 0)
+    return ::testing::AssertionFailure() << "returned, expected error " << number;
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace tovan
+
+#endif  // TOVAN_BASE_TEST_SUPPORT_H_
