@@ -1,8 +1,8 @@
 // NumberText and TextToNumber in round trips, for every kind of number the
 // program writes. The properties checked, for the value x taken from the
 // input's bytes:
-//  - 16- and 32-bit whole numbers: TextToNumber(NumberText(x)) == x and
-//    TextToNumber(PlainNumberText(x)) == x, exactly;
+//  - 16- and 32-bit whole numbers: TextToNumber(PlainNumberText(x)) == x,
+//    exactly;
 //  - doubles, finite x whose text is not +-1.79769313486232D+308: back =
 //    TextToNumber(NumberText(x)) satisfies |back - x| <= |x| * 1e-14 (the
 //    text keeps 15 significant digits, half a unit of the 15th digit is at
@@ -77,16 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   switch (kind) {
     case 0: {
       int16_t x = ValueFrom<int16_t>(data, size);
-      FuzzCheck(TextToNumber(NumberText(x)) == x, "16-bit NumberText does not read back");
       FuzzCheck(TextToNumber(PlainNumberText(x)) == x, "16-bit PlainNumberText does not read back");
-      FuzzCheck(RoundToWhole(TextToNumber(NumberText(x))) == x, "16-bit value not kept");
+      FuzzCheck(RoundToWhole(TextToNumber(PlainNumberText(x))) == x, "16-bit value not kept");
       break;
     }
     case 1: {
       int32_t x = ValueFrom<int32_t>(data, size);
-      FuzzCheck(TextToNumber(NumberText(x)) == x, "32-bit NumberText does not read back");
       FuzzCheck(TextToNumber(PlainNumberText(x)) == x, "32-bit PlainNumberText does not read back");
-      FuzzCheck(RoundToWhole32(TextToNumber(NumberText(x))) == x, "32-bit value not kept");
+      FuzzCheck(RoundToWhole32(TextToNumber(PlainNumberText(x))) == x, "32-bit value not kept");
       break;
     }
     case 2: {

@@ -15,7 +15,7 @@ namespace {
 // A report line with its fields in their columns.
 std::string ReportLine(const std::string& number, const std::string& name, const std::string& date,
                        const std::string& version) {
-  return StoreField(number, 3) + " " + StoreField(name, 30) + "     " + StoreField(date, 12) +
+  return PaddedField(number, 3) + " " + PaddedField(name, 30) + "     " + PaddedField(date, 12) +
          Blanks(14) + version;
 }
 

@@ -1,4 +1,4 @@
-// Files by channel and the directory search, on top of the platform seam.
+// Files by channel and the file lookups by name, on top of the platform seam.
 // Every channel keeps its own handle, mode and position; reading is buffered
 // so that a long file costs a few large reads, not one call per byte.
 #include "base/files.h"
@@ -42,15 +42,6 @@ struct Channel {
 
 // Index 0 is never used: channels count from 1.
 std::array<Channel, kMaxChannel + 1> channels;
-
-// The one directory search: the matches found by FindFirstFile, and the
-// next one FindNextFile gives.
-struct Search {
-  bool active = false;
-  std::vector<Text> names;
-  size_t next = 0;
-};
-Search search;
 
 bool ValidChannelNumber(int channel) {
   return channel >= 1 && channel <= kMaxChannel;
@@ -110,25 +101,24 @@ int64_t AppendOffset(int handle, Where where) {
   return start + static_cast<int64_t>(at);
 }
 
-// A pattern cut at its last separator: the directory to list ("" for the
-// current one) and the prefix that names a match in it.
-struct SplitPattern {
+// A name cut at its last separator: the directory to list ("" for the
+// current one), the prefix that names an entry in it, and the bare name.
+struct SplitName {
   std::string directory;
   std::string prefix;
-  Text namePattern;
+  Text bareName;
 };
 
-SplitPattern Split(const Text& pattern) {
-  SplitPattern split;
-  size_t cut = pattern.rfind(PathSeparator());
+SplitName Split(const Text& name) {
+  SplitName split;
+  size_t cut = name.rfind(PathSeparator());
   if (cut == Text::npos) {
-    split.namePattern = pattern;
+    split.bareName = name;
     return split;
   }
-  split.prefix = pattern.substr(0, cut + 1);
-  split.namePattern = pattern.substr(cut + 1);
-  // "dir/" lists "dir"; the root keeps its one separator.
-  split.directory = ResolvePath(cut == 0 ? split.prefix : pattern.substr(0, cut));
+  split.bareName = name.substr(cut + 1);
+  // "dir/name" lists "dir"; the root keeps its one separator.
+  split.directory = ResolvePath(cut == 0 ? name.substr(0, 1) : name.substr(0, cut));
   split.prefix = split.directory;
   if (split.prefix.empty() || split.prefix.back() != PathSeparator()) {
     split.prefix += PathSeparator();
@@ -136,23 +126,30 @@ SplitPattern Split(const Text& pattern) {
   return split;
 }
 
-// The ordinary, not hidden files of the pattern's directory that match it,
-// in the system's order. An empty name part matches every name.
-std::vector<Text> MatchingNames(const SplitPattern& split) {
+char FoldCase(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool SameNameIgnoringCase(const Text& a, const Text& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  }
+  return true;
+}
+
+// The ordinary, not hidden files of the name's directory that bear its bare
+// name in any case, in the system's order.
+std::vector<Text> FilesNamed(const SplitName& split) {
   DirectoryReader listing(split.directory);
   DirEntry entry;
   std::vector<Text> names;
   while (listing.Next(entry)) {
-    if (!entry.regular || entry.hidden) continue;
-    if (split.namePattern.empty() || WildcardMatch(split.namePattern, entry.name)) {
+    if (entry.regular && !entry.hidden && SameNameIgnoringCase(split.bareName, entry.name)) {
       names.push_back(entry.name);
     }
   }
   return names;
-}
-
-char FoldCase(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 }  // namespace
@@ -291,56 +288,16 @@ void CloseAllFiles() {
   for (int channel = 1; channel <= kMaxChannel; ++channel) CloseFile(channel);
 }
 
-Text FindFirstFile(const Text& pattern, Where /*where*/) {
-  search = Search();
-  search.names = MatchingNames(Split(pattern));
-  search.active = true;
-  return FindNextFile();
-}
-
-Text FindNextFile(Where where) {
-  if (!search.active) Fail(kIllegalFunctionCall, where);
-  if (search.next == search.names.size()) {
-    search = Search();
-    return Text();
-  }
-  return search.names[search.next++];
-}
-
 bool FileExists(const Text& name) {
-  return !FindFirstFile(name).empty();
+  return !FilesNamed(Split(name)).empty();
 }
 
-void DeleteFiles(const Text& pattern, Where where) {
-  FileScope file(pattern);
-  SplitPattern split = Split(pattern);
-  std::vector<Text> names = MatchingNames(split);
+void DeleteFiles(const Text& name, Where where) {
+  FileScope file(name);
+  SplitName split = Split(name);
+  std::vector<Text> names = FilesNamed(split);
   if (names.empty()) Fail(kFileNotFound, where);
-  for (const Text& name : names) OsRemove(split.prefix + name, where);
-}
-
-bool WildcardMatch(const Text& pattern, const Text& name) {
-  // Greedy scan that backs up to the last "*" on a mismatch: every "*"
-  // then only ever needs to grow, so the cost stays linear per star.
-  size_t p = 0, n = 0;
-  size_t starAt = Text::npos, starName = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      starAt = p++;
-      starName = n;
-    } else if (p < pattern.size() &&
-               (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
-      ++p;
-      ++n;
-    } else if (starAt != Text::npos) {
-      p = starAt + 1;
-      n = ++starName;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
+  for (const Text& found : names) OsRemove(split.prefix + found, where);
 }
 
 }  // namespace tovan

@@ -45,22 +45,15 @@ void WriteBytes(int channel, const Text& bytes, Where where = Where::current());
 void CloseFile(int channel);
 void CloseAllFiles();
 
-// Directory search for ordinary, not hidden files. "*" and "?" match without
-// regard to case; a pattern ending in a separator, or empty, matches every
-// name. The pattern may start with a directory (up to its last separator),
-// which is matched without regard to case as well; a missing directory
-// finds nothing. Gives the bare name as stored, or "" when nothing (more)
-// matches.
-Text FindFirstFile(const Text& pattern, Where where = Where::current());
-// 5 when no search is in progress.
-Text FindNextFile(Where where = Where::current());
-// True when FindFirstFile(name) finds a file (an ordinary file of that name).
+// Whether `name` is an ordinary, not hidden file (not a directory or
+// device; a link counts as what it names). The name is matched without
+// regard to case, and so is a directory it may start with (up to its last
+// separator); no character is a wildcard.
 bool FileExists(const Text& name);
-// Deletes every matching file: 53 when none matches, 75 when refused.
-void DeleteFiles(const Text& pattern, Where where = Where::current());
-
-// The wildcard rule of the searches, exposed for the numbering scan.
-bool WildcardMatch(const Text& pattern, const Text& name);
+// Deletes every ordinary, not hidden file whose name matches `name` without
+// regard to case (on a file system that tells cases apart there may be
+// several): 53 when none does, 75 when a deletion is refused.
+void DeleteFiles(const Text& name, Where where = Where::current());
 
 }  // namespace tovan
 

@@ -1,4 +1,4 @@
-// Files by channel and the directory search, against a real temporary
+// Files by channel and the lookups by name, against a real temporary
 // directory that each test gets fresh and loses afterwards.
 #include "base/files.h"
 
@@ -7,11 +7,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "base/test_support.h"
 
 namespace tovan {
 namespace {
@@ -19,52 +18,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-// Runs `step` and checks that it stops the run with error `number`.
-void ExpectRunError(int number, const std::function<void()>& step, const std::string& label) {
-  try {
-    step();
-    ADD_FAILURE() << label << ": no error, expected " << number;
-  } catch (const RunError& e) {
-    EXPECT_EQ(number, e.number()) << label;
-  }
-}
-
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    dir_ = fs::temp_directory_path() / ("tovan-files-" + std::to_string(random()));
-    fs::create_directory(dir_);
-  }
-  void TearDown() override {
-    CloseAllFiles();
-    // Read-only files and directories made by a test must not stop the clean-up.
-    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
-      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
-    }
-    fs::remove_all(dir_);
-  }
-
   // The name of `name` in the temporary directory.
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream out(Path(name), std::ios::binary);
-    out << bytes;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Path(const std::string& name) const { return game_.Path(name); }
+  void Write(const std::string& name, const std::string& bytes) const { game_.Write(name, bytes); }
+  std::string Read(const std::string& name) const { return game_.Read(name); }
   // The names stored in the directory, sorted.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Names() const { return game_.Names(); }
   void MakeReadOnly(const std::string& name) const {
     fs::permissions(Path(name),
                     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
@@ -79,17 +40,8 @@ class FilesTest : public ::testing::Test {
     return lines;
   }
 
-  // The sorted results of one search from FindFirstFile to its empty end.
-  std::vector<std::string> SearchAll(const std::string& pattern) {
-    std::vector<std::string> found;
-    for (Text name = FindFirstFile(pattern); !name.empty(); name = FindNextFile()) {
-      found.push_back(name);
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-  }
-
-  fs::path dir_;
+  GameDirForTest game_;
+  const fs::path& dir_ = game_.path();
 };
 
 TEST_F(FilesTest, ReadLineEndsLinesAtCrLfOrCrLf) {
@@ -123,7 +75,7 @@ TEST_F(FilesTest, ReadLineEndsLinesAtCrLfOrCrLf) {
     std::string name = "case" + std::to_string(n++) + ".txt";
     Write(name, c.bytes);
     EXPECT_EQ(c.lines, ReadAllLines(name)) << c.remark;
-    ExpectRunError(kInputPastEndOfFile, [] { ReadLine(1); }, c.remark);
+    EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { ReadLine(1); })) << c.remark;
     CloseFile(1);
   }
 }
@@ -132,7 +84,7 @@ TEST_F(FilesTest, ReadLineOnEmptyFileIsPastEnd) {
   Write("empty", "");
   OpenFile(Path("empty"), 1, FileMode::ForReading);
   EXPECT_TRUE(AtEndOfFile(1));
-  ExpectRunError(kInputPastEndOfFile, [] { ReadLine(1); }, "empty file");
+  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { ReadLine(1); })) << "empty file";
 }
 
 TEST_F(FilesTest, ReadsLargeFileAndTracksPosition) {
@@ -302,7 +254,7 @@ TEST_F(FilesTest, OpenErrors) {
       {"READONLY.RST", FileMode::ForAppending, kPathFileAccessError, "read-only file, appending"},
   };
   for (const Case& c : cases) {
-    ExpectRunError(c.error, [&] { OpenFile(Path(c.name), 1, c.mode); }, c.remark);
+    EXPECT_TRUE(RunErrorIs(c.error, [&] { OpenFile(Path(c.name), 1, c.mode); })) << c.remark;
   }
   EXPECT_EQ(1, NextFreeChannel()) << "a failed open took its channel";
 
@@ -314,27 +266,25 @@ TEST_F(FilesTest, ChannelErrors) {
   Write("f", "line\r\n");
   const std::string f = Path("f");
   for (int channel : {0, -1, 256, 1000}) {
-    ExpectRunError(kBadFileNameOrNumber, [&] { OpenFile(f, channel, FileMode::ForReading); },
-                   "open channel " + std::to_string(channel));
+    EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [&] { OpenFile(f, channel, FileMode::ForReading); })) << "open channel " + std::to_string(channel);
   }
   OpenFile(f, 255, FileMode::ForReading);
   OpenFile(f, 7, FileMode::ForReading);
-  ExpectRunError(kBadFileNameOrNumber, [&] { OpenFile(f, 7, FileMode::ForBytes); },
-                 "channel already open");
+  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [&] { OpenFile(f, 7, FileMode::ForBytes); })) << "channel already open";
   EXPECT_EQ("line", ReadLine(7)) << "the refused open disturbed the open channel";
 
   // Channels that are not open.
-  ExpectRunError(kBadFileNameOrNumber, [] { ReadLine(3); }, "ReadLine");
-  ExpectRunError(kBadFileNameOrNumber, [] { AtEndOfFile(3); }, "AtEndOfFile");
-  ExpectRunError(kBadFileNameOrNumber, [] { NextBytePosition(300); }, "NextBytePosition");
-  ExpectRunError(kBadFileNameOrNumber, [] { MoveToPosition(0, 1); }, "MoveToPosition");
-  ExpectRunError(kBadFileNameOrNumber, [] { WriteBytes(3, "x"); }, "WriteBytes");
+  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [] { ReadLine(3); })) << "ReadLine";
+  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [] { AtEndOfFile(3); })) << "AtEndOfFile";
+  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [] { NextBytePosition(300); })) << "NextBytePosition";
+  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [] { MoveToPosition(0, 1); })) << "MoveToPosition";
+  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [] { WriteBytes(3, "x"); })) << "WriteBytes";
   CloseFile(3);
   CloseFile(0);
   CloseFile(999);
 
   CloseFile(7);
-  ExpectRunError(kBadFileNameOrNumber, [] { ReadLine(7); }, "ReadLine after CloseFile");
+  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [] { ReadLine(7); })) << "ReadLine after CloseFile";
 }
 
 TEST_F(FilesTest, NextFreeChannelIsTheLowestFree) {
@@ -347,7 +297,7 @@ TEST_F(FilesTest, NextFreeChannelIsTheLowestFree) {
   for (int channel = 2; channel <= kMaxChannel; ++channel) {
     if (channel != 3) OpenFile(f, channel, FileMode::ForReading);
   }
-  ExpectRunError(kTooManyFiles, [] { NextFreeChannel(); }, "every channel open");
+  EXPECT_TRUE(RunErrorIs(kTooManyFiles, [] { NextFreeChannel(); })) << "every channel open";
   CloseFile(200);
   EXPECT_EQ(200, NextFreeChannel());
   CloseAllFiles();
@@ -360,15 +310,14 @@ TEST_F(FilesTest, ModeErrors) {
   OpenFile(f, 1, FileMode::ForReading);
   OpenFile(f, 2, FileMode::ForAppending);
   OpenFile(f, 3, FileMode::ForBytes);
-  ExpectRunError(kBadFileMode, [] { WriteBytes(1, "x"); }, "WriteBytes ForReading");
-  ExpectRunError(kBadFileMode, [] { WriteBytes(2, "x"); }, "WriteBytes ForAppending");
-  ExpectRunError(kBadFileMode, [] { AtEndOfFile(2); }, "AtEndOfFile ForAppending");
-  ExpectRunError(kBadFileMode, [] { ReadLine(2); }, "ReadLine ForAppending");
-  ExpectRunError(kBadFileMode, [] { ReadLine(3); }, "ReadLine ForBytes");
-  ExpectRunError(kBadFileMode, [] { MoveToPosition(1, 2); }, "MoveToPosition ForReading");
+  EXPECT_TRUE(RunErrorIs(kBadFileMode, [] { WriteBytes(1, "x"); })) << "WriteBytes ForReading";
+  EXPECT_TRUE(RunErrorIs(kBadFileMode, [] { WriteBytes(2, "x"); })) << "WriteBytes ForAppending";
+  EXPECT_TRUE(RunErrorIs(kBadFileMode, [] { AtEndOfFile(2); })) << "AtEndOfFile ForAppending";
+  EXPECT_TRUE(RunErrorIs(kBadFileMode, [] { ReadLine(2); })) << "ReadLine ForAppending";
+  EXPECT_TRUE(RunErrorIs(kBadFileMode, [] { ReadLine(3); })) << "ReadLine ForBytes";
+  EXPECT_TRUE(RunErrorIs(kBadFileMode, [] { MoveToPosition(1, 2); })) << "MoveToPosition ForReading";
   for (int32_t position : {0, -1, -2147483647 - 1}) {
-    ExpectRunError(kBadRecordNumber, [&] { MoveToPosition(3, position); },
-                   "MoveToPosition " + std::to_string(position));
+    EXPECT_TRUE(RunErrorIs(kBadRecordNumber, [&] { MoveToPosition(3, position); })) << "MoveToPosition " + std::to_string(position);
   }
   EXPECT_EQ("line\r\n", Read("f"));
 }
@@ -381,87 +330,37 @@ TEST_F(FilesTest, ByteChannelEndOfFileFollowsPosition) {
   EXPECT_TRUE(AtEndOfFile(1));
 }
 
-TEST(WildcardMatchTest, StarAndQuestionMarkIgnoringCase) {
-  struct Case {
-    const char* pattern;
-    const char* name;
-    bool match;
-  } cases[] = {
-      {"*.MSG", "12.msg", true},    {"*.MSG", "12.MSG", true},
-      {"*.MSG", "12.msgx", false},  {"*.MSG", "12.ms", false},
-      {"*.MSG", ".msg", true},      {"*.MSG", "msg", false},
-      {"*.msg", "1.2.MSG", true},   {"MOK.EXE", "mok.exe", true},
-      {"mok.exe", "mok.exe.bak", false},
-      {"?.msg", "1.msg", true},     {"?.msg", "12.msg", false},
-      {"?.msg", ".msg", false},     {"12.ms?", "12.ms", false},
-      {"*", "", true},              {"*", "anything", true},
-      {"", "", true},               {"", "a", false},
-      {"a*b*c", "aXbYbZc", true},   {"a*b*c", "aXbYbZ", false},
-      {"**x", "abx", true},         {"*a*", "bab", true},
-      {"\xe9*", "\xc9tude", false},  // only ASCII letters fold
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(c.match, WildcardMatch(c.pattern, c.name)) << c.pattern << " vs " << c.name;
-  }
-}
-
-TEST_F(FilesTest, SearchFindsOrdinaryVisibleFilesOnly) {
-  for (const char* name : {"12.msg", "13.MSG", "12.msgx", "12.ms", ".hidden.msg", "notes.txt"}) {
-    Write(name, "x");
-  }
-  fs::create_directory(dir_ / "dir.msg");
-  fs::create_symlink(dir_ / "13.MSG", dir_ / "link.msg");           // names an ordinary file
-  fs::create_directory_symlink(dir_ / "dir.msg", dir_ / "dlink.msg");  // names a directory
-
-  const std::vector<std::string> msgs = {"12.msg", "13.MSG", "link.msg"};
-  EXPECT_EQ(msgs, SearchAll(Path("*.MSG")));
-  EXPECT_EQ(msgs, SearchAll(dir_.string() + "/*.msg"));
-  const std::vector<std::string> all = {"12.ms", "12.msg", "12.msgx", "13.MSG", "link.msg",
-                                        "notes.txt"};
-  EXPECT_EQ(all, SearchAll(dir_.string() + "/")) << "a pattern ending in a separator";
-  EXPECT_EQ(std::vector<std::string>{"notes.txt"}, SearchAll(Path("NOTES.TXT")));
-  EXPECT_EQ(std::vector<std::string>{}, SearchAll(Path("*.zip")));
-  EXPECT_EQ(std::vector<std::string>{}, SearchAll(Path("nodir/*.msg")));
-
-  // The directory part is matched without regard to case too.
-  fs::create_directory(dir_ / "netmail");
-  Write("netmail/41.msg", "");
-  EXPECT_EQ(std::vector<std::string>{"41.msg"}, SearchAll(Path("NetMail/*.MSG")));
-}
-
-TEST_F(FilesTest, OneSearchAtATime) {
-  Write("a.msg", "");
-  Write("b.txt", "");
-  ExpectRunError(kIllegalFunctionCall, [] { FindNextFile(); }, "no search begun");
-
-  EXPECT_EQ("a.msg", FindFirstFile(Path("*.msg")));
-  EXPECT_EQ("b.txt", FindFirstFile(Path("*.txt"))) << "a new search replaces the old one";
-  EXPECT_EQ("", FindNextFile());
-  ExpectRunError(kIllegalFunctionCall, [] { FindNextFile(); }, "after the search ended");
-
-  EXPECT_EQ("", FindFirstFile(Path("*.zip")));
-  ExpectRunError(kIllegalFunctionCall, [] { FindNextFile(); }, "after an empty search");
-}
-
 TEST_F(FilesTest, FileExistsMeansAnOrdinaryFile) {
   Write("Email.dat", "");
   Write(".hidden", "");
   fs::create_directory(dir_ / "coord.key");
+  fs::create_symlink(dir_ / "Email.dat", dir_ / "link.dat");           // names an ordinary file
+  fs::create_directory_symlink(dir_ / "coord.key", dir_ / "dlink.key");  // names a directory
   EXPECT_TRUE(FileExists(Path("email.dat")));
   EXPECT_TRUE(FileExists(Path("EMAIL.DAT")));
   EXPECT_FALSE(FileExists(Path("HOLD.DAT")));
   EXPECT_FALSE(FileExists(Path(".hidden")));
   EXPECT_FALSE(FileExists(Path("coord.key"))) << "a directory is no file";
+  EXPECT_TRUE(FileExists(Path("LINK.DAT")));
+  EXPECT_FALSE(FileExists(Path("dlink.key")));
+  EXPECT_FALSE(FileExists(Path("nodir/email.dat")));
+  EXPECT_FALSE(FileExists(Path("Email.da?"))) << "no wildcards";
+
+  // The directory part is matched without regard to case too.
+  Write("netmail/41.msg", "");
+  EXPECT_TRUE(FileExists(Path("NetMail/41.MSG")));
 }
 
-TEST_F(FilesTest, DeleteFilesRemovesEveryMatch) {
-  for (const char* name : {"1.msg", "2.MSG", "3.msgx", ".4.msg", "keep.txt"}) Write(name, "");
-  fs::create_directory(dir_ / "5.msg");
-  DeleteFiles(Path("*.msg"));
-  EXPECT_EQ((std::vector<std::string>{".4.msg", "3.msgx", "5.msg", "keep.txt"}), Names());
+TEST_F(FilesTest, DeleteFilesRemovesEveryCaseOfTheName) {
+  for (const char* name : {"tovan.rst", "TOVAN.RST", "tovan.rstx", ".tovan.rst", "keep.txt"})
+    Write(name, "");
+  fs::create_directory(dir_ / "ToVaN.rst");
+  DeleteFiles(Path("Tovan.Rst"));
+  EXPECT_EQ((std::vector<std::string>{".tovan.rst", "ToVaN.rst", "keep.txt", "tovan.rstx"}),
+            Names());
 
   DeleteFiles(Path("KEEP.TXT"));
-  EXPECT_EQ((std::vector<std::string>{".4.msg", "3.msgx", "5.msg"}), Names());
+  EXPECT_EQ((std::vector<std::string>{".tovan.rst", "ToVaN.rst", "tovan.rstx"}), Names());
 }
 
 TEST_F(FilesTest, DeleteFilesErrors) {
@@ -469,11 +368,14 @@ TEST_F(FilesTest, DeleteFilesErrors) {
   Write(".hidden.msg", "");
   Write("tovan.rst", "");
   MakeReadOnly("tovan.rst");
-  ExpectRunError(kFileNotFound, [&] { DeleteFiles(Path("*.msg")); },
-                 "only a directory and a hidden file");
-  ExpectRunError(kFileNotFound, [&] { DeleteFiles(Path("nodir/*.msg")); }, "missing directory");
-  ExpectRunError(kFileNotFound, [&] { DeleteFiles(Path("none.rst")); }, "no match");
-  ExpectRunError(kPathFileAccessError, [&] { DeleteFiles(Path("TOVAN.RST")); }, "read-only file");
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { DeleteFiles(Path("5.msg")); })) << "a directory";
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { DeleteFiles(Path(".hidden.msg")); }))
+      << "a hidden file";
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { DeleteFiles(Path("nodir/5.msg")); }))
+      << "missing directory";
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { DeleteFiles(Path("none.rst")); })) << "no match";
+  EXPECT_TRUE(RunErrorIs(kPathFileAccessError, [&] { DeleteFiles(Path("TOVAN.RST")); }))
+      << "read-only file";
   EXPECT_TRUE(fs::exists(dir_ / "tovan.rst"));
 }
 

@@ -16,10 +16,6 @@ namespace {
 
 Text SignPosition(bool negative) { return negative ? "-" : " "; }
 
-Text WholeText(int64_t value) {
-  return SignPosition(value < 0) + std::to_string(value < 0 ? -value : value);
-}
-
 // `precision` significant digits (7 single, 15 double), exponent mark E or D.
 Text RealText(double value, int precision, char mark) {
   if (value == 0) return " 0";
@@ -117,8 +113,6 @@ constexpr int kExponentLimit = 100000;
 
 }  // namespace
 
-Text NumberText(int16_t value) { return WholeText(value); }
-Text NumberText(int32_t value) { return WholeText(value); }
 Text NumberText(float value) { return RealText(value, 7, 'E'); }
 Text NumberText(double value) { return RealText(value, 15, 'D'); }
 

@@ -11,9 +11,6 @@
 
 namespace tovan {
 
-// " 42", "-7", " 0".
-Text NumberText(int16_t value);
-Text NumberText(int32_t value);
 // " .5", "-.25", " 45123.5", " 1.234568E+07" (single), " 1.5D+20" (double).
 // An infinity or NaN, which no file of the program can produce, gives
 // " inf", "-inf" or " nan".

@@ -12,12 +12,6 @@ namespace tovan {
 namespace {
 
 TEST(NumberTextTest, WholeNumbers) {
-  EXPECT_EQ(NumberText(int16_t{-1}), "-1");
-  EXPECT_EQ(NumberText(int16_t{0}), " 0");
-  EXPECT_EQ(NumberText(int16_t{42}), " 42");
-  EXPECT_EQ(NumberText(int16_t{-32768}), "-32768");
-  EXPECT_EQ(NumberText(int32_t{2147483647}), " 2147483647");
-  EXPECT_EQ(NumberText(int32_t{-2147483647 - 1}), "-2147483648");
   EXPECT_EQ(PlainNumberText(int16_t{5}), "5");
   EXPECT_EQ(PlainNumberText(int16_t{0}), "0");
   EXPECT_EQ(PlainNumberText(int16_t{-12}), "-12");

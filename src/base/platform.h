@@ -42,7 +42,7 @@ std::string ResolvePath(const std::string& path);
 struct DirEntry {
   std::string name;     // bare name, as stored
   bool regular = false; // an ordinary file (not a directory, device, ...)
-  bool hidden = false;  // hidden from directory searches ("." names on POSIX)
+  bool hidden = false;  // hidden from the file lookups ("." names on POSIX)
 };
 // Reads the entries of a directory ("" is the current one) one at a time,
 // in the system's order, without "." and "..". A directory that cannot be

@@ -81,6 +81,14 @@ class GameDirForTest {
   std::filesystem::path dir_;
 };
 
+// Exactly `width` bytes, as a fixed column holds a text: the text cut to
+// the width or padded with blanks.
+inline std::string PaddedField(const std::string& text, size_t width) {
+  std::string field = text.substr(0, width);
+  field.resize(width, ' ');
+  return field;
+}
+
 // Whether `step` stops the run with run-time error `number`, raised in
 // `module` when one is given (kTovanModule, kFidoModule); a `number` of 0
 // asks that the step return. For EXPECT_TRUE, which then shows what the

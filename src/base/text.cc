@@ -32,9 +32,10 @@ constexpr std::array<unsigned char, 256> kUpper = MakeUpperTable();
 
 }  // namespace
 
-Text TrimLeft(const Text& text) {
+Text TrimBlanks(const Text& text) {
   size_t first = text.find_first_not_of(kBlank);
-  return first == Text::npos ? Text() : text.substr(first);
+  if (first == Text::npos) return Text();
+  return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
 }
 
 Text TrimRight(const Text& text) {
@@ -42,15 +43,11 @@ Text TrimRight(const Text& text) {
   return last == Text::npos ? Text() : text.substr(0, last + 1);
 }
 
-Text TrimBlanks(const Text& text) { return TrimLeft(TrimRight(text)); }
-
 Text UpperCase(const Text& text) {
   Text result = text;
   for (char& c : result) c = static_cast<char>(kUpper[static_cast<unsigned char>(c)]);
   return result;
 }
-
-int TextLength(const Text& text) { return static_cast<int>(text.size()); }
 
 Text LeftPart(const Text& text, int count, Where where) {
   if (count < 0) Fail(kIllegalFunctionCall, where);
@@ -89,23 +86,11 @@ int FindText(const Text& text, const Text& sought, Where where) {
   return FindText(1, text, sought, where);
 }
 
-Text CharText(int code, Where where) {
-  if (code < 0 || code > 255) Fail(kIllegalFunctionCall, where);
-  return Text(1, static_cast<char>(code));
-}
-
 Text RepeatChar(int count, int code, Where where) {
   if (count < 0) Fail(kIllegalFunctionCall, where);
   return Text(static_cast<size_t>(count), static_cast<char>(code & 0xFF));
 }
 
 Text Blanks(int count, Where where) { return RepeatChar(count, kBlank, where); }
-
-Text StoreField(const Text& text, int width) {
-  size_t n = width < 0 ? 0 : static_cast<size_t>(width);
-  Text field = text.substr(0, n);
-  field.resize(n, kBlank);
-  return field;
-}
 
 }  // namespace tovan

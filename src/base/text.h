@@ -12,13 +12,12 @@ namespace tovan {
 
 using Text = std::string;
 
-Text TrimLeft(const Text& text);
-Text TrimRight(const Text& text);
-// Blanks removed at both ends; tabs, NULs and inner blanks stay.
+// Blanks removed at both ends, or at the end only; tabs, NULs and inner
+// blanks stay.
 Text TrimBlanks(const Text& text);
+Text TrimRight(const Text& text);
 // a-z to A-Z, and the 32 lower/upper pairs of code page 850 above 80h.
 Text UpperCase(const Text& text);
-int TextLength(const Text& text);
 
 // The first / last `count` bytes; the whole text when count reaches past it.
 // A negative count is error 5.
@@ -35,13 +34,9 @@ Text MidPart(const Text& text, int start, Where where = Where::current());
 int FindText(int start, const Text& text, const Text& sought, Where where = Where::current());
 int FindText(const Text& text, const Text& sought, Where where = Where::current());
 
-// The one-byte text of `code`; outside 0..255 is error 5.
-Text CharText(int code, Where where = Where::current());
 // `count` copies of the low 8 bits of `code`; a negative count is error 5.
 Text RepeatChar(int count, int code, Where where = Where::current());
 Text Blanks(int count, Where where = Where::current());
-// Exactly `width` bytes: the text cut to width, or padded with blanks.
-Text StoreField(const Text& text, int width);
 
 }  // namespace tovan
 

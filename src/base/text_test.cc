@@ -7,23 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include "base/test_support.h"
+
 namespace tovan {
 namespace {
-
-int ErrorOf(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const RunError& error) {
-    return error.number();
-  }
-  return 0;
-}
 
 TEST(TextTest, TrimsBlanksOnly) {
   EXPECT_EQ(TrimBlanks("\t\t"), "\t\t");
   EXPECT_EQ(TrimBlanks("  a b  "), "a b");
   EXPECT_EQ(TrimBlanks("   "), "");
-  EXPECT_EQ(TrimLeft("  x "), "x ");
+  EXPECT_EQ(TrimBlanks("  x "), "x");
   EXPECT_EQ(TrimRight("  x "), "  x");
   EXPECT_EQ(TrimBlanks(Text(" \0a\0 ", 5)), Text("\0a\0", 3));
 }
@@ -87,18 +80,12 @@ TEST(TextTest, FindText) {
   EXPECT_EQ(FindText("a:b", ":"), 2);
 }
 
-TEST(TextTest, CharsAndFields) {
-  EXPECT_EQ(CharText(0), Text(1, '\0'));
-  EXPECT_EQ(CharText(255), "\xFF");
+TEST(TextTest, RepeatedChars) {
   EXPECT_EQ(RepeatChar(3, 'x'), "xxx");
   EXPECT_EQ(RepeatChar(2, 0x141), "AA");  // low 8 bits
   EXPECT_EQ(RepeatChar(2, -1), "\xFF\xFF");
   EXPECT_EQ(RepeatChar(0, 'x'), "");
   EXPECT_EQ(Blanks(3), "   ");
-  EXPECT_EQ(StoreField("ab", 4), "ab  ");
-  EXPECT_EQ(StoreField("abcdef", 4), "abcd");
-  EXPECT_EQ(StoreField("", 0), "");
-  EXPECT_EQ(TextLength(Text("a\0b", 3)), 3);
 }
 
 TEST(TextTest, RefusedArgumentsAreError5) {
@@ -109,12 +96,11 @@ TEST(TextTest, RefusedArgumentsAreError5) {
       [] { MidPart("abc", 1, -1); },
       [] { MidPart("", 0, 0); },
       [] { FindText(0, "abc", "a"); },
-      [] { CharText(256); },
-      [] { CharText(-1); },
       [] { RepeatChar(36 - 37, ' '); },
       [] { Blanks(-1); },
   };
-  for (size_t i = 0; i < std::size(refused); ++i) EXPECT_EQ(ErrorOf(refused[i]), 5) << "case " << i;
+  for (size_t i = 0; i < std::size(refused); ++i)
+    EXPECT_TRUE(RunErrorIs(kIllegalFunctionCall, refused[i])) << "case " << i;
 }
 
 }  // namespace
