@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/platform.h"
+
 namespace tovan {
 
 namespace {

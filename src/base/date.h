@@ -4,8 +4,8 @@
 #ifndef TOVAN_BASE_DATE_H_
 #define TOVAN_BASE_DATE_H_
 
+#include "base/clock_reading.h"
 #include "base/error.h"
-#include "base/platform.h"
 #include "base/text.h"
 
 namespace tovan {

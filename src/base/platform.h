@@ -11,16 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "base/clock_reading.h"
 #include "base/error.h"
 
 namespace tovan {
 
 // ---- Clock --------------------------------------------------------------
 
-struct ClockReading {
-  int year = 0, month = 0, day = 0;
-  int hour = 0, minute = 0, second = 0, hundredths = 0;
-};
 // Local date and time, to the hundredth where the system gives it.
 ClockReading ReadClock();
 // A steady count of milliseconds, for pauses.

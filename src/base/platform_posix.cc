@@ -30,9 +30,9 @@ namespace tovan {
 
 namespace {
 
-// What an errno means in the program's terms. `opening` selects the meaning
-// of a missing name: a missing file (53) or, when creating, a missing
-// directory (76).
+// What an errno means in the program's terms. `missingIsDirectory` selects
+// the meaning of a missing name: a missing file (53) or, when creating, a
+// missing directory (76).
 int OsErrorNumber(int error, bool missingIsDirectory) {
   switch (error) {
     case ENOENT:
