@@ -67,9 +67,9 @@ TEST(ReconAuditTest, JudgeBbsLine) {
 TEST(ReconAuditTest, AnUnreadableDateStopsTheRun) {
   for (std::string date : {"", "yesterday", "13/01/1997", "02/29/1900", "01/01/2079"}) {
     std::string line = ReportLine("1", "A", date, "2.1");
-    EXPECT_TRUE(
-        RunErrorIs(kIllegalFunctionCall, [&] { JudgeBbsLine(line, "2.1", 14, kToday, 1997); }))
-        << date;
+    EXPECT_TRUE(RunErrorIs(kIllegalFunctionCall, [&] {
+      JudgeBbsLine(line, "2.1", 14, kToday, 1997);
+    })) << date;
   }
 }
 

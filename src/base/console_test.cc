@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/platform.h"
+#include "base/test_support.h"
 
 namespace tovan {
 namespace {
@@ -63,13 +64,7 @@ TEST_F(ConsoleTest, PrintCenteredTooLongStartsInColumnOne) {
     EXPECT_EQ(shown, length);
     EXPECT_EQ(CursorRow(), 4 + (length + 79) / 80) << length;
   }
-  int number = 0;
-  try {
-    PrintCentered("x", 10, 26);
-  } catch (const RunError& error) {
-    number = error.number();
-  }
-  EXPECT_EQ(number, 5);
+  EXPECT_TRUE(RunErrorIs(kIllegalFunctionCall, [] { PrintCentered("x", 10, 26); }));
 }
 
 // What a run writes when its output is not a terminal: the screen's lines in

@@ -9,17 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/test_support.h"
+
 namespace tovan {
 namespace {
-
-int DateErrorOf(const Text& text, int currentYear) {
-  try {
-    DateTextToSerialIn(text, currentYear);
-  } catch (const RunError& error) {
-    return error.number();
-  }
-  return 0;
-}
 
 ClockReading At(int hour, int minute, int second, int hundredths) {
   return ClockReading{2023, 7, 14, hour, minute, second, hundredths};
@@ -34,12 +27,8 @@ TEST(DateTest, SerialFromDate) {
   EXPECT_EQ(SerialFromDate(2000, 2, 29, 12, 0, 0), 36585.5);
   for (auto [year, month, day] : {std::tuple{1752, 12, 31}, {2079, 1, 1}, {2023, 2, 29},
                                   {2023, 13, 1}, {2023, 4, 31}, {2023, 1, 0}}) {
-    try {
-      SerialFromDate(year, month, day);
-      ADD_FAILURE() << year << "-" << month << "-" << day;
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.number(), 5);
-    }
+    EXPECT_TRUE(RunErrorIs(kIllegalFunctionCall, [&] { SerialFromDate(year, month, day); }))
+        << year << "-" << month << "-" << day;
   }
 }
 
@@ -96,12 +85,8 @@ TEST(DateTest, FormatMoment) {
       {HUGE_VAL, "dd mmm yy"}, {-HUGE_VAL, "dd mmm yy"}, {nan, "dd mmm yy"}, {1e300, "dd mmm yy"},
   };
   for (const Refused& r : refused) {
-    try {
-      FormatMoment(r.moment, r.pattern);
-      ADD_FAILURE() << r.moment << " " << r.pattern;
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.number(), 5);
-    }
+    EXPECT_TRUE(RunErrorIs(kIllegalFunctionCall, [&] { FormatMoment(r.moment, r.pattern); }))
+        << r.moment << " " << r.pattern;
   }
 }
 
@@ -182,7 +167,10 @@ TEST(DateTextTest, UnreadableOrImpossibleDatesAreError5) {
       "1/2/1997 1:2:3 AM AM",  // eight items
       "\xff/1/1997",
   };
-  for (const Text& text : refused) EXPECT_EQ(DateErrorOf(text, 2025), 5) << "'" << text << "'";
+  for (const Text& text : refused) {
+    EXPECT_TRUE(RunErrorIs(kIllegalFunctionCall, [&] { DateTextToSerialIn(text, 2025); }))
+        << "'" << text << "'";
+  }
 }
 
 TEST(DateTextTest, ArbitraryBytesGiveADateOrError5) {
@@ -191,8 +179,9 @@ TEST(DateTextTest, ArbitraryBytesGiveADateOrError5) {
   for (int round = 0; round < 20000; ++round) {
     Text text(random() % 24, ' ');
     for (char& c : text) c = alphabet[random() % (sizeof alphabet - 1)];
-    int error = DateErrorOf(text, 2025);
-    EXPECT_TRUE(error == 0 || error == 5) << "'" << text << "'";
+    auto read = [&] { DateTextToSerialIn(text, 2025); };
+    EXPECT_TRUE(RunErrorIs(0, read) || RunErrorIs(kIllegalFunctionCall, read))
+        << "'" << text << "'";
   }
 }
 

@@ -266,17 +266,21 @@ TEST_F(FilesTest, ChannelErrors) {
   Write("f", "line\r\n");
   const std::string f = Path("f");
   for (int channel : {0, -1, 256, 1000}) {
-    EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [&] { OpenFile(f, channel, FileMode::ForReading); })) << "open channel " + std::to_string(channel);
+    EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [&] {
+      OpenFile(f, channel, FileMode::ForReading);
+    })) << "open channel " + std::to_string(channel);
   }
   OpenFile(f, 255, FileMode::ForReading);
   OpenFile(f, 7, FileMode::ForReading);
-  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [&] { OpenFile(f, 7, FileMode::ForBytes); })) << "channel already open";
+  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [&] { OpenFile(f, 7, FileMode::ForBytes); }))
+      << "channel already open";
   EXPECT_EQ("line", ReadLine(7)) << "the refused open disturbed the open channel";
 
   // Channels that are not open.
   EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [] { ReadLine(3); })) << "ReadLine";
   EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [] { AtEndOfFile(3); })) << "AtEndOfFile";
-  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [] { NextBytePosition(300); })) << "NextBytePosition";
+  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [] { NextBytePosition(300); }))
+      << "NextBytePosition";
   EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [] { MoveToPosition(0, 1); })) << "MoveToPosition";
   EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [] { WriteBytes(3, "x"); })) << "WriteBytes";
   CloseFile(3);
@@ -315,9 +319,11 @@ TEST_F(FilesTest, ModeErrors) {
   EXPECT_TRUE(RunErrorIs(kBadFileMode, [] { AtEndOfFile(2); })) << "AtEndOfFile ForAppending";
   EXPECT_TRUE(RunErrorIs(kBadFileMode, [] { ReadLine(2); })) << "ReadLine ForAppending";
   EXPECT_TRUE(RunErrorIs(kBadFileMode, [] { ReadLine(3); })) << "ReadLine ForBytes";
-  EXPECT_TRUE(RunErrorIs(kBadFileMode, [] { MoveToPosition(1, 2); })) << "MoveToPosition ForReading";
+  EXPECT_TRUE(RunErrorIs(kBadFileMode, [] { MoveToPosition(1, 2); }))
+      << "MoveToPosition ForReading";
   for (int32_t position : {0, -1, -2147483647 - 1}) {
-    EXPECT_TRUE(RunErrorIs(kBadRecordNumber, [&] { MoveToPosition(3, position); })) << "MoveToPosition " + std::to_string(position);
+    EXPECT_TRUE(RunErrorIs(kBadRecordNumber, [&] { MoveToPosition(3, position); }))
+        << "MoveToPosition " + std::to_string(position);
   }
   EXPECT_EQ("line\r\n", Read("f"));
 }
@@ -334,7 +340,7 @@ TEST_F(FilesTest, FileExistsMeansAnOrdinaryFile) {
   Write("Email.dat", "");
   Write(".hidden", "");
   fs::create_directory(dir_ / "coord.key");
-  fs::create_symlink(dir_ / "Email.dat", dir_ / "link.dat");           // names an ordinary file
+  fs::create_symlink(dir_ / "Email.dat", dir_ / "link.dat");             // names an ordinary file
   fs::create_directory_symlink(dir_ / "coord.key", dir_ / "dlink.key");  // names a directory
   EXPECT_TRUE(FileExists(Path("email.dat")));
   EXPECT_TRUE(FileExists(Path("EMAIL.DAT")));

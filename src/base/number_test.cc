@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/test_support.h"
+
 namespace tovan {
 namespace {
 
@@ -175,22 +177,10 @@ TEST(RoundToWholeTest, HalfToEven) {
 
 TEST(RoundToWholeTest, OutOfRangeIsOverflow) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  for (double value : {32767.5, -32769.0, 1e300, HUGE_VAL, -HUGE_VAL, nan}) {
-    try {
-      RoundToWhole(value);
-      ADD_FAILURE() << value;
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.number(), 6) << value;
-    }
-  }
-  for (double value : {2147483647.5, -2147483648.6, HUGE_VAL, nan}) {
-    try {
-      RoundToWhole32(value);
-      ADD_FAILURE() << value;
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.number(), 6) << value;
-    }
-  }
+  for (double value : {32767.5, -32769.0, 1e300, HUGE_VAL, -HUGE_VAL, nan})
+    EXPECT_TRUE(RunErrorIs(kOverflow, [&] { RoundToWhole(value); })) << value;
+  for (double value : {2147483647.5, -2147483648.6, HUGE_VAL, nan})
+    EXPECT_TRUE(RunErrorIs(kOverflow, [&] { RoundToWhole32(value); })) << value;
 }
 
 }  // namespace

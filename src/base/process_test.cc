@@ -4,15 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/files.h"
 #include "base/platform.h"
+#include "base/test_support.h"
 
 namespace tovan {
 namespace {
@@ -54,20 +52,10 @@ TEST(CommandTailTest, JoinsDropsLeadingBlanksAndUpperCases) {
 
 class RunCommandTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    dir_ = fs::temp_directory_path() / ("tovan-process-" + std::to_string(random()));
-    fs::create_directory(dir_);
-  }
-  void TearDown() override {
-    CloseAllFiles();
-    fs::remove_all(dir_);
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  fs::path dir_;
+  std::string Read(const std::string& name) const { return game_.Read(name); }
+
+  GameDirForTest game_;
+  const fs::path& dir_ = game_.path();
 };
 
 TEST_F(RunCommandTest, RunsAndWaitsUpTo124Characters) {
@@ -81,12 +69,8 @@ TEST_F(RunCommandTest, RunsAndWaitsUpTo124Characters) {
 TEST_F(RunCommandTest, LongerCommandLineIsRefused) {
   std::string command = "echo run >" + (dir_ / "out").string();
   command.resize(125, ' ');
-  try {
-    RunCommand(command);
-    ADD_FAILURE() << "a 125-character command line ran";
-  } catch (const RunError& e) {
-    EXPECT_EQ(kIllegalFunctionCall, e.number());
-  }
+  EXPECT_TRUE(RunErrorIs(kIllegalFunctionCall, [&] { RunCommand(command); }))
+      << "a 125-character command line";
   EXPECT_FALSE(fs::exists(dir_ / "out"));
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/test_support.h"
+
 namespace tovan {
 namespace {
 
@@ -113,13 +115,9 @@ TEST(ScreenTest, PlaceCursorLimits) {
   };
   for (const Case& c : cases) {
     Screen screen;
-    int number = 0;
-    try {
-      screen.PlaceCursor(c.row, c.column);
-    } catch (const RunError& error) {
-      number = error.number();
-    }
-    EXPECT_EQ(number, c.refused ? 5 : 0) << c.row << "," << c.column;
+    EXPECT_TRUE(RunErrorIs(c.refused ? kIllegalFunctionCall : 0,
+                           [&] { screen.PlaceCursor(c.row, c.column); }))
+        << c.row << "," << c.column;
   }
 }
 

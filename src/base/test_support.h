@@ -99,17 +99,15 @@ inline ::testing::AssertionResult RunErrorIs(int number, const std::function<voi
     step();
   } catch (const RunError& error) {
     if (error.number() != number)
-      return ::testing::AssertionFailure() << "stopped with error " << error.number()
-                                           << " in module \"" << error.module() << "\", expected "
-                                           << number;
+      return ::testing::AssertionFailure()
+             << "stopped with error " << error.number() << " in module \"" << error.module()
+             << "\", expected " << number;
     if (module != nullptr && error.module() != module)
       return ::testing::AssertionFailure() << "error " << number << " named module \""
-                                           << error.module() << "\", expected \"" << module
-                                           << "\"";
+                                           << error.module() << "\", expected \"" << module << "\"";
     return ::testing::AssertionSuccess();
   }
-  if (number != 0)
-    return ::testing::AssertionFailure() << "returned, expected error " << number;
+  if (number != 0) return ::testing::AssertionFailure() << "returned, expected error " << number;
   return ::testing::AssertionSuccess();
 }
 

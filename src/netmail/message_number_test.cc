@@ -51,13 +51,17 @@ TEST_F(MessageNumberTest, NextAfterTheHighestOfTheNames) {
       {{"12.old.msg"}, {}, 13, "the stem ends at the first dot"},
       {{"README.msg", "notes.msg"}, {}, 2, "no number counts as 0"},
       {{"-5.msg", "+6.msg"}, {}, 7, "a negative stem never raises it"},
-      {{"3.msg", "12.txt", "13.ms", "14.msgx", "15msg", "16.msg.bak"}, {}, 4,
+      {{"3.msg", "12.txt", "13.ms", "14.msgx", "15msg", "16.msg.bak"},
+       {},
+       4,
        "other extensions are not seen"},
       {{"2.msg", "40.MSG", "41.Msg"}, {}, 42, "the extension in any case"},
       {{"2.msg", ".50.msg"}, {}, 3, "hidden files are not seen"},
       {{"2.msg"}, {"60.msg"}, 3, "nor are directories"},
       {{"2147483646.msg"}, {}, 2147483647, "up to the largest 32-bit number"},
-      {{"4.msg", "2147483648.msg", "99999999999.msg", "9E99.msg"}, {}, 5,
+      {{"4.msg", "2147483648.msg", "99999999999.msg", "9E99.msg"},
+       {},
+       5,
        "stems beyond 32 bits are ignored"},
       {{"100000000.msg"}, {}, 100000001, "nine digits"},
       {{"1 2.msg", "1E2.msg"}, {}, 101, "stems read by the text-to-number rule"},
@@ -108,7 +112,8 @@ TEST_F(MessageNumberTest, OnlyAWholeLowerCaseOneMsgHoldsAMark) {
 
 TEST_F(MessageNumberTest, NoNumberAfterTheLargest) {
   Write("2147483647.msg");
-  EXPECT_TRUE(RunErrorIs(kOverflow, [&] { NextMessageNumber(Dir()); }, kFidoModule));
+  EXPECT_TRUE(RunErrorIs(
+      kOverflow, [&] { NextMessageNumber(Dir()); }, kFidoModule));
 }
 
 TEST_F(MessageNumberTest, DirectoryTextAsGiven) {

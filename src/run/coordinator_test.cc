@@ -9,9 +9,9 @@
 #include <map>
 #include <string>
 
-#include "base/test_support.h"
 #include "audit/run_settings.h"
 #include "base/console.h"
+#include "base/test_support.h"
 
 namespace tovan {
 namespace {
