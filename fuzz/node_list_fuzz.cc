@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzDir::Get().Write("XXnodes.dat", data + numberBytes, size - numberBytes);
 
   NodeEntry entry;
-  int error = RunErrorOf([&] { entry = FindNodeEntryIn("XXnodes.dat", bbsNumber); });
+  int error = RunErrorOf([&] { entry = FindNodeEntry("XX", bbsNumber); });
   CloseAllFiles();  // as the top of the run does after an error
 
   const std::vector<Text> lines = AllLines("XXnodes.dat");
@@ -39,6 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const Text word = FirstWordOf(Text(reinterpret_cast<const char*>(data), size));
   FuzzCheck(word.find(' ') == Text::npos, "a first word holds a blank");
-  CheckNoChannelOpen("FindNodeEntryIn");
+  CheckNoChannelOpen("FindNodeEntry");
   return 0;
 }

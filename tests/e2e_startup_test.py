@@ -248,14 +248,17 @@ class ResetOptionTest(harness.TempDirTest):
 
 class TerminalRestoreTest(harness.TempDirTest):
 
-    def test_terminal_is_restored_after_sigterm(self):
-        pid, fd = harness.spawn_in_terminal(game_dir(self.tmp))
-        time.sleep(1.0)  # inside the wrong-directory screen's 5-second pause
+    def assert_restored_after_signal(self, pid, fd, signal_number, end=None):
+        """Waits for the run to die of the signal (`end` ends it, once the
+        terminal is seen in the run's mode); the terminal's modes must be
+        back and the colours reset. Gives all that the run wrote."""
         raw = termios.tcgetattr(fd)
         self.assertFalse(raw[3] & termios.ICANON)  # keys one at a time while running
-        os.kill(pid, signal.SIGTERM)
+        if end:
+            end()
         _, status = os.waitpid(pid, 0)
         self.assertTrue(os.WIFSIGNALED(status))
+        self.assertEqual(os.WTERMSIG(status), signal_number)
         restored = termios.tcgetattr(fd)
         self.assertTrue(restored[3] & termios.ICANON)
         self.assertTrue(restored[3] & termios.ECHO)
@@ -271,6 +274,28 @@ class TerminalRestoreTest(harness.TempDirTest):
         os.close(fd)
         self.assertIn(b"\x1b[0m", out)  # colours reset on the way out
         self.assertNotIn(b"\x1b[?1049h", out)  # never the alternate screen
+        return out
+
+    def test_terminal_is_restored_after_sigterm(self):
+        pid, fd = harness.spawn_in_terminal(game_dir(self.tmp))
+        time.sleep(1.0)  # inside the wrong-directory screen's 5-second pause
+        self.assert_restored_after_signal(pid, fd, signal.SIGTERM,
+                                          lambda: os.kill(pid, signal.SIGTERM))
+
+    def test_a_fault_of_the_program_restores_the_terminal(self):
+        tool = harness.test_tool("throwing_run", "TOVAN_THROWING_RUN")
+        if not os.path.exists(tool):
+            harness.skip_with_reason(self, "the test tool is not built at " + tool)
+        for how in ["throw", "abort"]:
+            with self.subTest(how=how):
+                pid, fd = harness.spawn_in_terminal(self.tmp, [how], binary=tool)
+                time.sleep(0.5)  # inside the failing step's 1-second pause
+                out = self.assert_restored_after_signal(pid, fd, signal.SIGABRT)
+                self.assertIn(b"A step that is about to fail", out)
+                if how == "throw":
+                    # The terminal was given back before the exception went on
+                    # to end the program with the runtime's complaint.
+                    self.assertLess(out.rindex(b"\x1b[0m"), out.index(b"std::logic_error"))
 
 
 if __name__ == "__main__":

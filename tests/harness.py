@@ -28,6 +28,17 @@ def tovan():
     return os.path.abspath(os.environ.get("TOVAN_BINARY") or os.path.join(build_dir(), "tovan"))
 
 
+def test_tool(name, variable):
+    """A test tool built beside the binary (tests/CMakeLists.txt): its path
+    from the environment variable CTest sets, else from the build tree."""
+    return os.environ.get(variable) or os.path.join(build_dir(), "tests", name)
+
+
+def write_message_tool():
+    """The tool that writes stored messages with the program's writer."""
+    return test_tool("write_message", "TOVAN_WRITE_MESSAGE")
+
+
 def skip_unless(condition, reason):
     """Ends the whole script as skipped (CTest's code 77) with the reason."""
     if not condition:
@@ -161,15 +172,18 @@ def pc_screen():
     return PcScreen(80, 25)
 
 
-def spawn_in_terminal(cwd, args=(), term="xterm"):
-    """Starts tovan in cwd on a new 80x25 pseudo-terminal with TERM set to
-    `term` (None: unset); gives (pid, the terminal's master side)."""
+def spawn_in_terminal(cwd, args=(), term="xterm", binary=None):
+    """Starts tovan (or `binary`) in cwd on a new 80x25 pseudo-terminal with
+    TERM set to `term` (None: unset); gives (pid, the terminal's master
+    side). A run that a test ends by a signal leaves no core file."""
     import fcntl
+    import resource
     import struct
     import termios
-    binary = tovan()
+    binary = binary or tovan()
     pid, fd = pty.fork()
     if pid == 0:
+        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
         os.chdir(cwd)
         if term is None:
             os.environ.pop("TERM", None)

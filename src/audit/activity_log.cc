@@ -3,14 +3,11 @@
 // editor left near the end is written over rather than kept before the line.
 #include "audit/activity_log.h"
 
+#include "audit/file_names.h"
 #include "base/date.h"
 #include "base/files.h"
 
 namespace tovan {
-
-namespace {
-const Text kLogName = "TOVAN.LOG";
-}  // namespace
 
 Text LogLineText(const Text& todayText, const Text& clockText, const Text& recipientText,
                  const Text& reasonText) {
@@ -21,12 +18,12 @@ Text LogLineText(const Text& todayText, const Text& clockText, const Text& recip
 
 void LogMessageSent(const Text& reasonText, const Text& recipientText) {
   int channel = NextFreeChannel();
-  OpenFile(kLogName, channel, FileMode::ForAppending);
+  OpenFile(kActivityLogName, channel, FileMode::ForAppending);
   int32_t position = NextBytePosition(channel);
   CloseFile(channel);
 
   channel = NextFreeChannel();
-  OpenFile(kLogName, channel, FileMode::ForBytes);
+  OpenFile(kActivityLogName, channel, FileMode::ForBytes);
   MoveToPosition(channel, position);
   // Date and time are two readings of the clock, the date first.
   Text todayText = TodayText();

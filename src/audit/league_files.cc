@@ -2,7 +2,7 @@
 // fixed columns.
 #include "audit/league_files.h"
 
-#include "audit/run_settings.h"
+#include "audit/file_names.h"
 #include "base/files.h"
 
 namespace tovan {
@@ -20,7 +20,7 @@ Text ColumnField(const Text& line, int start, int width) {
 BbsConfig ReadBbsConfig() {
   BbsConfig config;
   int channel = NextFreeChannel();
-  OpenFile("bbs.cfg", channel, FileMode::ForReading);
+  OpenFile(kBbsConfigName, channel, FileMode::ForReading);
   config.coordinatorName = ReadLine(channel);
   config.line2 = ReadLine(channel);
   config.systemAddress = ReadLine(channel);
@@ -34,7 +34,7 @@ BbsConfig ReadBbsConfig() {
 LineTable ReadLeagueReport() {
   LineTable bbsTable;
   int channel = NextFreeChannel();
-  OpenFile("bbsinfo.lst", channel, FileMode::ForReading);
+  OpenFile(kLeagueReportName, channel, FileMode::ForReading);
   ReadLine(channel);  // the header
   int counter = 0;
   while (!AtEndOfFile(channel)) {
@@ -62,7 +62,7 @@ Text ReferenceVersion(const LineTable& bbsTable) {
   return CutBbsFields(bbsTable.Entry(1)).bbsVersion;
 }
 
-Text NodeListName(const Text& gameCode) { return gameCode + "nodes.dat"; }
+Text NodeListName(const Text& gameCode) { return gameCode + kNodeListSuffix; }
 
 Text FirstWordOf(const Text& nodeListLine) {
   Text line = TrimBlanks(UpperCase(nodeListLine));
@@ -70,14 +70,10 @@ Text FirstWordOf(const Text& nodeListLine) {
   return blank == Text::npos ? line : line.substr(0, blank);
 }
 
-NodeEntry FindNodeEntry(const Text& bbsNumber) {
-  return FindNodeEntryIn(NodeListName(Settings().gameCode), bbsNumber);
-}
-
-NodeEntry FindNodeEntryIn(const Text& nodeListName, const Text& bbsNumber) {
+NodeEntry FindNodeEntry(const Text& gameCode, const Text& bbsNumber) {
   NodeEntry entry;
   int channel = NextFreeChannel();
-  OpenFile(nodeListName, channel, FileMode::ForReading);
+  OpenFile(NodeListName(gameCode), channel, FileMode::ForReading);
   while (!AtEndOfFile(channel)) {
     // Every line is looked at, not only the number lines: the first line in
     // file order whose first word is the number wins.

@@ -60,12 +60,11 @@ struct NodeEntry {
   Text nameLine;     // as read, when found
   Text addressLine;  // as read, when found; else empty
 };
-// Scans the node list of the game in force for the first line whose first
+// Scans the node list of the game `gameCode` for the first line whose first
 // word is `bbsNumber` and gives the two lines after it as the entry's name
 // and address. 53 when the list is missing; 62 when the matching line is its
 // last or next-to-last.
-NodeEntry FindNodeEntry(const Text& bbsNumber);
-NodeEntry FindNodeEntryIn(const Text& nodeListName, const Text& bbsNumber);
+NodeEntry FindNodeEntry(const Text& gameCode, const Text& bbsNumber);
 
 }  // namespace tovan
 

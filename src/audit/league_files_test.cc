@@ -84,19 +84,19 @@ TEST(LeagueFilesTest, FindNodeEntryTakesTheFirstLineWhoseFirstWordIsTheNumber) {
       {"", false, "", ""},  // an empty number matches only an empty line
   };
   for (const auto& c : cases) {
-    NodeEntry e = FindNodeEntryIn("MOnodes.dat", c.number);
+    NodeEntry e = FindNodeEntry("MO", c.number);
     EXPECT_EQ(c.found, e.found) << c.number;
     EXPECT_EQ(c.name, e.nameLine) << c.number;
     EXPECT_EQ(c.address, e.addressLine) << c.number;
   }
   // A matching line with only one line after it: the address is past the end.
-  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { FindNodeEntryIn("MOnodes.dat", "9"); }));
+  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { FindNodeEntry("MO", "9"); }));
 }
 
 TEST(LeagueFilesTest, AnEarlierLineWhoseFirstWordIsTheNumberWins) {
   GameDirForTest dir;
   dir.Write("ZInodes.dat", "4\r\n1 Up North\r\n1:1/4\r\n1\r\nOne\r\n1:1/1\r\n");
-  NodeEntry e = FindNodeEntryIn(NodeListName("ZI"), "1");
+  NodeEntry e = FindNodeEntry("ZI", "1");
   EXPECT_EQ("1:1/4", e.nameLine);
   EXPECT_EQ("1", e.addressLine);
 }

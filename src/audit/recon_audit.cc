@@ -3,8 +3,8 @@
 // (rows 6 to 23) whenever a block leaves the cursor below row 15.
 #include "audit/recon_audit.h"
 
+#include "audit/file_names.h"
 #include "audit/recon_message.h"
-#include "audit/run_settings.h"
 #include "audit/templates.h"
 #include "base/console.h"
 #include "base/number.h"
@@ -89,8 +89,8 @@ BbsJudgement JudgeBbsLine(const Text& bbsLine, const Text& referenceVersion, flo
   return judgement;
 }
 
-void AuditLeague() {
-  const Text leagueLabel = LeagueLabel(Settings().gameCode);
+void AuditLeague(const RunSettings& settings) {
+  const Text leagueLabel = LeagueLabel(settings.gameCode);
   const BbsConfig config = ReadBbsConfig();
   const LineTable bbsTable = ReadLeagueReport();
   const Templates templates = LoadTemplates();
@@ -110,7 +110,7 @@ void AuditLeague() {
     // A failure while this BBS is audited names its line of the report
     // (the header is line 1) and its text, without the trailing blanks of
     // the unused columns.
-    ContextScope context("bbsinfo.lst line " + PlainNumberText(entry + 1) + ": \"" +
+    ContextScope context(kLeagueReportName + Text(" line ") + PlainNumberText(entry + 1) + ": \"" +
                          TrimRight(bbsLine) + "\"");
     BbsFields fields = CutBbsFields(bbsLine);
     SetColour(9);
@@ -130,7 +130,7 @@ void AuditLeague() {
       case Verdict::kNoRecon:
         SetColour(12);
         PrintLine("    No Recons Recived. Writing Message!");
-        SendReconMessage(config, leagueLabel, judgement.fields, templates.noReconSection,
+        SendReconMessage(settings, config, leagueLabel, judgement.fields, templates.noReconSection,
                          templates.noReconSubject, "No Recon's");
         break;
       case Verdict::kOldRecon:
@@ -138,7 +138,7 @@ void AuditLeague() {
         PrintLine("    Old Recon was dectected, Older than" +
                   NumberText(static_cast<float>(templates.maxAgeDays - 1)) + " days.");
         PrintLine("    Recon out of date. Writing Message!");
-        SendReconMessage(config, leagueLabel, judgement.fields, templates.oldReconSection,
+        SendReconMessage(settings, config, leagueLabel, judgement.fields, templates.oldReconSection,
                          templates.oldReconSubject, "Old Recon");
         break;
       case Verdict::kWrongVersion:
@@ -146,7 +146,7 @@ void AuditLeague() {
         PrintLine("    Sysop is Running Version " + judgement.fields.bbsVersion);
         PrintLine("    We are running Version " + referenceVersion);
         PrintLine("    Version Number is Wrong. Writing Message!");
-        SendReconMessage(config, leagueLabel, judgement.fields, templates.versionSection,
+        SendReconMessage(settings, config, leagueLabel, judgement.fields, templates.versionSection,
                          templates.versionSubject, "Wrong Version");
         break;
       case Verdict::kPassed:

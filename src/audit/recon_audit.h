@@ -5,6 +5,7 @@
 #define TOVAN_AUDIT_RECON_AUDIT_H_
 
 #include "audit/league_files.h"
+#include "audit/run_settings.h"
 #include "base/date.h"
 #include "base/text.h"
 
@@ -12,7 +13,7 @@ namespace tovan {
 
 // Runs the audit on the screen left by the hand-over (title on row 2, cursor
 // in column 1 of row 4) and returns when the last BBS has been audited.
-void AuditLeague();
+void AuditLeague(const RunSettings& settings);
 
 // The verdicts, tested in this order; a BBS gets the first that applies.
 enum class Verdict {

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "audit/activity_log.h"
-#include "audit/run_settings.h"
+#include "audit/file_names.h"
 #include "audit/templates.h"
 #include "base/console.h"
 #include "base/files.h"
@@ -38,7 +38,7 @@ bool MatchHoldLine(const Text& line, const Text& recipientAddress) {
 
 bool FindAddressOverride(const Text& matchName, AddressOverride& found) {
   int channel = NextFreeChannel();
-  OpenFile("Email.dat", channel, FileMode::ForReading);
+  OpenFile(kAddressFileName, channel, FileMode::ForReading);
   bool matched = false;
   while (!matched && !AtEndOfFile(channel))
     matched = MatchAddressLine(ReadLine(channel), matchName, found);
@@ -48,20 +48,19 @@ bool FindAddressOverride(const Text& matchName, AddressOverride& found) {
 
 bool IsOnHoldList(const Text& recipientAddress) {
   int channel = NextFreeChannel();
-  OpenFile("HOLD.dat", channel, FileMode::ForReading);
+  OpenFile(kHoldListName, channel, FileMode::ForReading);
   bool held = false;
   while (!held && !AtEndOfFile(channel)) held = MatchHoldLine(ReadLine(channel), recipientAddress);
   CloseFile(channel);
   return held;
 }
 
-void SendReconMessage(const BbsConfig& config, const Text& leagueLabel, const BbsFields& bbs,
-                      const LineTable& section, const Text& subject, const Text& reasonText) {
-  const RunSettings& settings = Settings();
-
+void SendReconMessage(const RunSettings& settings, const BbsConfig& config, const Text& leagueLabel,
+                      const BbsFields& bbs, const LineTable& section, const Text& subject,
+                      const Text& reasonText) {
   Text matchName = bbs.bbsName;
   Text recipientAddress;
-  NodeEntry node = FindNodeEntry(bbs.bbsNumber);
+  NodeEntry node = FindNodeEntry(settings.gameCode, bbs.bbsNumber);
   if (node.found) {
     matchName = node.nameLine;
     recipientAddress = node.addressLine;

@@ -7,6 +7,7 @@
 
 #include "audit/league_files.h"
 #include "audit/line_table.h"
+#include "audit/run_settings.h"
 #include "base/text.h"
 
 namespace tovan {
@@ -39,10 +40,13 @@ bool IsOnHoldList(const Text& recipientAddress);
 
 // Composes, writes, shows and logs the reminder to the BBS `bbs` for a
 // verdict: its section of the templates, its subject and its reason text for
-// the log. A BBS without a valid address gets a line saying so instead, and
-// nothing is written or logged for it.
-void SendReconMessage(const BbsConfig& config, const Text& leagueLabel, const BbsFields& bbs,
-                      const LineTable& section, const Text& subject, const Text& reasonText);
+// the log. The settings say which game's node list gives the address, which
+// optional files are read, the version signed and whether this is a dry run.
+// A BBS without a valid address gets a line saying so instead, and nothing is
+// written or logged for it.
+void SendReconMessage(const RunSettings& settings, const BbsConfig& config, const Text& leagueLabel,
+                      const BbsFields& bbs, const LineTable& section, const Text& subject,
+                      const Text& reasonText);
 
 }  // namespace tovan
 

@@ -1,6 +1,7 @@
-// What start-up learned about this run, read by the audit: the version, the
-// game whose directory this is, and which optional files are present. Only
-// start-up writes it; it lives for the whole run.
+// What start-up learned about this run: the version, the game whose
+// directory this is, and which optional files are present. Run control builds
+// one and hands it down to the coordinator check and the audit, which only
+// read it.
 #ifndef TOVAN_AUDIT_RUN_SETTINGS_H_
 #define TOVAN_AUDIT_RUN_SETTINGS_H_
 
@@ -10,13 +11,11 @@ namespace tovan {
 
 struct RunSettings {
   Text versionText;             // "v1.6"
-  Text gameCode;                // "MO", "ZI" or "QZ"; set before the audit
-  bool useAddressFile = false;  // email.dat present
-  bool useHoldList = false;     // HOLD.DAT present
+  Text gameCode;                // "MO", "ZI" or "QZ"
+  bool useAddressFile = false;  // Email.dat present
+  bool useHoldList = false;     // HOLD.dat present
   bool dryRun = false;          // --dry-run: no message, log line or hold file written
 };
-
-RunSettings& Settings();
 
 }  // namespace tovan
 

@@ -1,6 +1,7 @@
 // Loading TOVAN.CFG and turning its sections into message texts.
 #include "audit/templates.h"
 
+#include "audit/file_names.h"
 #include "base/files.h"
 #include "base/number.h"
 
@@ -41,7 +42,7 @@ Text AgeLimitText(const LineTable& templateTable) {
 Templates LoadTemplates() {
   LineTable templateTable;
   int channel = NextFreeChannel();
-  OpenFile("TOVAN.CFG", channel, FileMode::ForReading);
+  OpenFile(kTemplatesName, channel, FileMode::ForReading);
   int counter = 0;
   while (!AtEndOfFile(channel)) {
     ++counter;
@@ -53,7 +54,8 @@ Templates LoadTemplates() {
   // included, and a reminder would go to the whole league: the run stops
   // before the audit begins.
   if (!(templates.maxAgeDays > 0)) {
-    Fail(kIllegalFunctionCall, "TOVAN.CFG line 1: the age limit \"" + AgeLimitText(templateTable) +
+    Fail(kIllegalFunctionCall, kTemplatesName + Text(" line 1: the age limit \"") +
+                                   AgeLimitText(templateTable) +
                                    "\" is not a number of days above 0");
   }
   return templates;

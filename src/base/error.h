@@ -134,13 +134,6 @@ const UnitEntry* UnitTableEnd();
 // in the table its room's number with FF, else 0xFFFF.
 unsigned UnitCode(const char* file);
 
-// Thrown by EndRun: every planned end of the run, with its exit code (0, or
-// 1 for a refusal). Not an error; the top of the run catches it, restores
-// the console and exits.
-struct RunEnded {
-  int exitCode = 0;
-};
-
 }  // namespace tovan
 
 #endif  // TOVAN_BASE_ERROR_H_

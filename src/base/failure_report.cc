@@ -4,7 +4,6 @@
 #include "base/failure_report.h"
 
 #include "base/console.h"
-#include "base/files.h"
 #include "base/platform.h"
 
 namespace tovan {
@@ -25,7 +24,6 @@ int ReportFailure(const RunError& error) {
     SetColour(7);
     PrintLine(explanation);
   }
-  CloseAllFiles();
   if (StdinIsTerminal() && StdoutIsTerminal()) {
     PrintLine("");
     PrintLine("Press any key to return to system");

@@ -13,8 +13,8 @@ namespace tovan {
 
 // "File not found in module TOVAN    at address 0004:00A1".
 std::string FailureLine(const RunError& error);
-// Writes the report where the cursor stands, closes all files, waits for a
-// key when on a terminal; returns the exit code, 255.
+// Writes the report where the cursor stands and waits for a key when on a
+// terminal; returns the exit code, 255. The caller has closed the files.
 int ReportFailure(const RunError& error);
 
 }  // namespace tovan

@@ -126,8 +126,9 @@ bool StdoutIsTerminal();
 // plain text, as for a pipe.
 bool StdoutTakesScreen();
 // On a terminal: keys arrive one at a time without echo, until
-// TerminalRestore. Ctrl-C, SIGTERM and the like restore the terminal (and
-// write the text set by SetTerminalRestoreText) before the program dies.
+// TerminalRestore. Ctrl-C, SIGTERM and the like, and an abort, restore the
+// terminal (and write the text set by SetTerminalRestoreText) before the
+// program dies.
 void TerminalEnterRunMode();
 void TerminalRestore();
 // Bytes written when the terminal is restored after a signal, e.g. the

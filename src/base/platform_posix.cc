@@ -582,7 +582,7 @@ void TerminalEnterRunMode() {
   if (StdinIsTerminal() && ::tcgetattr(STDIN_FILENO, &savedTerminal) == 0) terminalSaved = true;
   inRunMode = true;
   ApplyRunMode();
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(sig, OnFatalSignal);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT}) ::signal(sig, OnFatalSignal);
   ::signal(SIGTSTP, OnStop);
   ::signal(SIGCONT, OnContinue);
 }
@@ -591,7 +591,8 @@ void TerminalRestore() {
   if (!inRunMode) return;
   inRunMode = false;
   if (terminalSaved) ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT}) ::signal(sig, SIG_DFL);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGTSTP, SIGCONT})
+    ::signal(sig, SIG_DFL);
 }
 
 void SetTerminalRestoreText(const std::string& text) {

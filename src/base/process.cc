@@ -1,11 +1,9 @@
-// The program as a process: its command tail, running a command line, and
-// the normal end of the run.
+// The program as a process: its command tail and running a command line.
 #include "base/process.h"
 
 #include <string>
 #include <vector>
 
-#include "base/files.h"
 #include "base/platform.h"
 
 namespace tovan {
@@ -36,11 +34,6 @@ Text CommandTail() {
 bool RunCommand(const Text& commandLine, Where where) {
   if (commandLine.size() > kMaxCommandLine) Fail(kIllegalFunctionCall, where);
   return OsRunCommand(commandLine, where);
-}
-
-void EndRun(ExitCode exitCode) {
-  CloseAllFiles();
-  throw RunEnded{exitCode};
 }
 
 }  // namespace tovan

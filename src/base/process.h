@@ -1,4 +1,5 @@
-// The program as a process: its command line, running a command, its end.
+// The program as a process: its command line, running a command, its exit
+// codes.
 #ifndef TOVAN_BASE_PROCESS_H_
 #define TOVAN_BASE_PROCESS_H_
 
@@ -23,9 +24,6 @@ enum ExitCode : int {
 // the interpreter reports that the command could not be found or executed;
 // any other outcome of the command is not looked at.
 bool RunCommand(const Text& commandLine, Where where = Where::current());
-// Closes every file and ends the run with the exit code (throws RunEnded,
-// which the top of the run turns into the exit).
-[[noreturn]] void EndRun(ExitCode exitCode = kExitNormal);
 
 }  // namespace tovan
 

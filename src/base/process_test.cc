@@ -1,4 +1,4 @@
-// The command tail, running a command line, and the end of a run.
+// The command tail and running a command line.
 #include "base/process.h"
 
 #include <gtest/gtest.h>
@@ -89,17 +89,6 @@ TEST_F(RunCommandTest, OnlyACommandThatCannotRunIsReported) {
       {script + " bbsinfo >>NUL 2>NUL", false},             // the shell's 126
   };
   for (const auto& c : cases) EXPECT_EQ(c.ran, RunCommand(c.command)) << c.command;
-}
-
-TEST_F(RunCommandTest, EndRunClosesEveryFile) {
-  std::string name = (dir_ / "TOVAN.LOG").string();
-  OpenFile(name, 1, FileMode::ForBytes);
-  WriteBytes(1, "kept");
-  OpenFile(name, 9, FileMode::ForReading);
-  EXPECT_THROW(EndRun(), RunEnded);
-  EXPECT_EQ(1, NextFreeChannel());
-  OpenFile(name, 9, FileMode::ForReading);  // free again
-  EXPECT_EQ("kept", Read("TOVAN.LOG"));
 }
 
 }  // namespace

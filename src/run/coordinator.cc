@@ -3,11 +3,10 @@
 // "  -ok" mark behind it, in columns 38 to 42.
 #include "run/coordinator.h"
 
+#include "audit/file_names.h"
 #include "audit/league_files.h"
-#include "audit/run_settings.h"
 #include "base/console.h"
 #include "base/files.h"
-#include "base/process.h"
 
 namespace tovan {
 
@@ -31,35 +30,45 @@ Text ThirdLineOf(const Text& name) {
   return line;
 }
 
-[[noreturn]] void RefuseNotCoordinator() {
+// The passes in order, each line marked as it holds; false at the first
+// that fails, whose line is left without a mark.
+bool PassAll(const RunSettings& settings) {
+  PrintText("Conferming that you are the LC Pass 1");
+  if (!FileExists(kCoordinatorKeyName)) return false;
+  MarkPass();
+
+  PrintText("Conferming that you are the LC Pass 2");
+  Text systemAddress = TrimBlanks(ThirdLineOf(kBbsConfigName));
+  Text firstEntryAddress = TrimBlanks(ThirdLineOf(NodeListName(settings.gameCode)));
+  if (firstEntryAddress != systemAddress) return false;
+  MarkPass();
+
+  PrintText("Conferming that you are the LC Pass 3");
+  if (!FileExists(kLeagueReportName)) return false;
+  MarkPass();
+  return true;
+}
+
+void ShowNotCoordinator() {
   SetColour(15, 0);
   PrintLine(" You are not the LC as far as we are showing ");
   PrintLine(" If this is a Mistake you need to read the Doc's ");
   PrintLine(" came with this Program! ");
   Pause(5);
-  EndRun(kExitRefused);
 }
 
 }  // namespace
 
-void ConfirmCoordinator() {
-  PrintText("Conferming that you are the LC Pass 1");
-  if (!FileExists("coord.key")) RefuseNotCoordinator();
-  MarkPass();
-
-  PrintText("Conferming that you are the LC Pass 2");
-  Text systemAddress = TrimBlanks(ThirdLineOf("bbs.cfg"));
-  Text firstEntryAddress = TrimBlanks(ThirdLineOf(NodeListName(Settings().gameCode)));
-  if (firstEntryAddress != systemAddress) RefuseNotCoordinator();
-  MarkPass();
-
-  PrintText("Conferming that you are the LC Pass 3");
-  if (!FileExists("bbsinfo.lst")) RefuseNotCoordinator();
-  MarkPass();
+bool ConfirmCoordinator(const RunSettings& settings) {
+  if (!PassAll(settings)) {
+    ShowNotCoordinator();
+    return false;
+  }
   PrintLine("");
   SetColour(12);
   PrintLine("LC Status Confermed!");
   Pause(1);
+  return true;
 }
 
 }  // namespace tovan

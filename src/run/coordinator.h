@@ -3,13 +3,15 @@
 #ifndef TOVAN_RUN_COORDINATOR_H_
 #define TOVAN_RUN_COORDINATOR_H_
 
+#include "audit/run_settings.h"
+
 namespace tovan {
 
 // Runs the three passes (coord.key present, this system's address is the
-// node list's first entry, bbsinfo.lst present), each with its screen line.
-// Returns only when all pass; otherwise shows the not-coordinator screen and
-// ends the run (exit code 0).
-void ConfirmCoordinator();
+// first entry of the node list of `settings.gameCode`, bbsinfo.lst present),
+// each with its screen line. True when all pass; otherwise shows the
+// not-coordinator screen and gives false: the run ends there.
+bool ConfirmCoordinator(const RunSettings& settings);
 
 }  // namespace tovan
 

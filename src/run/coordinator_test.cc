@@ -9,7 +9,6 @@
 #include <map>
 #include <string>
 
-#include "audit/run_settings.h"
 #include "base/console.h"
 #include "base/test_support.h"
 
@@ -23,14 +22,13 @@ const std::string kRefusal1 = " You are not the LC as far as we are showing ";
 const std::string kRefusal2 = " If this is a Mistake you need to read the Doc's ";
 const std::string kRefusal3 = " came with this Program! ";
 
-// How a confirmation ended: "returned", "ended" (the not-coordinator
-// screen), or the number of the run-time error.
+// How a confirmation ended: "returned" (confirmed), "ended" (the
+// not-coordinator screen), or the number of the run-time error.
 std::string Outcome() {
+  RunSettings settings;
+  settings.gameCode = "MO";
   try {
-    ConfirmCoordinator();
-    return "returned";
-  } catch (const RunEnded&) {
-    return "ended";
+    return ConfirmCoordinator(settings) ? "returned" : "ended";
   } catch (const RunError& error) {
     return std::to_string(error.number());
   }
@@ -47,7 +45,6 @@ class CoordinatorTest : public ::testing::Test {
     CapturePlainOutput(true);
     ResetConsoleForTest();
     FeedConsoleInputForTest("");  // pauses end at once
-    Settings().gameCode = "MO";
     // Where the run leaves the cursor for the confirmation.
     PlaceCursor(4, 1);
     SetColour(15);

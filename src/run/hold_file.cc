@@ -1,12 +1,11 @@
 // The reset option and the hold check.
 #include "run/hold_file.h"
 
-#include "audit/run_settings.h"
+#include "audit/file_names.h"
 #include "base/console.h"
 #include "base/date.h"
 #include "base/files.h"
 #include "base/number.h"
-#include "base/process.h"
 
 namespace tovan {
 
@@ -14,28 +13,24 @@ namespace {
 
 const char kMomentPattern[] = "MM/DD/YY HH:MM AM/PM";
 
-// Writes the hold of the days entered or given, confirms it and ends the run.
-[[noreturn]] void WriteHold(const Text& daysText) {
+// Writes the hold of the days entered or given and confirms it.
+void WriteHold(const Text& daysText) {
   int16_t days = RoundToWhole(TextToNumber(daysText));
   DateSerial holdUntil = CurrentMoment() + days;
   Text stored = NumberText(holdUntil);
-
   // Appending behind an old moment would make the two texts read as one
   // number, which is neither moment: the new hold replaces the old one.
-  if (FileExists("TOVAN.rst")) DeleteFiles("TOVAN.rst");
-
+  if (FileExists(kHoldFileName)) DeleteFiles(kHoldFileName);
   int channel = NextFreeChannel();
-  OpenFile("TOVAN.rst", channel, FileMode::ForAppending);
+  OpenFile(kHoldFileName, channel, FileMode::ForAppending);
   int32_t position = NextBytePosition(channel);
   CloseFile(channel);
-  OpenFile("TOVAN.rst", channel, FileMode::ForBytes);
+  OpenFile(kHoldFileName, channel, FileMode::ForBytes);
   MoveToPosition(channel, position);
   WriteBytes(channel, stored);
   CloseFile(channel);
-
   SetColour(7);
   PrintLine(" Tovan will not run until after " + FormatMoment(holdUntil, kMomentPattern));
-  EndRun();
 }
 
 }  // namespace
@@ -48,19 +43,18 @@ void ResetOption() {
 
 void ResetOption(const Text& daysText) { WriteHold(daysText); }
 
-void CheckHoldFile(const Text& title) {
-  if (!FileExists("tovan.rst")) return;
+bool CheckHoldFile(const Text& title, bool dryRun) {
+  if (!FileExists(kHoldFileQuotedName)) return true;
   int channel = NextFreeChannel();
-  OpenFile("tovan.rst", channel, FileMode::ForReading);
+  OpenFile(kHoldFileQuotedName, channel, FileMode::ForReading);
   Text line = ReadLine(channel);
   CloseFile(channel);
   DateSerial holdUntil = TextToNumber(line);
-
   if (CurrentMoment() > holdUntil) {
     // A dry run leaves the directory as it found it; the next real run
     // deletes the file.
-    if (!Settings().dryRun) DeleteFiles("tovan.rst");
-    return;
+    if (!dryRun) DeleteFiles(kHoldFileQuotedName);
+    return true;
   }
   PrintCentered(title, 10, 2);
   PrintLine("");
@@ -68,7 +62,7 @@ void CheckHoldFile(const Text& title) {
   PrintLine(" you want to resume normal operations. Else Tovan will not");
   PrintLine(" Run until after " + FormatMoment(holdUntil, kMomentPattern));
   Pause(2);
-  EndRun();
+  return false;
 }
 
 }  // namespace tovan

@@ -10,16 +10,16 @@
 namespace tovan {
 
 // Asks for a number of days and writes the hold file, then says until when
-// the program will not run; ends the run. A hold file already there is
-// replaced: the file always holds one moment. Days rounded outside
+// the program will not run; the run ends after it. A hold file already there
+// is replaced: the file always holds one moment. Days rounded outside
 // -32768..32767 are error 6, before the file is touched.
-[[noreturn]] void ResetOption();
+void ResetOption();
 // The same for the days given (the text of a number), without asking.
-[[noreturn]] void ResetOption(const Text& daysText);
-// While the hold file's moment has not passed: the hold refusal, then the
-// end of the run. A moment passed: the file is deleted (not in a dry run)
-// and the run goes on.
-void CheckHoldFile(const Text& title);
+void ResetOption(const Text& daysText);
+// Whether the run may go on. While the hold file's moment has not passed:
+// shows the hold refusal under `title` and gives false. A moment passed: the
+// file is deleted (not in a dry run), true. No hold file: true.
+bool CheckHoldFile(const Text& title, bool dryRun);
 
 }  // namespace tovan
 

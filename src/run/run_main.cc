@@ -1,9 +1,11 @@
-// The order of one run, top to bottom; every path ends the program.
+// The order of one run, top to bottom, and the program's one way out.
 #include "run/run_main.h"
 
 #include <cstdio>
 #include <new>
+#include <optional>
 
+#include "audit/file_names.h"
 #include "audit/recon_audit.h"
 #include "audit/run_settings.h"
 #include "base/console.h"
@@ -50,7 +52,6 @@ void ShowWrongDirectory() {
   PrintLine(" If this is a Mistake Please contact Pelrune");
   PrintLine(" Reason for Error: No Velmora *.EXE in this Dir.");
   Pause(5);
-  EndRun(kExitRefused);
 }
 
 // The arguments as given, for the complaint about them.
@@ -63,82 +64,107 @@ Text ArgumentsText() {
   return text;
 }
 
+// The forms of the command line that only print, answered before the
+// console takes the screen; a command line the program does not know starts
+// nothing. Nothing for the forms that start a run.
+std::optional<RunEnd> AnswerWithoutRun(const CommandLine& command) {
+  switch (command.kind) {
+    case CommandKind::kHelp:
+      WriteOut(UsageText());
+      return Ended(RunEndKind::kUsageShown);
+    case CommandKind::kVersion:
+      WriteOut(VersionLine());
+      return Ended(RunEndKind::kVersionShown);
+    case CommandKind::kUnknown:
+      std::fputs((UnknownCommandLine(ArgumentsText()) + "\n" + UsageText()).c_str(), stderr);
+      return Ended(RunEndKind::kUnknownCommandLine);
+    default:
+      return std::nullopt;
+  }
+}
+
+// The run on the console and the exit code it ends with: its end's, or the
+// failure report's after a run-time error. Every file still open is closed
+// here, once, whichever way the run ended, before the report waits.
+int RunToItsEnd(RunStep run, const CommandLine& command) {
+  std::optional<RunError> failure;
+  int exitCode = kExitFailure;
+  try {
+    exitCode = run(command).exitCode;
+  } catch (const RunError& error) {
+    failure = error;
+  } catch (const std::bad_alloc&) {
+    failure.emplace(kOutOfMemory);
+  }
+  CloseAllFiles();
+  return failure ? ReportFailure(*failure) : exitCode;
+}
+
 }  // namespace
 
-void RunMain(const CommandLine& command) {
-  RunSettings& settings = Settings();
+RunEnd RunMain(const CommandLine& command) {
+  RunSettings settings;
   ClearScreen();
   settings.versionText = kVersionText;
   const Text title = "Tovan " + settings.versionText;
-
-  if (command.kind == CommandKind::kReset) ResetOption();
-  if (command.kind == CommandKind::kResetDays) ResetOption(command.days);
+  if (command.kind == CommandKind::kReset) {
+    ResetOption();
+    return Ended(RunEndKind::kHoldSet);
+  }
+  if (command.kind == CommandKind::kResetDays) {
+    ResetOption(command.days);
+    return Ended(RunEndKind::kHoldSet);
+  }
   settings.dryRun = command.kind == CommandKind::kDryRun;
-
-  CheckHoldFile(title);
+  if (!CheckHoldFile(title, settings.dryRun)) return Ended(RunEndKind::kHeld);
 
   ClearScreen();
   PrintCentered(title, 10, 2);
   PlaceCursor(4, 1);
   SetColour(15);
-
-  if (FileExists("email.dat")) {
+  if (FileExists(kAddressFileName)) {
     PrintLine("Useing EMAIL.DAT to send Email");
     settings.useAddressFile = true;
   }
-  if (FileExists("HOLD.DAT")) {
+  if (FileExists(kHoldListName)) {
     PrintLine("Hold.Dat file found Will hold systems listed");
     settings.useHoldList = true;
   }
-
   for (const Game& game : kGames) {
     if (FileExists(game.executable)) {
       RefreshLeagueReport(game);
       settings.gameCode = game.code;
     }
   }
-  if (settings.gameCode.empty()) ShowWrongDirectory();
-
-  ConfirmCoordinator();
+  if (settings.gameCode.empty()) {
+    ShowWrongDirectory();
+    return Ended(RunEndKind::kWrongDirectory);
+  }
+  if (!ConfirmCoordinator(settings)) return Ended(RunEndKind::kNotCoordinator);
 
   ClearScreen();
   PrintCentered(title, 10, 2);
   PrintCentered("-Reading in information-", 10, 3);
-  AuditLeague();
-  EndRun();
+  AuditLeague(settings);
+  return Ended(RunEndKind::kAudited);
 }
 
-int RunProgram(int argc, char** argv) {
+int RunProgram(int argc, char** argv, RunStep run) {
   SetProgramArguments(argc, argv);
-  // The forms that only print are answered before the console takes the
-  // screen, and a command line the program does not know starts nothing.
   const CommandLine command = ParseCommandLine(CommandTail());
-  switch (command.kind) {
-    case CommandKind::kHelp:
-      WriteOut(UsageText());
-      return kExitNormal;
-    case CommandKind::kVersion:
-      WriteOut(VersionLine());
-      return kExitNormal;
-    case CommandKind::kUnknown:
-      std::fputs((UnknownCommandLine(ArgumentsText()) + "\n" + UsageText()).c_str(), stderr);
-      return kExitUsage;
-    default:
-      break;
-  }
+  if (std::optional<RunEnd> answered = AnswerWithoutRun(command)) return answered->exitCode;
 
   StartConsole();
-  int exitCode = kExitNormal;
+  int exitCode;
   try {
-    RunMain(command);
-  } catch (const RunEnded& ended) {
-    exitCode = ended.exitCode;
-  } catch (const RunError& error) {
-    exitCode = ReportFailure(error);
-  } catch (const std::bad_alloc&) {
-    exitCode = ReportFailure(RunError(kOutOfMemory));
+    exitCode = RunToItsEnd(run, command);
+  } catch (...) {
+    // Only a fault of the program gets here (a run-time error has been
+    // reported): the terminal is given back before the exception goes on
+    // and ends the process.
+    StopConsole();
+    throw;
   }
-  CloseAllFiles();
   StopConsole();
   return exitCode;
 }

@@ -1,20 +1,61 @@
-// The order of one run: the command line, reset option, hold check, title, optional files,
-// game detection and refresh, coordinator confirmation, the audit.
+// The order of one run: the command line, reset option, hold check, title,
+// optional files, game detection and refresh, coordinator confirmation, the
+// audit. A run ends normally by returning how it ended; a refused operation
+// throws RunError, which only RunProgram catches.
 #ifndef TOVAN_RUN_RUN_MAIN_H_
 #define TOVAN_RUN_RUN_MAIN_H_
 
+#include "base/process.h"
 #include "run/command_line.h"
 
 namespace tovan {
 
+// Every normal end of the program.
+enum class RunEndKind {
+  kAudited,             // the audit went through the whole league
+  kHoldSet,             // RESET wrote the hold file
+  kHeld,                // a hold in force: the refusal
+  kWrongDirectory,      // no game executable here
+  kNotCoordinator,      // a pass of the coordinator confirmation failed
+  kUsageShown,          // --help
+  kVersionShown,        // --version
+  kUnknownCommandLine,  // refused before anything was done
+};
+
+struct RunEnd {
+  RunEndKind kind;
+  ExitCode exitCode;
+};
+
+// The end of that kind with its exit code: 1 for the wrong directory and
+// not the coordinator, 2 for an unknown command line, 0 for the others.
+constexpr RunEnd Ended(RunEndKind kind) {
+  switch (kind) {
+    case RunEndKind::kWrongDirectory:
+    case RunEndKind::kNotCoordinator:
+      return {kind, kExitRefused};
+    case RunEndKind::kUnknownCommandLine:
+      return {kind, kExitUsage};
+    default:
+      return {kind, kExitNormal};
+  }
+}
+
 // The run itself for a command line that starts one (a normal run, a dry
-// run, RESET); every path ends it through EndRun or a run-time error.
-void RunMain(const CommandLine& command);
+// run, RESET), on the console: builds the run's settings as start-up learns
+// them and hands them down. Returns how the run ended.
+RunEnd RunMain(const CommandLine& command);
+
+// What RunProgram runs once the console is up; RunMain but in tests.
+using RunStep = RunEnd (*)(const CommandLine& command);
+
 // Reads the command line; answers --help and --version (exit 0) and refuses
 // an unknown one (exit 2) without touching anything; otherwise sets up the
-// console, runs RunMain, and turns its end into the exit code: 0 for a
-// normal end, 1 for a refusal, 255 after the failure report.
-int RunProgram(int argc, char** argv);
+// console, runs `run`, closes every file and gives back the console, and
+// returns the end's exit code, or 255 after the failure report of a
+// run-time error. Anything else thrown (a fault of the program) is passed
+// on after the terminal has been restored.
+int RunProgram(int argc, char** argv, RunStep run = RunMain);
 
 }  // namespace tovan
 

@@ -1,0 +1,113 @@
+// How a run ends: the value RunMain returns for its normal ends, and the one
+// way out of RunProgram, which closes every file whichever way the run ended.
+#include "run/run_main.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/console.h"
+#include "base/files.h"
+#include "base/platform.h"
+#include "base/test_support.h"
+
+namespace tovan {
+namespace {
+
+TEST(RunEndTest, EveryEndHasItsExitCode) {
+  struct {
+    RunEndKind kind;
+    ExitCode exitCode;
+  } cases[] = {
+      {RunEndKind::kAudited, kExitNormal},
+      {RunEndKind::kHoldSet, kExitNormal},
+      {RunEndKind::kHeld, kExitNormal},  // a hold in force is no refusal
+      {RunEndKind::kWrongDirectory, kExitRefused},
+      {RunEndKind::kNotCoordinator, kExitRefused},
+      {RunEndKind::kUsageShown, kExitNormal},
+      {RunEndKind::kVersionShown, kExitNormal},
+      {RunEndKind::kUnknownCommandLine, kExitUsage},
+  };
+  for (const auto& c : cases) {
+    RunEnd end = Ended(c.kind);
+    EXPECT_EQ(c.kind, end.kind) << static_cast<int>(c.kind);
+    EXPECT_EQ(c.exitCode, end.exitCode) << static_cast<int>(c.kind);
+  }
+}
+
+class RunMainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CapturePlainOutput(true);
+    ResetConsoleForTest();
+    FeedConsoleInputForTest("");  // pauses end at once
+  }
+  void TearDown() override {
+    ResetConsoleForTest();
+    CapturePlainOutput(false);
+  }
+  GameDirForTest dir_;
+};
+
+// The ends a run reaches without a game to refresh; the others are run for
+// real by the end-to-end tests.
+TEST_F(RunMainTest, NormalEndsComeBackAsValues) {
+  struct {
+    const char* remark;
+    CommandLine command;
+    const char* holdFile;  // nullptr: none
+    RunEndKind kind;
+  } cases[] = {
+      {"no game here", {CommandKind::kAudit, ""}, nullptr, RunEndKind::kWrongDirectory},
+      {"a dry run, no game", {CommandKind::kDryRun, ""}, nullptr, RunEndKind::kWrongDirectory},
+      {"a hold in force", {CommandKind::kAudit, ""}, " 99999", RunEndKind::kHeld},
+      {"a passed hold", {CommandKind::kAudit, ""}, " 1", RunEndKind::kWrongDirectory},
+      {"RESET with days", {CommandKind::kResetDays, "2"}, nullptr, RunEndKind::kHoldSet},
+      {"RESET asking, over a hold", {CommandKind::kReset, ""}, " 99999", RunEndKind::kHoldSet},
+  };
+  for (const auto& c : cases) {
+    GameDirForTest dir;
+    if (c.holdFile != nullptr) dir.Write("TOVAN.rst", c.holdFile);
+    ResetConsoleForTest();
+    FeedConsoleInputForTest("3\n");
+    EXPECT_EQ(c.kind, RunMain(c.command).kind) << c.remark;
+    EXPECT_EQ(1, NextFreeChannel()) << c.remark;
+  }
+}
+
+// A step that leaves two files open and ends as `how` says: 0 by returning,
+// else with that run-time error.
+int endWith = 0;
+RunEnd LeaveFilesOpen(const CommandLine&) {
+  OpenFile("TOVAN.LOG", 3, FileMode::ForBytes);
+  WriteBytes(3, "kept");
+  OpenFile("TOVAN.LOG", 7, FileMode::ForReading);
+  if (endWith != 0) Fail(endWith);
+  return Ended(RunEndKind::kNotCoordinator);
+}
+
+TEST_F(RunMainTest, EveryFileIsClosedOnTheWayOut) {
+  // On a terminal the console would take the developer's screen and the
+  // failure report wait for a key.
+  if (StdoutTakesScreen() || (StdinIsTerminal() && StdoutIsTerminal()))
+    GTEST_SKIP() << "run with standard output not a terminal (as ctest does)";
+  char program[] = "tovan";
+  char* argv[] = {program, nullptr};
+  struct {
+    int error;
+    int exitCode;
+  } cases[] = {{0, kExitRefused}, {kDiskFull, kExitFailure}};
+  for (const auto& c : cases) {
+    GameDirForTest dir;
+    endWith = c.error;
+    EXPECT_EQ(c.exitCode, RunProgram(1, argv, LeaveFilesOpen)) << c.error;
+    EXPECT_EQ(1, NextFreeChannel()) << c.error;
+    OpenFile("TOVAN.LOG", 7, FileMode::ForReading);  // free again
+    EXPECT_EQ("kept", ReadLine(7)) << c.error;
+    CloseFile(7);
+  }
+  endWith = 0;
+}
+
+}  // namespace
+}  // namespace tovan

@@ -1,0 +1,36 @@
+// For the end-to-end test of the way out: the program's own RunProgram with
+// a step that draws on the console and then fails as a fault of the program
+// would, by throwing std::logic_error ("throw", the default) or by calling
+// abort ("abort"). Either way the terminal must come back as it was.
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include "base/console.h"
+#include "run/run_main.h"
+
+namespace {
+
+void DrawSomething() {
+  tovan::SetColour(14, 1);
+  tovan::PrintLine("A step that is about to fail");
+  tovan::Pause(1);  // the screen is drawn, and input is read key by key
+}
+
+tovan::RunEnd ThrowLogicError(const tovan::CommandLine&) {
+  DrawSomething();
+  throw std::logic_error("a fault of the program");
+}
+
+tovan::RunEnd Abort(const tovan::CommandLine&) {
+  DrawSomething();
+  std::abort();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool abort = argc > 1 && std::strcmp(argv[1], "abort") == 0;
+  char* arguments[] = {argv[0], nullptr};
+  return tovan::RunProgram(1, arguments, abort ? Abort : ThrowLogicError);
+}
