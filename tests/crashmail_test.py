@@ -10,7 +10,6 @@ case uses crashmail's highwater mark in 1.msg.
 """
 import glob
 import os
-import shutil
 import struct
 import subprocess
 import sys
@@ -19,51 +18,10 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
-CRASHMAIL = shutil.which("crashmail") or "/usr/bin/crashmail"
+CRASHMAIL = harness.CRASHMAIL
 OWN = "2:250/1"
 NORMAL = 385  # private, kill/sent, local
 HELD = 897    # the same and hold
-
-
-def write_message_tool():
-    return os.environ.get("TOVAN_WRITE_MESSAGE") or os.path.join(
-        harness.build_dir(), "tests", "write_message")
-
-
-def parse_packet(data):
-    """A type 2+ packet: its 4D destination and its messages, each a dict."""
-    assert len(data) >= 60, "packet too short: %d bytes" % len(data)
-    (orig_node, dest_node) = struct.unpack_from("<HH", data, 0)
-    assert struct.unpack_from("<H", data, 18)[0] == 2, "not a type 2 packet"
-    (orig_net, dest_net) = struct.unpack_from("<HH", data, 20)
-    cap_valid = struct.unpack_from(">H", data, 40)[0]
-    cap_word = struct.unpack_from("<H", data, 44)[0]
-    assert cap_word & 1 and cap_valid == cap_word, "not a type 2+ packet"
-    (orig_zone, dest_zone, orig_point, dest_point) = struct.unpack_from("<HHHH", data, 46)
-    destination = (dest_zone, dest_net, dest_node, dest_point)
-    messages = []
-    pos = 58
-    while True:
-        (kind,) = struct.unpack_from("<H", data, pos)
-        if kind == 0:
-            break
-        assert kind == 2, "packed message of type %d at %d" % (kind, pos)
-        (m_orig_node, m_dest_node, m_orig_net, m_dest_net, attribute, cost) = \
-            struct.unpack_from("<HHHHHH", data, pos + 2)
-        pos += 14
-        date_time = data[pos:pos + 20]
-        pos += 20
-        fields = []
-        for _ in range(4):  # to, from, subject, text: each ends in a NUL
-            end = data.index(b"\0", pos)
-            fields.append(data[pos:end])
-            pos = end + 1
-        messages.append({
-            "to": fields[0], "from": fields[1], "subject": fields[2], "text": fields[3],
-            "attribute": attribute, "date_time": date_time,
-            "dest_2d": (m_dest_net, m_dest_node), "orig_2d": (m_orig_net, m_orig_node),
-        })
-    return destination, messages
 
 
 class CrashmailTest(harness.TempDirTest):
@@ -107,8 +65,8 @@ class CrashmailTest(harness.TempDirTest):
 
     def write(self, to_name, subject, dest, attribute, text, from_name="League Coordinator"):
         p = subprocess.run(
-            [write_message_tool(), self.netmail, "1", from_name, to_name, subject, dest, OWN,
-             str(attribute), text],
+            [harness.write_message_tool(), self.netmail, "1", from_name, to_name, subject, dest,
+             OWN, str(attribute), text],
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
         self.assertEqual(0, p.returncode, p.stdout)
         return p.stdout.decode("latin-1").strip()
@@ -125,7 +83,7 @@ class CrashmailTest(harness.TempDirTest):
         found = {}
         for path in glob.glob(os.path.join(self.tmp, "out*", "**", "*.?ut"), recursive=True):
             with open(path, "rb") as f:
-                found[os.path.relpath(path, self.tmp)] = parse_packet(f.read())
+                found[os.path.relpath(path, self.tmp)] = harness.parse_packet(f.read())
         return found
 
     def message_files(self):
@@ -223,8 +181,7 @@ class CrashmailTest(harness.TempDirTest):
 def main():
     harness.skip_unless(os.path.exists(CRASHMAIL),
                         "crashmail is not installed (apt-get install crashmail)")
-    harness.skip_unless(os.path.exists(write_message_tool()),
-                        "the write_message tool is not built at " + write_message_tool())
+    harness.skip_unless_built(harness.write_message_tool())
     unittest.main(verbosity=2)
 
 

@@ -4,16 +4,13 @@ exports every reminder the audit wrote to its BBS's 4D address, the held one
 into the hold flavour, and deletes each message file as Kill/Sent asks."""
 import glob
 import os
-import shutil
 import subprocess
 
 import harness
 from harness import game_dir, run_plain
-from crashmail_test import parse_packet
-from e2e_audit_league import SIGNATURE, kludges, message_files, read_message
+from league_fixture import OWN, SIGNATURE, kludges, message_files, read_message
 
-CRASHMAIL = shutil.which("crashmail") or "/usr/bin/crashmail"
-OWN = "1:234/5"  # line 3 of the example's bbs.cfg
+CRASHMAIL = harness.CRASHMAIL
 
 
 class AuditCrashmailTest(harness.TempDirTest):
@@ -58,7 +55,7 @@ class AuditCrashmailTest(harness.TempDirTest):
         exported = []
         for path in glob.glob(os.path.join(self.tmp, "out*", "**", "*.?ut"), recursive=True):
             with open(path, "rb") as f:
-                destination, messages = parse_packet(f.read())
+                destination, messages = harness.parse_packet(f.read())
             flavour = {".out": "normal", ".hut": "hold"}[path[-4:]]
             for m in messages:
                 exported.append((destination, flavour, m["to"].decode(), m["subject"].decode()))

@@ -7,11 +7,10 @@ import os
 import unittest
 
 import harness
-from harness import crlf, game_dir, run_plain
-from e2e_audit_league import (HELD, NORMAL, SIGNATURE, TEMPLATES, ago, expected_header,
-                              failure_of, kludges, league, log_entries, message_files,
-                              moment_of_header, read_message, report, report_line,
-                              section_text)
+from harness import ago, crlf, failure_of, game_dir, log_entries, report_line, run_plain
+from league_fixture import (HELD, NORMAL, SIGNATURE, expected_header, kludges,
+                            league, message_files, moment_of_header, read_message, report,
+                            section_text)
 
 
 class AuditMessagesTest(harness.TempDirTest):

@@ -13,8 +13,8 @@ import signal
 import time
 
 import harness
-from harness import crlf, game_dir, run_terminal
-from e2e_audit_league import ago, league, report_line
+from harness import ago, crlf, game_dir, report_line, run_terminal
+from league_fixture import league
 
 PASS = "Conferming that you are the LC Pass %d"
 REFUSAL = [" You are not the LC as far as we are showing ",

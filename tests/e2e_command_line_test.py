@@ -8,16 +8,11 @@ import os
 import subprocess
 
 import harness
-from harness import game_dir, run_plain, run_split, run_terminal, snapshot
-from e2e_audit_league import failure_of, message_files
+from harness import (NOT_COORDINATOR, failure_of, game_dir, run_plain, run_split, run_terminal,
+                     serial, snapshot)
+from league_fixture import message_files
 
-NOT_COORDINATOR = b" You are not the LC as far as we are showing"
 WRONG_DIRECTORY = b" You are not running this from the game's Dir"
-
-
-def serial(moment):
-    delta = moment - datetime.datetime(1899, 12, 30)
-    return delta.days + delta.seconds / 86400
 
 
 def watched_example(tmp, name="game"):

@@ -15,15 +15,6 @@ EXTRA_BBSES = 300  # beyond the example's eight, each with an old recon
 LEAGUES = ("42", "43")  # the league identifiers of the two copies
 
 
-def highest_number(directory):
-    highest = 0
-    for name in os.listdir(directory):
-        stem, _, extension = name.partition(".")
-        if extension == "msg" and stem.isdigit():
-            highest = max(highest, int(stem))
-    return highest
-
-
 def other_message(number):
     """A whole stored message from another program, telling its number."""
     def field(text, width):
@@ -39,7 +30,7 @@ def other_writer(directory, stop, results):
     stopped; sends back what it wrote under each number."""
     written = {}
     while not stop.is_set():
-        top = max(highest_number(directory), 1)  # 1.msg is a tosser's mark
+        top = max(harness.highest_number(directory), 1)  # 1.msg is a tosser's mark
         for number in (top + 1, top + 2):
             try:
                 fd = os.open(os.path.join(directory, "%d.msg" % number),

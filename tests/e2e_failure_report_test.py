@@ -7,10 +7,8 @@ import os
 import re
 
 import harness
-from harness import run_plain, run_terminal
-from e2e_audit_league import ago, league, report_line
-
-REPORT = re.compile(r"^(.+) in module (.{8}) at address ([0-9A-F]{4}):[0-9A-F]{4}$")
+from harness import ago, report_line, run_plain, run_terminal
+from league_fixture import league
 
 
 def readme_units():
@@ -30,12 +28,11 @@ def joined_rows(rows):
 def report_of(output):
     """(text, module, unit code, the line under the report) of a plain run,
     where the report is the last thing written."""
-    lines = output.decode("utf-8").splitlines()
-    for i, line in enumerate(lines):
-        m = REPORT.match(line)
-        if m:
-            return m.group(1), m.group(2), m.group(3), joined_rows(lines[i + 1:])
-    raise AssertionError("no failure report in:\n" + output.decode("utf-8", "replace"))
+    report = harness.failure_report(output)
+    if report is None:
+        raise AssertionError("no failure report in:\n" + output.decode("utf-8", "replace"))
+    text, module, unit, under = report
+    return text, module, unit, joined_rows(under)
 
 
 BBS = [report_line(1, "Home Board", ago(0), "1.0"),

@@ -7,13 +7,12 @@ A fault that cannot be made here (not root, mounting refused) skips its test
 with the reason.
 """
 import os
-import re
 import shutil
 import subprocess
 import unittest
 
 import harness
-from harness import MESSAGE_END, parse_stored_message, run_plain
+from harness import MESSAGE_END, failure_of, log_entries, parse_stored_message, run_plain
 
 # The example league's reminders, in the order of its report: the INTL line
 # (to, from) and the log's recipient and reason.
@@ -24,26 +23,11 @@ EXAMPLE_MESSAGES = [
     (b"1:234/77 1:234/5", "Dana Wells at 1:234/77", "Old Recon"),
     (b"2:250/100 1:234/5", "Mok SysOp at 2:250/100.5", "Wrong Version"),
 ]
-REPORT = re.compile(r"\n(.+) in module (.{8}) at address [0-9A-F]{4}:[0-9A-F]{4}\n")
-LOG_LINE = re.compile(rb"\d\d-\d\d-\d{4} \d\d:\d\d:\d\d Message sent to (.*) For:(.*)")
-
-
-def failure(out):
-    """(error text, module) of the report in a plain run's output."""
-    m = REPORT.search(out.decode("utf-8", "replace"))
-    return m.groups() if m else None
 
 
 def log_recipients(data):
     """(recipient, reason) of each whole CR LF line of a log."""
-    lines = data.split(b"\r\n")
-    assert lines[-1] == b"", "the log ends inside a line: %r" % lines[-1]
-    out = []
-    for line in lines[:-1]:
-        m = LOG_LINE.fullmatch(line)
-        assert m, line
-        out.append((m.group(1).decode("latin-1"), m.group(2).decode("latin-1")))
-    return out
+    return [(recipient, reason) for _, recipient, reason in log_entries(data)]
 
 
 def earlier_log(size):
@@ -99,7 +83,7 @@ class DiskFullTest(FaultTest):
 
         code, out = run_plain(game)
         self.assertEqual(255, code, out)
-        self.assertEqual(("Disk full", "FIDO    "), failure(out), out)
+        self.assertEqual(("Disk full", "FIDO    "), failure_of(out), out)
         self.assertEqual(2, out.count(b"Message Written to"), out)
         self.assertEqual(["2.msg", "3.msg", "filler.bin"], sorted(os.listdir(netmail)))
         for name in ("2.msg", "3.msg"):
@@ -131,7 +115,7 @@ class DiskFullTest(FaultTest):
 
         code, out = run_plain(game)
         self.assertEqual(255, code, out)
-        self.assertEqual(("Disk full", "TOVAN   "), failure(out), out)
+        self.assertEqual(("Disk full", "TOVAN   "), failure_of(out), out)
         self.assertEqual(["2.msg", "3.msg"], sorted(os.listdir(netmail)))
         self.assert_whole_example_messages(netmail, 2)
         log = read(os.path.join(game, "TOVAN.LOG"))
@@ -153,7 +137,7 @@ class RefusedAccessTest(FaultTest):
         fault(game)
         code, out = run_plain(game)
         self.assertEqual(255, code, out)
-        self.assertEqual((error, module), failure(out), out)
+        self.assertEqual((error, module), failure_of(out), out)
         netmail = os.path.join(game, "netmail")
         if files is None:
             self.assertFalse(os.path.exists(netmail))

@@ -8,8 +8,8 @@ import re
 import subprocess
 
 import harness
-from harness import run_plain
-from e2e_audit_league import failure_of, message_files
+from harness import failure_of, run_plain
+from league_fixture import message_files
 
 BOM = b"\xef\xbb\xbf"
 # The files read by lines, the hold file included (one whose moment is long

@@ -32,9 +32,7 @@ FIRST_SEED = int(os.environ.get("TOVAN_MUTATED_FIRST_SEED", "1"))
 MUTABLE = ["bbs.cfg", "MOnodes.dat", "bbsinfo.lst", "TOVAN.CFG", "Email.dat", "HOLD.dat",
            "TOVAN.rst"]
 
-NOT_COORDINATOR = b" You are not the LC as far as we are showing"
-FAILURE_REPORT = re.compile(
-    rb"^\S.* in module (TOVAN   |FIDO    ) at address [0-9A-F]{4}:[0-9A-F]{4}$", re.M)
+NOT_COORDINATOR = harness.NOT_COORDINATOR
 
 # Bytes the mutator puts in: line ends, the end-of-file mark, NUL, the
 # separators of the league's files, blanks, tabs, an escape, a remark mark.
@@ -46,32 +44,30 @@ HUGE = [b"99999999999999999999", b"32768", b"-32769", b"1e400", b"9D99", b"&HFFF
 NOOP_GAME = "#!/bin/sh\n# Stands in for the game: the report is the test's own.\nexit 0\n"
 
 
-def report_line(number, name, date, version):
-    """A BBS line of bbsinfo.lst in its fixed columns."""
-    return "%3s %-30s%5s%-12s%14s%-10s" % (number, name, "", date, "", version)
-
-
 def league_report():
     """The example league's report, with recon dates counted back from today
     as its stand-in game writes them."""
-    def ago(days):
-        return (datetime.date.today() - datetime.timedelta(days=days)).strftime("%m/%d/%Y")
-    lines = ["Num BBS Name                            Last Recon                 Version",
-             report_line(1, "The Crystal Cavern", ago(0), "1.21"),
-             report_line(2, "Night Owl BBS", ago(20), "1.21"),
-             report_line(3, "No Recons Recieved", "", ""),
-             report_line(4, "Lighthouse Point", ago(2), "1.19"),
-             report_line(5, "Copper Kettle", ago(5), "1.21"),
-             report_line(6, "Harbor Lights BBS", ago(31), "1.21"),
-             report_line(7, "Pointy Hat", ago(3), "1.20b"),
-             report_line(8, "Lost Signal", ago(16), "1.21")]
+    bbses = [  # number, name, days since the last recon (None: none), version
+        (1, "The Crystal Cavern", 0, "1.21"),
+        (2, "Night Owl BBS", 20, "1.21"),
+        (3, "No Recons Recieved", None, ""),
+        (4, "Lighthouse Point", 2, "1.19"),
+        (5, "Copper Kettle", 5, "1.21"),
+        (6, "Harbor Lights BBS", 31, "1.21"),
+        (7, "Pointy Hat", 3, "1.20b"),
+        (8, "Lost Signal", 16, "1.21"),
+    ]
+    lines = ["Num BBS Name                            Last Recon                 Version"]
+    for number, name, days, version in bbses:
+        date = "" if days is None else harness.ago(days)
+        lines.append(harness.report_line(number, name, date, version, filled=True))
     return harness.crlf(*lines).encode("latin-1")
 
 
 def past_hold():
     """A hold file whose moment has passed ten days ago."""
-    delta = datetime.datetime.now() - datetime.timedelta(days=10) - datetime.datetime(1899, 12, 30)
-    return (" %.6f" % (delta.days + delta.seconds / 86400)).encode()
+    moment = datetime.datetime.now() - datetime.timedelta(days=10)
+    return (" %.6f" % harness.serial(moment)).encode()
 
 
 def read_lines(data):
@@ -228,7 +224,8 @@ def check_case(tmp, seed):
         return "%s: no end within 30 s" % label, None, 0
     tail = p.stdout[-600:].decode("latin-1")
     if p.returncode == 255:
-        if not FAILURE_REPORT.search(p.stdout):
+        report = harness.failure_of(p.stdout)
+        if report is None or report[1] not in ("TOVAN   ", "FIDO    "):
             return "%s: exit 255 without the failure report:\n%s" % (label, tail), 255, 0
     elif p.returncode == 1:
         if NOT_COORDINATOR not in p.stdout:

@@ -11,19 +11,13 @@ import time
 import unittest
 
 import harness
-from harness import crlf, game_dir, run_plain, run_terminal
+from harness import game_dir, run_plain, run_terminal, serial
 
 WRONG_DIR = [
     " You are not running this from the game's Dir ",
     " If this is a Mistake Please contact Pelrune",
     " Reason for Error: No Velmora *.EXE in this Dir.",
 ]
-
-
-def serial(moment):
-    """The date serial of a datetime: days since 30 December 1899."""
-    delta = moment - datetime.datetime(1899, 12, 30)
-    return delta.days + delta.seconds / 86400
 
 
 def hold_text(moment):

@@ -4,11 +4,14 @@ A terminal run starts the built binary in a real pseudo-terminal and feeds
 what it writes into pyte, an 80x25 terminal emulator, so tests read back the
 screen a sysop would see, colours included.
 """
+import datetime
 import os
 import pty
+import re
 import select
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -18,6 +21,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 EXAMPLE = os.path.join(ROOT, "examples", "league")
+CRASHMAIL = shutil.which("crashmail") or "/usr/bin/crashmail"  # Debian's tosser
 
 
 def build_dir():
@@ -44,6 +48,12 @@ def skip_unless(condition, reason):
     if not condition:
         print("SKIPPED: " + reason)
         sys.exit(77)
+
+
+def skip_unless_built(tool):
+    """Ends the script as skipped when a test tool has not been built."""
+    skip_unless(os.path.exists(tool), "the %s tool is not built at %s"
+                % (os.path.basename(tool), tool))
 
 
 def game_dir(tmp, files=None, example=False):
@@ -265,6 +275,112 @@ class TempDirTest(unittest.TestCase):
 def main():
     skip_unless(os.path.exists(tovan()), "the tovan binary is not built at " + tovan())
     unittest.main(verbosity=2)
+
+
+# ---- Leagues and what a run leaves behind -----------------------------------
+
+def ago(days):
+    """The date `days` before today as bbsinfo.lst writes it, MM/DD/YYYY."""
+    return (datetime.date.today() - datetime.timedelta(days=days)).strftime("%m/%d/%Y")
+
+
+def serial(moment):
+    """The date serial of a datetime: days since 30 December 1899."""
+    delta = moment - datetime.datetime(1899, 12, 30)
+    return delta.days + delta.seconds / 86400
+
+
+def report_line(number, name, date="", version="", filled=False):
+    """A BBS line of bbsinfo.lst: number 1-3, name 5-34, date 40-51, version
+    66-75; `filled` pads the version with blanks to column 75."""
+    return "%3s %-30s%5s%-12s%14s%s" % (number, name, "", date, "", version.ljust(10) if filled
+                                        else version)
+
+
+NOT_COORDINATOR = b" You are not the LC as far as we are showing"
+
+FAILURE_REPORT = re.compile(r"(\S.*) in module (.{8}) at address ([0-9A-F]{4}):([0-9A-F]{4})")
+
+
+def failure_report(output):
+    """The failure report in a plain run's output: (error text, module, unit
+    code, the lines under it), or None when the output holds none."""
+    lines = output.decode("utf-8", "replace").splitlines()
+    for i, line in enumerate(lines):
+        m = FAILURE_REPORT.fullmatch(line)
+        if m:
+            return m.group(1), m.group(2), m.group(3), lines[i + 1:]
+    return None
+
+
+def failure_of(output):
+    """(error text, module) of the failure report in a plain run's output,
+    or None."""
+    report = failure_report(output)
+    return report[:2] if report else None
+
+
+LOG_LINE = re.compile(rb"(\d\d-\d\d-\d{4} \d\d:\d\d:\d\d) Message sent to (.*) For:(.*)")
+
+
+def log_entries(data):
+    """(moment, recipient, reason) for each CR LF line of a TOVAN.LOG; the log
+    must end with a whole line (or be empty)."""
+    lines = data.split(b"\r\n")
+    assert lines[-1] == b"", "the log ends inside a line: %r" % lines[-1]
+    entries = []
+    for line in lines[:-1]:
+        m = LOG_LINE.fullmatch(line)
+        assert m, line
+        moment = datetime.datetime.strptime(m.group(1).decode(), "%m-%d-%Y %H:%M:%S")
+        entries.append((moment, m.group(2).decode("latin-1"), m.group(3).decode("latin-1")))
+    return entries
+
+
+def highest_number(directory):
+    """The highest number N of the N.msg files in a directory, 0 for none."""
+    highest = 0
+    for name in os.listdir(directory):
+        stem, _, extension = name.partition(".")
+        if extension.lower() == "msg" and stem.isdigit():
+            highest = max(highest, int(stem))
+    return highest
+
+
+def parse_packet(data):
+    """A type 2+ packet: its 4D destination and its messages, each a dict."""
+    assert len(data) >= 60, "packet too short: %d bytes" % len(data)
+    (orig_node, dest_node) = struct.unpack_from("<HH", data, 0)
+    assert struct.unpack_from("<H", data, 18)[0] == 2, "not a type 2 packet"
+    (orig_net, dest_net) = struct.unpack_from("<HH", data, 20)
+    cap_valid = struct.unpack_from(">H", data, 40)[0]
+    cap_word = struct.unpack_from("<H", data, 44)[0]
+    assert cap_word & 1 and cap_valid == cap_word, "not a type 2+ packet"
+    (orig_zone, dest_zone, orig_point, dest_point) = struct.unpack_from("<HHHH", data, 46)
+    destination = (dest_zone, dest_net, dest_node, dest_point)
+    messages = []
+    pos = 58
+    while True:
+        (kind,) = struct.unpack_from("<H", data, pos)
+        if kind == 0:
+            break
+        assert kind == 2, "packed message of type %d at %d" % (kind, pos)
+        (m_orig_node, m_dest_node, m_orig_net, m_dest_net, attribute, cost) = \
+            struct.unpack_from("<HHHHHH", data, pos + 2)
+        pos += 14
+        date_time = data[pos:pos + 20]
+        pos += 20
+        fields = []
+        for _ in range(4):  # to, from, subject, text: each ends in a NUL
+            end = data.index(b"\0", pos)
+            fields.append(data[pos:end])
+            pos = end + 1
+        messages.append({
+            "to": fields[0], "from": fields[1], "subject": fields[2], "text": fields[3],
+            "attribute": attribute, "date_time": date_time,
+            "dest_2d": (m_dest_net, m_dest_node), "orig_2d": (m_orig_net, m_orig_node),
+        })
+    return destination, messages
 
 
 # ---- Faults made for real: mounts, full disks, stored messages ------------

@@ -18,25 +18,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
 
-def write_message_tool():
-    return os.environ.get("TOVAN_WRITE_MESSAGE") or os.path.join(
-        harness.build_dir(), "tests", "write_message")
-
-
 def start_writer(directory, count, subject, text, preexec_fn=None):
     return subprocess.Popen(
-        [write_message_tool(), directory, str(count), "League Coordinator", "Joe Sysop",
+        [harness.write_message_tool(), directory, str(count), "League Coordinator", "Joe Sysop",
          subject, "2:250/100", "2:250/1", "385", text],
         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, preexec_fn=preexec_fn)
-
-
-def highest_number(directory):
-    highest = 0
-    for name in os.listdir(directory):
-        stem, dot, extension = name.partition(".")
-        if extension.lower() == "msg" and stem.isdigit():
-            highest = max(highest, int(stem))
-    return highest
 
 
 class ConcurrentWritersTest(harness.TempDirTest):
@@ -50,7 +36,7 @@ class ConcurrentWritersTest(harness.TempDirTest):
         def intruder():
             # Takes the next number, and the one after it, as fast as it can.
             while not done.is_set():
-                top = highest_number(directory)
+                top = harness.highest_number(directory)
                 for number in (top + 1, top + 2):
                     content = b"intruder %d" % number
                     try:
@@ -133,8 +119,7 @@ class FailedWriteTest(harness.TempDirTest):
 
 
 def main():
-    harness.skip_unless(os.path.exists(write_message_tool()),
-                        "the write_message tool is not built at " + write_message_tool())
+    harness.skip_unless_built(harness.write_message_tool())
     unittest.main(verbosity=2)
 
 

@@ -1,5 +1,5 @@
-"""Small leagues for the audit's end-to-end tests, and readers for what a run
-leaves behind: stored messages, the activity log and the failure report.
+"""A helper for the audit's end-to-end tests, not a test: small leagues, the
+messages the audit is expected to write, and a reader for stored messages.
 
 A league here is a game directory with MOK.EXE and a `mok` that does nothing,
 so the report bbsinfo.lst is the one the test wrote; dates are counted back
@@ -18,15 +18,6 @@ SPACE = " \r\n"
 SIGNATURE = SPACE + "AUTO MESSAGE WRITTEN BY TOVAN Version v1.6" + SPACE + SPACE
 NORMAL, HELD = 385, 897
 MONTHS = "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec".split()
-
-
-def ago(days):
-    return (datetime.date.today() - datetime.timedelta(days=days)).strftime("%m/%d/%Y")
-
-
-def report_line(number, name, date="", version=""):
-    """A line of bbsinfo.lst: number 1-3, name 5-34, date 40-51, version 66-75."""
-    return "%3s %-30s%5s%-12s%14s%s" % (number, name, "", date, "", version)
 
 
 def report(*lines):
@@ -113,30 +104,3 @@ def moment_of_header(date_time):
     return datetime.datetime(2000 + int(year) if int(year) < 79 else 1900 + int(year),
                              MONTHS.index(month.decode()) + 1, int(day), int(hh), int(mm),
                              int(ss))
-
-
-LOG_LINE = re.compile(rb"(\d\d-\d\d-\d{4} \d\d:\d\d:\d\d) Message sent to (.*) For:(.*)")
-
-
-def log_entries(data):
-    """(moment, recipient, reason) for each CR LF line of a TOVAN.LOG."""
-    assert data.endswith(b"\r\n"), data
-    entries = []
-    for line in data[:-2].split(b"\r\n"):
-        m = LOG_LINE.fullmatch(line)
-        assert m, line
-        moment = datetime.datetime.strptime(m.group(1).decode(), "%m-%d-%Y %H:%M:%S")
-        entries.append((moment, m.group(2).decode("latin-1"), m.group(3).decode("latin-1")))
-    return entries
-
-
-REPORT_LINE = re.compile(r"(.+) in module (.{8}) at address [0-9A-F]{4}:[0-9A-F]{4}")
-
-
-def failure_of(output):
-    """(error text, module) of the failure report in a plain run's output."""
-    for line in output.decode("utf-8", "replace").splitlines():
-        m = REPORT_LINE.fullmatch(line)
-        if m:
-            return m.group(1), m.group(2)
-    return None
