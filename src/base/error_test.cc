@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -115,6 +116,27 @@ TEST(ErrorTest, ReadmeUnitTableMatchesTheCode) {
   EXPECT_EQ(code, listed);
   for (const auto& [path, number] : listed)
     EXPECT_EQ(number, UnitCode(("src/" + path).c_str())) << path;
+}
+
+// A unit that can raise a run-time error has its own code, so a report never
+// shows only its room's: whoever adds one to the sources adds its row.
+TEST(ErrorTest, EveryUnitThatRaisesHasItsCode) {
+  std::map<std::string, unsigned> code;
+  for (const UnitEntry* unit = UnitTableBegin(); unit != UnitTableEnd(); ++unit)
+    code[unit->path] = unit->code;
+  const std::filesystem::path src = TOVAN_SOURCE_DIR "/src";
+  ASSERT_TRUE(std::filesystem::is_directory(src)) << src;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
+    const std::string path = entry.path().lexically_relative(src).generic_string();
+    if (entry.path().extension() != ".cc" || path.ends_with("_test.cc")) continue;
+    std::ifstream in(entry.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string body = text.str();
+    if (body.find("Fail(") != std::string::npos || body.find("Where where") != std::string::npos) {
+      EXPECT_EQ(1u, code.count(path)) << path << " raises errors but has no unit code";
+    }
+  }
 }
 
 }  // namespace

@@ -99,9 +99,8 @@ Text MessageDirectoryPrefix(const Text& mailDirectory) {
   return ResolvePath(directory) + separator;
 }
 
-int32_t NextMessageNumber(const Text& mailDirectory, Where where) {
+int32_t NextMessageNumber(const Text& prefix, Where where) {
   ModuleScope fido(kFidoModule);
-  Text prefix = MessageDirectoryPrefix(mailDirectory);
   MessageScan scan = ScanMessages(prefix);
   int32_t highest = std::max(scan.highest, 1);
   if (scan.markFilePresent)

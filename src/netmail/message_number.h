@@ -18,8 +18,9 @@ namespace tovan {
 //  - the highwater mark kept in 1.msg (its replyTo word, read as an unsigned
 //    16-bit number; 0 when 1.msg is too short);
 //  - and 1, so that 1.msg is never written.
-// Error 6 when the number would pass 2147483647.
-int32_t NextMessageNumber(const Text& mailDirectory, Where where = Where::current());
+// The directory is given as MessageDirectoryPrefix gives it, so that the
+// writer resolves it once. Error 6 when the number would pass 2147483647.
+int32_t NextMessageNumber(const Text& prefix, Where where = Where::current());
 
 // The mail directory as the start of a file name: each component matched
 // without regard to case, ending in exactly one separator however many it

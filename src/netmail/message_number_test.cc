@@ -70,7 +70,7 @@ TEST_F(MessageNumberTest, NextAfterTheHighestOfTheNames) {
     Clear();
     for (const std::string& name : row.files) Write(name);
     for (const std::string& name : row.directories) fs::create_directory(Path(name));
-    EXPECT_EQ(row.next, NextMessageNumber(Dir())) << row.remark;
+    EXPECT_EQ(row.next, NextMessageNumber(MessageDirectoryPrefix(Dir()))) << row.remark;
   }
 }
 
@@ -95,25 +95,25 @@ TEST_F(MessageNumberTest, NextNeverTakesTheHighwaterFile) {
     Clear();
     for (const std::string& name : row.files) Write(name);
     if (row.mark >= 0) WriteMark("1.msg", static_cast<unsigned>(row.mark));
-    EXPECT_EQ(row.next, NextMessageNumber(Dir())) << row.remark;
+    EXPECT_EQ(row.next, NextMessageNumber(MessageDirectoryPrefix(Dir()))) << row.remark;
   }
 }
 
 TEST_F(MessageNumberTest, OnlyAWholeLowerCaseOneMsgHoldsAMark) {
   Write("1.msg", std::string(185, '\x07'));  // one byte short of the mark
-  EXPECT_EQ(2, NextMessageNumber(Dir()));
+  EXPECT_EQ(2, NextMessageNumber(MessageDirectoryPrefix(Dir())));
   Clear();
   WriteMark("1.MSG", 40);  // counts as number 1; tossers read 1.msg only
-  EXPECT_EQ(2, NextMessageNumber(Dir()));
+  EXPECT_EQ(2, NextMessageNumber(MessageDirectoryPrefix(Dir())));
   Clear();
   fs::create_directory(Path("1.msg"));
-  EXPECT_EQ(2, NextMessageNumber(Dir()));
+  EXPECT_EQ(2, NextMessageNumber(MessageDirectoryPrefix(Dir())));
 }
 
 TEST_F(MessageNumberTest, NoNumberAfterTheLargest) {
   Write("2147483647.msg");
   EXPECT_TRUE(RunErrorIs(
-      kOverflow, [&] { NextMessageNumber(Dir()); }, kFidoModule));
+      kOverflow, [&] { NextMessageNumber(MessageDirectoryPrefix(Dir())); }, kFidoModule));
 }
 
 TEST_F(MessageNumberTest, DirectoryTextAsGiven) {
@@ -122,7 +122,7 @@ TEST_F(MessageNumberTest, DirectoryTextAsGiven) {
   for (const std::string& given : {Path("Mail"), Path("Mail") + "/", Path("Mail") + "//",
                                    Path("MAIL"), Path("mail") + "/"}) {
     EXPECT_EQ(Path("Mail") + "/", MessageDirectoryPrefix(given)) << given;
-    EXPECT_EQ(6, NextMessageNumber(given)) << given;
+    EXPECT_EQ(6, NextMessageNumber(MessageDirectoryPrefix(given))) << given;
   }
   EXPECT_EQ("/", MessageDirectoryPrefix(""));
   EXPECT_EQ("/", MessageDirectoryPrefix("/"));

@@ -167,7 +167,7 @@ Text WriteNetmailMessage(const Text& mailDirectory, const StoredMessage& message
   // The scan is made afresh for every message. Between it and the link
   // another program may take the number; the link then fails and the next
   // number is tried, so nothing it wrote is touched.
-  int32_t number = NextMessageNumber(mailDirectory);
+  int32_t number = NextMessageNumber(prefix);
   for (;;) {
     Text path = prefix + PlainNumberText(number) + "." + MessageExtension();
     FileScope file(path);
