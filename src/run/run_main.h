@@ -46,7 +46,8 @@ constexpr RunEnd Ended(RunEndKind kind) {
 // them and hands them down. Returns how the run ended.
 RunEnd RunMain(const CommandLine& command);
 
-// What RunProgram runs once the console is up; RunMain but in tests.
+// What RunProgram runs once the console is up: RunMain, or in a test of
+// the way out a step of the test's own.
 using RunStep = RunEnd (*)(const CommandLine& command);
 
 // Reads the command line; answers --help and --version (exit 0) and refuses
