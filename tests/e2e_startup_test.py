@@ -128,7 +128,7 @@ class HoldFileTest(harness.TempDirTest):
                 text = out.decode()
                 self.assertRegex(text, r"\nInput past end of file in module TOVAN    "
                                        r"at address [0-9A-F]{4}:[0-9A-F]{4}\n"
-                                       r"File: tovan.rst\n$")
+                                       r"File: TOVAN.rst\n$")
                 self.assertNotIn("Press any key", text)  # output is not a terminal
 
     def test_read_only_hold_file_that_must_go_is_an_access_error(self):
@@ -143,7 +143,7 @@ class HoldFileTest(harness.TempDirTest):
         self.assertEqual(code, 255)
         row, col = screen.find("Input past end of file in module TOVAN    at address")
         self.assertEqual(col, 1)
-        self.assertEqual(screen.row_text(row + 1).rstrip(), "File: tovan.rst")
+        self.assertEqual(screen.row_text(row + 1).rstrip(), "File: TOVAN.rst")
         self.assertEqual(screen.fg(row + 1, 1), 7)
         self.assertEqual(screen.row_text(row + 2).strip(), "")
         self.assertEqual(screen.row_text(row + 3).rstrip(), "Press any key to return to system")

@@ -18,10 +18,6 @@ inline constexpr char kHoldListName[] = "HOLD.dat";
 // What the program writes: the activity log, and the hold file of RESET.
 inline constexpr char kActivityLogName[] = "TOVAN.LOG";
 inline constexpr char kHoldFileName[] = "TOVAN.rst";
-// The hold check reads the hold file by the name its refusal tells the
-// sysop to delete, so that a failure while it is read names the file as the
-// refusal does ("File: tovan.rst"). The same file: only the quoting differs.
-inline constexpr char kHoldFileQuotedName[] = "tovan.rst";
 
 }  // namespace tovan
 

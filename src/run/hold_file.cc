@@ -44,16 +44,16 @@ void ResetOption() {
 void ResetOption(const Text& daysText) { WriteHold(daysText); }
 
 bool CheckHoldFile(const Text& title, bool dryRun) {
-  if (!FileExists(kHoldFileQuotedName)) return true;
+  if (!FileExists(kHoldFileName)) return true;
   int channel = NextFreeChannel();
-  OpenFile(kHoldFileQuotedName, channel, FileMode::ForReading);
+  OpenFile(kHoldFileName, channel, FileMode::ForReading);
   Text line = ReadLine(channel);
   CloseFile(channel);
   DateSerial holdUntil = TextToNumber(line);
   if (CurrentMoment() > holdUntil) {
     // A dry run leaves the directory as it found it; the next real run
     // deletes the file.
-    if (!dryRun) DeleteFiles(kHoldFileQuotedName);
+    if (!dryRun) DeleteFiles(kHoldFileName);
     return true;
   }
   PrintCentered(title, 10, 2);
