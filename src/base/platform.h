@@ -100,6 +100,18 @@ int OsCreateUnnamed(const std::string& directory, Where where = Where::current()
 // Gives the file open on `handle` (from OsCreateUnnamed) the name `to`,
 // failing (false) when `to` exists already; never replaces a file.
 bool OsLinkNoReplace(int handle, const std::string& to, Where where = Where::current());
+// Puts the bytes written to the file open on `handle` on the disk, with
+// what is needed to read them back (its size), before it returns: after a
+// power cut the file holds them. Metadata that reading does not need (times)
+// may stay behind. A file system that cannot sync is taken as it is. 61 when
+// the disk turns out to be full, 75 for a write error.
+void OsSyncData(int handle, Where where = Where::current());
+// Puts the entries of the directory (a name just given or taken away) on the
+// disk before it returns. `directory` is the path as the system spells it (no
+// matching of case; "" is the current directory). A file system that cannot
+// sync a directory, or that makes every name durable by itself, is taken as
+// it is. 76 for a missing directory, 75 for a write error.
+void OsSyncDirectory(const std::string& directory, Where where = Where::current());
 // A number unique to this process, for temporary names.
 long OsProcessId();
 

@@ -395,6 +395,41 @@ bool OsLinkNoReplace(int handle, const std::string& to, Where where) {
   Fail(OsErrorNumber(error, true), where);
 }
 
+namespace {
+
+// The answer of fdatasync or fsync: EINVAL and ENOTSUP come from file systems
+// that have nothing to sync (or cannot), which leaves the file as the system
+// keeps it; anything else is a write that did not reach the disk.
+void CheckSync(int rc, int error, Where where) {
+  if (rc == 0 || error == EINVAL || error == ENOTSUP || error == EROFS) return;
+  Fail(OsErrorNumber(error, false), where);
+}
+
+}  // namespace
+
+void OsSyncData(int handle, Where where) {
+  int rc;
+  do {
+    rc = ::fdatasync(handle);
+  } while (rc != 0 && errno == EINTR);
+  CheckSync(rc, errno, where);
+}
+
+void OsSyncDirectory(const std::string& directory, Where where) {
+  int fd;
+  do {
+    fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) Fail(OsErrorNumber(errno, true), where);
+  int rc;
+  do {
+    rc = ::fsync(fd);
+  } while (rc != 0 && errno == EINTR);
+  int error = errno;
+  ::close(fd);
+  CheckSync(rc, error, where);
+}
+
 long OsProcessId() { return static_cast<long>(::getpid()); }
 
 // ---- Process ------------------------------------------------------------

@@ -1,9 +1,11 @@
 // The stored-message writer. A message is written whole into a temporary
 // file that no tosser looks at (a file without a name, or a hidden name
-// without the message extension), then given its numbered name by a link
-// that fails when the name is taken, so a tosser never sees half a message
-// and no existing file is ever overwritten; on a taken name the next number
-// is tried.
+// without the message extension) and put on the disk, then given its
+// numbered name by a link that fails when the name is taken, so a tosser
+// never sees half a message and no existing file is ever overwritten; on a
+// taken name the next number is tried. Once named, the directory entry is
+// put on the disk too before the writer returns: after a power cut a message
+// that the caller goes on to log as sent is there, whole.
 #include "netmail/message_writer.h"
 
 #include <cstdint>
@@ -50,7 +52,7 @@ Text TemporaryMessagePath(const Text& prefix) {
 class TemporaryMessageFile {
  public:
   TemporaryMessageFile(const Text& prefix, Where where)
-      : handle_(OsCreateUnnamed(prefix, where)) {
+      : directory_(prefix), handle_(OsCreateUnnamed(prefix, where)) {
     if (handle_ >= 0) return;
     path_ = TemporaryMessagePath(prefix);
     handle_ = OsOpen(path_, OsOpenMode::kCreateNew, where);
@@ -69,19 +71,26 @@ class TemporaryMessageFile {
   TemporaryMessageFile(const TemporaryMessageFile&) = delete;
   TemporaryMessageFile& operator=(const TemporaryMessageFile&) = delete;
 
-  // Writes the whole message before any name is given to it. (It is not
-  // synced to the disk first: like the tossers that read these files, the
-  // writer leaves that to the file system, and a sync for every message would
-  // more than double the time of a large league's run.)
+  // Writes the whole message and puts it on the disk before any name is
+  // given to it. Without the sync a file system that writes data late (ext4
+  // does, by up to half a minute) could keep the name through a power cut
+  // and lose the bytes: an empty message that the log calls sent. A disk
+  // that turns out full only now is refused here, before there is a name.
   void WriteAll(const std::string& bytes, Where where) {
     OsWriteAt(handle_, 0, bytes.data(), bytes.size(), where);
+    OsSyncData(handle_, where);
   }
 
-  // Gives the message the name `path`; false when the name is taken.
+  // Gives the message the name `path` and puts the name on the disk; false
+  // when the name is taken.
   bool Publish(const Text& path, Where where) {
-    if (!named_) return OsLinkNoReplace(handle_, path, where);
-    if (!OsLinkNoReplace(path_, path, where)) return false;
-    RemoveAfterPublish(where);
+    if (!named_) {
+      if (!OsLinkNoReplace(handle_, path, where)) return false;
+    } else {
+      if (!OsLinkNoReplace(path_, path, where)) return false;
+      RemoveAfterPublish(where);
+    }
+    OsSyncDirectory(directory_, where);
     return true;
   }
 
@@ -104,6 +113,7 @@ class TemporaryMessageFile {
     handle_ = -1;
   }
 
+  Text directory_;  // the mail directory, as the system spells it
   Text path_;
   int handle_;
   bool named_ = false;

@@ -1,7 +1,8 @@
 // Writes one netmail message as a stored message (the FTS-0001 *.MSG
 // layout, doc/stored_message.md): the 190-byte header, the INTL, TOPT and
 // FLAGS control lines, then the caller's text. A message appears in the
-// directory whole or not at all, and no existing file is ever overwritten.
+// directory whole or not at all, no existing file is ever overwritten, and a
+// message is on the disk, name and bytes, once the writer has returned.
 #ifndef TOVAN_NETMAIL_MESSAGE_WRITER_H_
 #define TOVAN_NETMAIL_MESSAGE_WRITER_H_
 

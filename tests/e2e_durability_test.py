@@ -1,0 +1,114 @@
+"""The order in which a run puts each reminder on the disk, read back with
+strace: the message's bytes are written and synced before the message gets
+its name, the netmail directory is synced after, and only then is the log
+line written, before anything of the next reminder. After a power cut at
+any moment, a message the log calls sent is there, whole.
+
+Run once with files without a name (the usual case on Linux) and once where
+the file system has none, so that the writer uses a named temporary file.
+"""
+import os
+import re
+import shutil
+import subprocess
+
+import harness
+
+SHIM = os.environ.get("TOVAN_NO_UNNAMED_FILES")
+
+# One traced call, as `strace -y` writes it: the name, then the first
+# argument, whose file descriptor carries its path in angle brackets.
+CALL = re.compile(r"^(?P<name>\w+)\((?P<args>.*)\)\s+= (?P<result>-?\d+)")
+FD_PATH = re.compile(r"^\d+<(?P<path>[^>]*)>")
+
+
+def strace_works():
+    if shutil.which("strace") is None:
+        return False
+    p = subprocess.run(["strace", "-o", os.devnull, "true"], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+    return p.returncode == 0
+
+
+def steps(trace, game):
+    """The trace as the steps that matter, in order: ("write", file),
+    ("sync", file), ("link", name), ("dirsync", directory), ("log", line
+    text). A file without a name is called "#..." by the system; a named
+    temporary one keeps its hidden name."""
+    netmail = os.path.join(game, "netmail")
+    out = []
+    for line in trace.splitlines():
+        call = CALL.match(line)
+        if not call or int(call["result"]) < 0:
+            continue
+        name, args = call["name"], call["args"]
+        fd = FD_PATH.match(args)
+        path = fd["path"] if fd else ""
+        if name in ("pwrite64", "write") and path.startswith(netmail + "/"):
+            out.append(("write", path))
+        elif name in ("pwrite64", "write") and path == os.path.join(game, "TOVAN.LOG"):
+            out.append(("log", args))
+        elif name == "fdatasync" or (name == "fsync" and path != netmail):
+            out.append(("sync", path))
+        elif name == "fsync":
+            out.append(("dirsync", path))
+        elif name in ("link", "linkat", "rename", "renameat2"):
+            target = re.findall(r'"([^"]*)"', args)[-1]
+            out.append(("link", target))
+    return out
+
+
+class DurabilityOrder(harness.TempDirTest):
+    def run_traced(self, preload):
+        game = harness.game_dir(self.tmp, example=True)
+        trace = os.path.join(self.tmp, "trace")
+        command = ["strace", "-o", trace, "-y", "-qq", "-s", "200",
+                   "-e", "trace=write,pwrite64,fdatasync,fsync,link,linkat,rename,renameat2"]
+        env = dict(os.environ)
+        if preload:
+            command += ["-E", "LD_PRELOAD=" + preload]
+            env["ASAN_OPTIONS"] = "verify_asan_link_order=0"
+        p = subprocess.run(command + [harness.tovan()], cwd=game, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env,
+                           timeout=120)
+        self.assertEqual(0, p.returncode, p.stderr.decode(errors="replace"))
+        with open(trace, encoding="latin-1") as f:
+            return game, steps(f.read(), os.path.realpath(game))
+
+    def check_order(self, preload, temporary_pattern):
+        game, trace = self.run_traced(preload)
+        netmail = os.path.join(os.path.realpath(game), "netmail")
+        messages = sorted(n for n in os.listdir(os.path.join(game, "netmail"))
+                          if n.endswith(".msg"))
+        self.assertEqual(5, len(messages), messages)
+        # Each reminder: its writes, one sync of that file, the link to the
+        # numbered name, one sync of the netmail directory, one log line.
+        i = 0
+        for number in range(2, 2 + len(messages)):
+            self.assertLess(i, len(trace), "trace ends before message %d" % number)
+            kind, temporary = trace[i]
+            self.assertEqual("write", kind, trace[i:i + 5])
+            self.assertRegex(temporary, temporary_pattern)
+            while trace[i] == ("write", temporary):
+                i += 1
+            self.assertEqual([("sync", temporary),
+                              ("link", "netmail/%d.msg" % number),
+                              ("dirsync", netmail)], trace[i:i + 3], number)
+            kind, text = trace[i + 3]
+            self.assertEqual("log", kind, trace[i + 3])
+            self.assertIn("Message sent to", text)
+            i += 4
+        self.assertEqual([], trace[i:])
+
+    def test_unnamed_file_synced_named_directory_synced_then_logged(self):
+        self.check_order(None, r"/netmail/#\d+$")
+
+    def test_named_temporary_file_the_same(self):
+        if not SHIM:
+            harness.skip_with_reason(self, "TOVAN_NO_UNNAMED_FILES names no shim")
+        self.check_order(SHIM, r"/netmail/\.tovan-[^/]*\.tmp$")
+
+
+if __name__ == "__main__":
+    harness.skip_unless(strace_works(), "strace is missing or cannot trace here")
+    harness.main()
