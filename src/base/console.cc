@@ -1,6 +1,8 @@
 // The console operations over one screen model. On a terminal each operation
 // that changed the model is drawn at once as the difference from what was
-// drawn before; elsewhere the model's plain lines are written as they finish.
+// drawn before; elsewhere the model's plain lines are gathered as they finish
+// and written together, at each pause and input, when much has gathered, and
+// at the end: one system call for a BBS's lines rather than one per line.
 #include "base/console.h"
 
 #include <optional>
@@ -24,6 +26,8 @@ struct ConsoleState {
   Screen drawn;           // what the terminal shows
   bool drawnValid = false;
 
+  std::string pending;  // plain lines not yet written
+
   bool capture = false;
   std::string captured;
 
@@ -38,13 +42,24 @@ ConsoleState& State() {
   return state;
 }
 
+// Plain lines are held back up to this many bytes.
+constexpr size_t kPendingLimit = 16384;
+
+void WritePending() {
+  ConsoleState& s = State();
+  if (s.pending.empty()) return;
+  if (s.capture) {
+    s.captured += s.pending;
+  } else {
+    WriteOut(s.pending);
+  }
+  s.pending.clear();
+}
+
 void EmitPlain(const std::string& bytes) {
   ConsoleState& s = State();
-  if (s.capture) {
-    s.captured += bytes;
-  } else {
-    WriteOut(bytes);
-  }
+  s.pending += bytes;
+  if (s.pending.size() >= kPendingLimit) WritePending();
 }
 
 // Brings the output up to date with the model.
@@ -195,11 +210,16 @@ void StartConsole() {
   Show();  // the first draw clears the terminal
 }
 
+void FlushConsole() {
+  Show();
+  WritePending();
+}
+
 void StopConsole() {
   ConsoleState& s = State();
   if (!s.terminal) {
     s.screen.FinishPlainLine();
-    Show();
+    FlushConsole();
     if (s.editing) TerminalRestore();
     return;
   }
@@ -239,6 +259,7 @@ void PrintLine(const Text& text) {
 int CursorRow() { return State().screen.CursorRow(); }
 
 void Pause(int seconds) {
+  FlushConsole();
   if (seconds == 0) {
     while (!InputWaiting(1000)) {
     }
@@ -266,6 +287,7 @@ Text InputLine(const Text& prompt) {
   ConsoleState& s = State();
   for (;;) {
     PrintText(prompt);
+    FlushConsole();
     bool typed = s.testInput ? s.testTyped : s.editing;
     std::optional<Text> line = typed ? TypeLine() : TakeLine();
     s.screen.EndLine();

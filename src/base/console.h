@@ -1,7 +1,9 @@
 // The console operations every screen of the program is drawn with. They
 // draw into the screen model; on a terminal the model is shown as it
 // changes, elsewhere (a pipe, a file, cron) each printed line is written as
-// plain UTF-8 text, one screen line per line, with no escape sequences.
+// plain UTF-8 text, one screen line per line, with no escape sequences:
+// whole lines, gathered and written together at each pause and input and at
+// the end (FlushConsole).
 #ifndef TOVAN_BASE_CONSOLE_H_
 #define TOVAN_BASE_CONSOLE_H_
 
@@ -15,6 +17,10 @@ namespace tovan {
 // prepares it. The console
 // works without it (as plain output), which is what unit tests use.
 void StartConsole();
+// In plain output: writes the lines gathered so far. The console calls it at
+// each pause, before waiting for input and at the end; call it before
+// anything that writes past the console (a command run, the failure report).
+void FlushConsole();
 // On a terminal: leaves the screen as it is, resets the colours, puts the
 // cursor below the last row used and restores the terminal's modes. In plain
 // output: writes the line still in progress. Safe to call more than once.

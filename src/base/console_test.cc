@@ -94,6 +94,32 @@ TEST_F(ConsoleTest, PlainOutput) {
   }
 }
 
+// Plain lines go out together: nothing before a pause, input or the end,
+// whole lines only, and at once when much has gathered.
+TEST_F(ConsoleTest, PlainLinesGatheredUntilPauseInputOrEnd) {
+  FeedConsoleInputForTest("5\n");
+  PrintLine("BBS Number : 1) One");
+  PrintText("   Last");
+  EXPECT_EQ(CapturedPlainOutput(), "");
+  Pause(1);
+  EXPECT_EQ(CapturedPlainOutput(), "BBS Number : 1) One\n");
+  PrintLine(" Recon");
+  EXPECT_EQ(InputLine("Days? "), "5");
+  EXPECT_EQ(CapturedPlainOutput(), "BBS Number : 1) One\n   Last Recon\n");
+  std::string before = CapturedPlainOutput();
+  int lines = 0;
+  while (CapturedPlainOutput() == before) {
+    PrintLine(std::string(70, 'x'));
+    ++lines;
+    ASSERT_LT(lines, 1000) << "plain lines held without end";
+  }
+  EXPECT_GT(lines, 100);
+  EXPECT_EQ(CapturedPlainOutput().back(), '\n');
+  PrintLine("last");
+  StopConsole();
+  EXPECT_TRUE(CapturedPlainOutput().ends_with("x\nlast\n"));
+}
+
 TEST_F(ConsoleTest, PauseTicks) {
   struct Case {
     int seconds, ticks;

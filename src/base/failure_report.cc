@@ -14,6 +14,8 @@ std::string FailureLine(const RunError& error) {
 }
 
 int ReportFailure(const RunError& error) {
+  // What the run had shown goes out first, whatever happens to the report.
+  FlushConsole();
   // A line end first: the report starts on a row of its own.
   PrintLine("");
   PrintLine(FailureLine(error));
@@ -24,6 +26,7 @@ int ReportFailure(const RunError& error) {
     SetColour(7);
     PrintLine(explanation);
   }
+  FlushConsole();
   if (StdinIsTerminal() && StdoutIsTerminal()) {
     PrintLine("");
     PrintLine("Press any key to return to system");

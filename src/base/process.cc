@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
 #include "base/platform.h"
 
 namespace tovan {
@@ -33,6 +34,8 @@ Text CommandTail() {
 
 bool RunCommand(const Text& commandLine, Where where) {
   if (commandLine.size() > kMaxCommandLine) Fail(kIllegalFunctionCall, where);
+  // What the run has shown goes out before anything the command writes.
+  FlushConsole();
   return OsRunCommand(commandLine, where);
 }
 
