@@ -253,15 +253,6 @@ int OsOpen(const std::string& path, OsOpenMode mode, Where where) {
   // A file created new is made under exactly its name; only the directory
   // it goes into is matched without regard to case. (Matching a name that is
   // to be new would cost a search of the directory for nothing.)
-  std::string resolved;
-  if (mode == OsOpenMode::kCreateNew) {
-    size_t slash = path.find_last_of('/');
-    resolved = slash == std::string::npos
-                   ? path
-                   : ResolvePath(path.substr(0, slash + 1)) + path.substr(slash + 1);
-  } else {
-    resolved = ResolvePath(path);
-  }
   int flags = O_CLOEXEC;
   switch (mode) {
     case OsOpenMode::kRead:
@@ -274,10 +265,24 @@ int OsOpen(const std::string& path, OsOpenMode mode, Where where) {
       flags |= O_RDWR | O_CREAT | O_EXCL;
       break;
   }
-  int fd;
-  do {
+  int fd = -1;
+  std::string resolved = path;
+  if (mode != OsOpenMode::kCreateNew) {
+    // The name as given first: when a file opens under it, every component
+    // exists as spelled and is what matching would have found, so the
+    // look-up of each component is saved. Only a name that does not open
+    // so (another case, missing, refused) is matched and opened again.
+    do {
+      fd = ::open(path.c_str(), flags & ~O_CREAT);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) resolved = ResolvePath(path);
+  } else if (size_t slash = path.find_last_of('/'); slash != std::string::npos) {
+    resolved = ResolvePath(path.substr(0, slash + 1)) + path.substr(slash + 1);
+  }
+  while (fd < 0) {
     fd = ::open(resolved.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
+    if (fd >= 0 || errno != EINTR) break;
+  }
   if (fd < 0) {
     int error = errno;
     bool dirMissing = error == ENOENT && (mode != OsOpenMode::kRead ||
