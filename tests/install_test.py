@@ -1,0 +1,213 @@
+"""Installing tovan as a sysop would: `cmake --install` into a scratch
+prefix and with DESTDIR gives exactly the program, the manual page, the
+README and the example league; the manual page renders without a warning;
+the Debian package made by CPack has its fields and files, installs with
+dpkg into a scratch root, runs there and removes cleanly.
+"""
+import gzip
+import os
+import shutil
+import subprocess
+import sys
+
+import harness
+
+BUILD = harness.build_dir()
+SOURCE_MAN_PAGE = os.path.join(harness.ROOT, "doc", "tovan.1")
+
+
+def expected_files():
+    """Every file and directory an install puts under its prefix."""
+    league = "share/doc/tovan/examples/league"
+    paths = {"bin", "bin/tovan", "share", "share/man", "share/man/man1",
+             "share/man/man1/tovan.1.gz", "share/doc", "share/doc/tovan",
+             "share/doc/tovan/README.md", "share/doc/tovan/examples", league}
+    for top, dirs, files in os.walk(harness.EXAMPLE):
+        relative = os.path.relpath(top, harness.EXAMPLE)
+        for name in dirs + [f for f in files if f != ".gitkeep"]:
+            paths.add(os.path.normpath(os.path.join(league, relative, name)))
+    return paths
+
+
+def tree(prefix):
+    found = set()
+    for top, dirs, files in os.walk(prefix):
+        for name in dirs + files:
+            found.add(os.path.relpath(os.path.join(top, name), prefix))
+    return found
+
+
+def run(command, **options):
+    p = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **options)
+    if p.returncode != 0:
+        raise AssertionError("%s ended with %d:\n%s%s" % (
+            " ".join(command), p.returncode, p.stdout.decode(errors="replace"),
+            p.stderr.decode(errors="replace")))
+    return p
+
+
+def run_example_league(test, binary, prefix):
+    """The binary on a copy of the example league installed under prefix
+    (the source's where a dpkg setting kept the documentation out): its
+    five reminders."""
+    league = os.path.join(prefix, "share", "doc", "tovan", "examples", "league")
+    if not os.path.isdir(league):
+        print("NOTE: no installed example league at %s; using the source's" % league,
+              flush=True)
+        league = harness.EXAMPLE
+    game = os.path.join(test.tmp, "example")
+    shutil.copytree(league, game)
+    os.makedirs(os.path.join(game, "netmail"), exist_ok=True)
+    p = subprocess.run([binary], cwd=game, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, timeout=60)
+    test.assertEqual(0, p.returncode, p.stdout.decode(errors="replace"))
+    messages = [n for n in os.listdir(os.path.join(game, "netmail")) if n.endswith(".msg")]
+    test.assertEqual(5, len(messages), messages)
+    with open(os.path.join(game, "TOVAN.LOG"), "rb") as f:
+        test.assertEqual(5, f.read().count(b"Message sent to"))
+
+
+class Install(harness.TempDirTest):
+    def check_installed(self, prefix):
+        self.assertEqual(sorted(expected_files()), sorted(tree(prefix)))
+        self.assertTrue(os.access(os.path.join(prefix, "bin", "tovan"), os.X_OK))
+        league = os.path.join(prefix, "share", "doc", "tovan", "examples", "league")
+        self.assertTrue(os.access(os.path.join(league, "mok"), os.X_OK))
+        with gzip.open(os.path.join(prefix, "share", "man", "man1", "tovan.1.gz")) as f, \
+                open(SOURCE_MAN_PAGE, "rb") as g:
+            self.assertEqual(g.read(), f.read())
+
+    def test_prefix(self):
+        prefix = os.path.join(self.tmp, "prefix")
+        run(["cmake", "--install", BUILD, "--prefix", prefix])
+        self.check_installed(prefix)
+        run_example_league(self, os.path.join(prefix, "bin", "tovan"), prefix)
+
+    def test_destdir(self):
+        root = os.path.join(self.tmp, "root")
+        run(["cmake", "--install", BUILD, "--prefix", "/usr/local"],
+            env=dict(os.environ, DESTDIR=root))
+        self.assertEqual(["usr"], os.listdir(root))
+        self.check_installed(os.path.join(root, "usr", "local"))
+
+
+class ManPage(harness.TempDirTest):
+    """The page as it is installed renders without a single warning, with
+    each renderer a sysop may have."""
+
+    def installed_page(self):
+        prefix = os.path.join(self.tmp, "prefix")
+        run(["cmake", "--install", BUILD, "--prefix", prefix])
+        return os.path.join(prefix, "share", "man", "man1", "tovan.1.gz")
+
+    def render(self, tool, command):
+        if shutil.which(tool) is None:
+            harness.skip_with_reason(self, tool + " is not installed")
+        p = run(command, env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8"))
+        self.assertEqual("", p.stderr.decode(errors="replace"))
+        return p.stdout.decode(errors="replace")
+
+    def test_man(self):
+        text = self.render("man", ["man", "--warnings", "-l", self.installed_page()])
+        for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "FILES", "EXIT STATUS",
+                        "ENVIRONMENT", "EXAMPLES", "SEE ALSO"):
+            self.assertIn("\n" + section + "\n", text)
+
+    def test_mandoc_lint(self):
+        self.assertEqual("", self.render("mandoc", ["mandoc", "-T", "lint", "-W", "warning",
+                                                    SOURCE_MAN_PAGE]))
+
+    def test_groff(self):
+        self.assertEqual("", self.render("groff", ["groff", "-man", "-ww", "-z",
+                                                   SOURCE_MAN_PAGE]))
+
+
+def scratch_dpkg_root(root, packages):
+    """A dpkg database under root that knows the given packages as
+    installed (copied from this machine's), so that dependencies are
+    checked without touching the machine's own."""
+    admin = os.path.join(root, "var", "lib", "dpkg")
+    for sub in ("info", "updates", "triggers"):
+        os.makedirs(os.path.join(admin, sub))
+    with open("/var/lib/dpkg/status", encoding="utf-8") as f:
+        stanzas = f.read().split("\n\n")
+    kept = []
+    for stanza in stanzas:
+        fields = dict(line.split(": ", 1) for line in stanza.splitlines()
+                      if ": " in line and not line.startswith(" "))
+        if fields.get("Package") in packages:
+            kept.append(stanza.strip("\n"))
+            name = fields["Package"]
+            if fields.get("Multi-Arch") == "same":
+                name += ":" + fields["Architecture"]
+            open(os.path.join(admin, "info", name + ".list"), "w").close()
+    with open(os.path.join(admin, "status"), "w", encoding="utf-8") as f:
+        f.write("\n\n".join(kept) + "\n")
+    open(os.path.join(admin, "available"), "w").close()
+
+
+class DebianPackage(harness.TempDirTest):
+    def setUp(self):
+        super().setUp()
+        for tool in ("cpack", "dpkg", "dpkg-deb", "dpkg-shlibdeps"):
+            if shutil.which(tool) is None:
+                harness.skip_with_reason(self, tool + " is not installed")
+
+    def test_build_install_run_remove(self):
+        out = os.path.join(self.tmp, "package")
+        run(["cpack", "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-G", "DEB",
+             "-B", out])
+        arch = run(["dpkg", "--print-architecture"]).stdout.decode().strip()
+        debs = [n for n in os.listdir(out) if n.endswith(".deb")]
+        self.assertEqual(["tovan_1.6_%s.deb" % arch], debs)
+        deb = os.path.join(out, debs[0])
+
+        def field(name):
+            return run(["dpkg-deb", "-f", deb, name]).stdout.decode().strip()
+        self.assertEqual("tovan", field("Package"))
+        self.assertEqual("1.6", field("Version"))
+        self.assertEqual(arch, field("Architecture"))
+        self.assertRegex(field("Maintainer"), r"^[^<>]+ <[^<>@]+@[^<>]+>$")
+        self.assertIn("netmail", field("Description").splitlines()[0])
+        depends = [d.strip().split()[0] for d in field("Depends").split(",")]
+        self.assertIn("libc6", depends)
+        self.assertIn("libstdc++6", depends)
+        listing = run(["dpkg-deb", "-c", deb]).stdout.decode().splitlines()
+        contents = {os.path.normpath(line.split()[-1]) for line in listing}
+        self.assertEqual(sorted({"usr"} | {"usr/" + p for p in expected_files()}),
+                         sorted(c for c in contents if c != "."))
+
+        root = os.path.join(self.tmp, "root")
+        scratch_dpkg_root(root, set(depends))
+        dpkg = ["dpkg", "--root=" + root, "--force-not-root", "--force-script-chrootless"]
+        run(dpkg + ["-i", deb])
+        binary = os.path.join(root, "usr", "bin", "tovan")
+        self.assertTrue(os.access(binary, os.X_OK))
+
+        run_example_league(self, binary, os.path.join(root, "usr"))
+        empty = os.path.join(self.tmp, "empty")
+        os.makedirs(empty)
+        p = subprocess.run([binary, "--version"], cwd=empty, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+        shown = p.stdout.decode(errors="replace")
+        if "not running this from the game's Dir" in shown:
+            print("NOT CHECKED: this tovan takes --version for a normal run", flush=True)
+        else:
+            self.assertEqual(0, p.returncode, shown + p.stderr.decode(errors="replace"))
+            self.assertRegex(shown.strip(), r"(?i)^tovan\b.*\b1\.6\b")
+            self.assertLessEqual(len(shown.strip().splitlines()), 2, shown)
+        self.assertEqual([], os.listdir(empty))
+
+        run(dpkg + ["-r", "tovan"])
+        self.assertFalse(os.path.exists(os.path.join(root, "usr")),
+                         sorted(tree(os.path.join(root, "usr")))
+                         if os.path.exists(os.path.join(root, "usr")) else None)
+        status = subprocess.run(["dpkg", "--root=" + root, "-s", "tovan"],
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.assertNotIn(b"Status: install ok installed", status.stdout)
+
+
+if __name__ == "__main__":
+    harness.skip_unless(os.path.exists(os.path.join(BUILD, "cmake_install.cmake")),
+                        "no configured build at " + BUILD)
+    harness.main()
