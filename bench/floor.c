@@ -7,6 +7,10 @@
  * beyond what the work needs, and nothing is kept from one message to the
  * next. Output is close to tovan's, not byte for byte.
  *
+ * With BENCH_FLOOR_SYNC=1 in the environment it also puts each message on
+ * the disk before it logs it, as tovan does: fdatasync of the message, then
+ * fsync of the netmail directory (the syncing floor).
+ *
  *   cc -O2 -o floor floor.c && (cd LEAGUE && floor)
  */
 #define _POSIX_C_SOURCE 200809L
@@ -25,6 +29,8 @@
 #define MAX_BBS 500
 #define MAX_LINE 1024
 #define MAX_SECTION 200
+
+static int sync_messages; /* BENCH_FLOOR_SYNC=1 */
 
 static void die(const char *what) {
   fprintf(stderr, "floor: %s: %s\n", what, strerror(errno));
@@ -265,7 +271,13 @@ static void write_message(const char *directory, const char *from, const char *t
     number++;
   }
   if (write(fd, message, size) != (ssize_t)size) die(path);
+  if (sync_messages && fdatasync(fd) != 0) die(path);
   close(fd);
+  if (sync_messages) {
+    int dir = open(directory, O_RDONLY | O_DIRECTORY);
+    if (dir < 0 || fsync(dir) != 0) die(directory);
+    close(dir);
+  }
   free(message);
 }
 
@@ -290,6 +302,8 @@ static int split_address(const char *text, int parts[4]) {
 }
 
 int main(void) {
+  const char *sync_setting = getenv("BENCH_FLOOR_SYNC");
+  sync_messages = sync_setting && *sync_setting && strcmp(sync_setting, "0") != 0;
   read_config();
   struct file_text f;
   char line[MAX_LINE];
