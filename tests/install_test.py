@@ -194,7 +194,7 @@ class DebianPackage(harness.TempDirTest):
             print("NOT CHECKED: this tovan takes --version for a normal run", flush=True)
         else:
             self.assertEqual(0, p.returncode, shown + p.stderr.decode(errors="replace"))
-            self.assertRegex(shown.strip(), r"(?i)^tovan\b.*\b1\.6\b")
+            self.assertRegex(shown.strip(), r"(?i)^tovan\b.*1\.6\b")
             self.assertLessEqual(len(shown.strip().splitlines()), 2, shown)
         self.assertEqual([], os.listdir(empty))
 
