@@ -190,12 +190,9 @@ class DebianPackage(harness.TempDirTest):
         p = subprocess.run([binary, "--version"], cwd=empty, stdin=subprocess.DEVNULL,
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
         shown = p.stdout.decode(errors="replace")
-        if "not running this from the game's Dir" in shown:
-            print("NOT CHECKED: this tovan takes --version for a normal run", flush=True)
-        else:
-            self.assertEqual(0, p.returncode, shown + p.stderr.decode(errors="replace"))
-            self.assertRegex(shown.strip(), r"(?i)^tovan\b.*1\.6\b")
-            self.assertLessEqual(len(shown.strip().splitlines()), 2, shown)
+        self.assertEqual(0, p.returncode, shown + p.stderr.decode(errors="replace"))
+        self.assertRegex(shown.strip(), r"(?i)^tovan\b.*1\.6\b")
+        self.assertLessEqual(len(shown.strip().splitlines()), 2, shown)
         self.assertEqual([], os.listdir(empty))
 
         run(dpkg + ["-r", "tovan"])
