@@ -64,10 +64,13 @@ class DurabilityOrder(harness.TempDirTest):
         trace = os.path.join(self.tmp, "trace")
         command = ["strace", "-o", trace, "-y", "-qq", "-s", "200",
                    "-e", "trace=write,pwrite64,fdatasync,fsync,link,linkat,rename,renameat2"]
-        env = dict(os.environ)
+        # LeakSanitizer cannot run under a tracer; the other tests look for
+        # leaks.
+        asan = [os.environ.get("ASAN_OPTIONS", ""), "detect_leaks=0"]
         if preload:
             command += ["-E", "LD_PRELOAD=" + preload]
-            env["ASAN_OPTIONS"] = "verify_asan_link_order=0"
+            asan.append("verify_asan_link_order=0")
+        env = dict(os.environ, ASAN_OPTIONS=":".join(o for o in asan if o))
         p = subprocess.run(command + [harness.tovan()], cwd=game, stdin=subprocess.DEVNULL,
                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env,
                            timeout=120)
