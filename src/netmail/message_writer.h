@@ -65,7 +65,8 @@ Text BuildKludgeText(const StoredMessage& message);
 // the path of the file written. Errors name the module FIDO, a location in
 // the writer, and the directory (or the message file being named): 76 for a
 // missing directory, 61 disk full, 75 refused access; nothing is left behind
-// by a failed write.
+// by a failed write (only a directory sync refused once the message has its
+// name leaves the message, whole).
 Text WriteNetmailMessage(const Text& mailDirectory, const StoredMessage& message);
 
 }  // namespace tovan
