@@ -21,7 +21,8 @@ def expected_files():
     league = "share/doc/tovan/examples/league"
     paths = {"bin", "bin/tovan", "share", "share/man", "share/man/man1",
              "share/man/man1/tovan.1.gz", "share/doc", "share/doc/tovan",
-             "share/doc/tovan/README.md", "share/doc/tovan/examples", league}
+             "share/doc/tovan/README.md", "share/doc/tovan/doc",
+             "share/doc/tovan/doc/stored_message.md", "share/doc/tovan/examples", league}
     for top, dirs, files in os.walk(harness.EXAMPLE):
         relative = os.path.relpath(top, harness.EXAMPLE)
         for name in dirs + [f for f in files if f != ".gitkeep"]:
