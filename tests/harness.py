@@ -43,6 +43,20 @@ def write_message_tool():
     return test_tool("write_message", "TOVAN_WRITE_MESSAGE")
 
 
+def launcher():
+    """The program that starts the binary, as a list: empty for a native
+    binary; for a cross-built tovan.exe the build's wine-run, from
+    TOVAN_LAUNCHER."""
+    value = os.environ.get("TOVAN_LAUNCHER")
+    return [value] if value else []
+
+
+def tovan_command(args=(), binary=None):
+    """The command line that runs tovan with `args`: the built binary after
+    its launcher, or `binary` (another program, run as it is)."""
+    return [*([binary] if binary else [*launcher(), tovan()]), *args]
+
+
 def skip_unless(condition, reason):
     """Ends the whole script as skipped (CTest's code 77) with the reason."""
     if not condition:
@@ -83,19 +97,19 @@ def crlf(*lines):
     return "".join(line + "\r\n" for line in lines)
 
 
-def run_plain(cwd, args=(), stdin=b"", timeout=120):
+def run_plain(cwd, args=(), stdin=b"", timeout=120, binary=None):
     """Runs tovan with standard input and output not a terminal: no pauses,
     plain text out. Returns (exit code, stdout bytes)."""
-    p = subprocess.run([tovan(), *args], cwd=cwd, input=stdin, stdout=subprocess.PIPE,
-                       stderr=subprocess.STDOUT, timeout=timeout)
+    p = subprocess.run(tovan_command(args, binary), cwd=cwd, input=stdin,
+                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout)
     return p.returncode, p.stdout
 
 
-def run_split(cwd, args=(), stdin=b"", timeout=120):
+def run_split(cwd, args=(), stdin=b"", timeout=120, binary=None):
     """As run_plain, with standard error kept apart: (exit code, stdout,
     stderr)."""
-    p = subprocess.run([tovan(), *args], cwd=cwd, input=stdin, stdout=subprocess.PIPE,
-                       stderr=subprocess.PIPE, timeout=timeout)
+    p = subprocess.run(tovan_command(args, binary), cwd=cwd, input=stdin,
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
     return p.returncode, p.stdout, p.stderr
 
 
@@ -190,7 +204,7 @@ def spawn_in_terminal(cwd, args=(), term="xterm", binary=None):
     import resource
     import struct
     import termios
-    binary = binary or tovan()
+    command = tovan_command(args, binary)
     pid, fd = pty.fork()
     if pid == 0:
         resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
@@ -199,7 +213,7 @@ def spawn_in_terminal(cwd, args=(), term="xterm", binary=None):
             os.environ.pop("TERM", None)
         else:
             os.environ["TERM"] = term
-        os.execv(binary, [binary, *args])
+        os.execv(command[0], command)
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     return pid, fd
 
@@ -216,7 +230,8 @@ def read_terminal(fd, seconds=0.05):
         return b""
 
 
-def run_terminal(cwd, args=(), keys=b"", nudge=False, timeout=60, term="xterm"):
+def run_terminal(cwd, args=(), keys=b"", nudge=False, timeout=60, term="xterm",
+                 binary=None):
     """Runs tovan in a pseudo-terminal of 80x25. `keys` are typed once the
     program is up; with `nudge` a key is typed every half second (a waiting
     key ends every pause at once). Returns (exit code, Screen)."""
@@ -224,7 +239,7 @@ def run_terminal(cwd, args=(), keys=b"", nudge=False, timeout=60, term="xterm"):
 
     screen = pc_screen()
     stream = pyte.ByteStream(screen)
-    pid, fd = spawn_in_terminal(cwd, args, term)
+    pid, fd = spawn_in_terminal(cwd, args, term, binary)
     raw = bytearray()
     start = time.time()
     sent = False

@@ -111,7 +111,8 @@ struct SplitName {
 
 SplitName Split(const Text& name) {
   SplitName split;
-  size_t cut = name.rfind(PathSeparator());
+  // "/" separates components everywhere, the system's own separator too.
+  size_t cut = name.find_last_of(std::string{'/', PathSeparator()});
   if (cut == Text::npos) {
     split.bareName = name;
     return split;
@@ -120,7 +121,8 @@ SplitName Split(const Text& name) {
   // "dir/name" lists "dir"; the root keeps its one separator.
   split.directory = ResolvePath(cut == 0 ? name.substr(0, 1) : name.substr(0, cut));
   split.prefix = split.directory;
-  if (split.prefix.empty() || split.prefix.back() != PathSeparator()) {
+  if (split.prefix.empty() ||
+      (split.prefix.back() != PathSeparator() && split.prefix.back() != '/')) {
     split.prefix += PathSeparator();
   }
   return split;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/platform.h"
 #include "base/test_support.h"
 
 namespace tovan {
@@ -340,14 +341,17 @@ TEST_F(FilesTest, FileExistsMeansAnOrdinaryFile) {
   Write("Email.dat", "");
   Write(".hidden", "");
   fs::create_directory(dir_ / "coord.key");
-  fs::create_symlink(dir_ / "Email.dat", dir_ / "link.dat");             // names an ordinary file
-  fs::create_directory_symlink(dir_ / "coord.key", dir_ / "dlink.key");  // names a directory
+  // (Where no symbolic link can be made, as with mingw, the links are left out.)
+  std::error_code noLinks;
+  fs::create_symlink(dir_ / "Email.dat", dir_ / "link.dat", noLinks);  // names an ordinary file
+  if (!noLinks)
+    fs::create_directory_symlink(dir_ / "coord.key", dir_ / "dlink.key");  // names a directory
   EXPECT_TRUE(FileExists(Path("email.dat")));
   EXPECT_TRUE(FileExists(Path("EMAIL.DAT")));
   EXPECT_FALSE(FileExists(Path("HOLD.DAT")));
   EXPECT_FALSE(FileExists(Path(".hidden")));
   EXPECT_FALSE(FileExists(Path("coord.key"))) << "a directory is no file";
-  EXPECT_TRUE(FileExists(Path("LINK.DAT")));
+  EXPECT_TRUE(noLinks || FileExists(Path("LINK.DAT")));
   EXPECT_FALSE(FileExists(Path("dlink.key")));
   EXPECT_FALSE(FileExists(Path("nodir/email.dat")));
   EXPECT_FALSE(FileExists(Path("Email.da?"))) << "no wildcards";
@@ -358,15 +362,22 @@ TEST_F(FilesTest, FileExistsMeansAnOrdinaryFile) {
 }
 
 TEST_F(FilesTest, DeleteFilesRemovesEveryCaseOfTheName) {
+  // Where names ignore case (Windows), the spellings are one file, and no
+  // directory can share its name.
+  const bool oneSpelling = SameEntryName("tovan.rst", "TOVAN.RST");
   for (const char* name : {"tovan.rst", "TOVAN.RST", "tovan.rstx", ".tovan.rst", "keep.txt"})
     Write(name, "");
-  fs::create_directory(dir_ / "ToVaN.rst");
+  std::vector<std::string> left = {".tovan.rst", "keep.txt", "tovan.rstx"};
+  if (!oneSpelling) {
+    fs::create_directory(dir_ / "ToVaN.rst");
+    left.insert(left.begin() + 1, "ToVaN.rst");
+  }
   DeleteFiles(Path("Tovan.Rst"));
-  EXPECT_EQ((std::vector<std::string>{".tovan.rst", "ToVaN.rst", "keep.txt", "tovan.rstx"}),
-            Names());
+  EXPECT_EQ(left, Names());
 
   DeleteFiles(Path("KEEP.TXT"));
-  EXPECT_EQ((std::vector<std::string>{".tovan.rst", "ToVaN.rst", "tovan.rstx"}), Names());
+  left.erase(std::find(left.begin(), left.end(), "keep.txt"));
+  EXPECT_EQ(left, Names());
 }
 
 TEST_F(FilesTest, DeleteFilesErrors) {

@@ -36,6 +36,10 @@ const char* MessageExtension();
 // as given (so a new file gets the name the program asked for).
 std::string ResolvePath(const std::string& path);
 
+// True when two bare names in one directory name the same entry: byte for
+// byte on POSIX, without regard to letter case on Windows.
+bool SameEntryName(const std::string& a, const std::string& b);
+
 struct DirEntry {
   std::string name;     // bare name, as stored
   bool regular = false; // an ordinary file (not a directory, device, ...)
@@ -120,6 +124,10 @@ long OsProcessId();
 // The arguments after the program's name, as main received them.
 void SetProgramArguments(int argc, char** argv);
 const std::vector<std::string>& ProgramArguments();
+// The extension of a command file a sysop writes for the interpreter, such
+// as a wrapper that starts the game: "" on POSIX (an executable script),
+// ".bat" on Windows.
+const char* CommandFileExtension();
 // Runs one command line through the system's command interpreter in the
 // current directory and waits for it. The current directory comes first on
 // the program search path, and "NUL" as a redirection target is the null
@@ -148,6 +156,8 @@ void TerminalRestore();
 void SetTerminalRestoreText(const std::string& text);
 // Writes all the bytes to standard output.
 void WriteOut(const std::string& bytes);
+// Writes all the bytes to standard error, as they are (no line ends added).
+void WriteErr(const std::string& bytes);
 // True when standard input has something to read within `milliseconds`:
 // a key, data, or its end (a closed or exhausted input counts as ready).
 bool InputReady(int milliseconds);

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "base/restore_text.h"
+
 extern char** environ;
 
 namespace tovan {
@@ -215,6 +217,8 @@ std::string ResolvePath(const std::string& path) {
   }
   return resolved;
 }
+
+bool SameEntryName(const std::string& a, const std::string& b) { return a == b; }
 
 DirectoryReader::DirectoryReader(const std::string& directory)
     : handle_(::opendir(directory.empty() ? "." : directory.c_str())) {}
@@ -493,6 +497,8 @@ void ResumeRunModeAfterChild();
 
 }  // namespace
 
+const char* CommandFileExtension() { return ""; }
+
 bool OsRunCommand(const std::string& commandLine, Where where) {
   std::string command = MapNullDevice(commandLine);
 
@@ -551,12 +557,7 @@ bool OsRunCommand(const std::string& commandLine, Where where) {
 
 namespace {
 
-// The restore text lives in fixed storage so that a signal handler can
-// write it without allocating.
-constexpr size_t kRestoreCapacity = 512;
-char restoreText[2][kRestoreCapacity];
-std::atomic<size_t> restoreLength[2] = {0, 0};
-std::atomic<int> restoreSlot{0};
+RestoreText restoreText;  // written by the handlers on the way out
 
 void WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -580,16 +581,18 @@ void ApplyRunMode() {
 }
 
 void OnFatalSignal(int sig) {
-  int slot = restoreSlot.load();
-  WriteAll(STDOUT_FILENO, restoreText[slot], restoreLength[slot].load());
+  size_t length;
+  const char* text = restoreText.Get(length);
+  WriteAll(STDOUT_FILENO, text, length);
   if (terminalSaved) ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
   ::signal(sig, SIG_DFL);
   ::raise(sig);
 }
 
 void OnStop(int) {
-  int slot = restoreSlot.load();
-  WriteAll(STDOUT_FILENO, restoreText[slot], restoreLength[slot].load());
+  size_t length;
+  const char* text = restoreText.Get(length);
+  WriteAll(STDOUT_FILENO, text, length);
   if (terminalSaved) ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
   ::signal(SIGTSTP, SIG_DFL);
   ::raise(SIGTSTP);
@@ -635,15 +638,11 @@ void TerminalRestore() {
     ::signal(sig, SIG_DFL);
 }
 
-void SetTerminalRestoreText(const std::string& text) {
-  int next = 1 - restoreSlot.load();
-  size_t n = text.size() < kRestoreCapacity ? text.size() : kRestoreCapacity;
-  std::memcpy(restoreText[next], text.data(), n);
-  restoreLength[next] = n;
-  restoreSlot = next;
-}
+void SetTerminalRestoreText(const std::string& text) { restoreText.Set(text); }
 
 void WriteOut(const std::string& bytes) { WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
+
+void WriteErr(const std::string& bytes) { WriteAll(STDERR_FILENO, bytes.data(), bytes.size()); }
 
 bool InputReady(int milliseconds) {
   if (::fcntl(STDIN_FILENO, F_GETFD) < 0) return true;  // closed: its end

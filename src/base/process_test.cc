@@ -59,11 +59,17 @@ class RunCommandTest : public ::testing::Test {
 };
 
 TEST_F(RunCommandTest, RunsAndWaitsUpTo124Characters) {
-  std::string command = "sleep 0.2; echo done >" + (dir_ / "out").string();
+  // A command that takes a moment before it writes, in the interpreter's
+  // language: the POSIX shell's, or cmd's where the separator is "\".
+  const bool cmd = PathSeparator() == '\\';
+  std::string command = cmd ? "(for /L %i in (1,1,2000) do @rem) & echo done>"
+                            : "sleep 0.2; echo done >";
+  command += (dir_ / "out").string();
+  if (cmd) command += "& rem";  // cmd's echo would keep the padding blanks
   ASSERT_LT(command.size(), 124u);
   command.resize(124, ' ');
   RunCommand(command);
-  EXPECT_EQ("done\n", Read("out")) << "the command had not finished";
+  EXPECT_EQ(cmd ? "done\r\n" : "done\n", Read("out")) << "the command had not finished";
 }
 
 TEST_F(RunCommandTest, LongerCommandLineIsRefused) {
@@ -77,17 +83,20 @@ TEST_F(RunCommandTest, LongerCommandLineIsRefused) {
 TEST_F(RunCommandTest, OnlyACommandThatCannotRunIsReported) {
   std::string script = (dir_ / "not-executable").string();
   std::ofstream(script) << "#!/bin/sh\nexit 0\n";
-  struct {
+  struct Case {
     std::string command;
     bool ran;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"exit 0", true},
       {"exit 3", true},  // the command's own failure is its business
       {"exit 128", true},
-      {"kill -9 $$", true},
-      {"no-such-program-here bbsinfo >>NUL 2>NUL", false},  // the shell's 127
-      {script + " bbsinfo >>NUL 2>NUL", false},             // the shell's 126
+      {"no-such-program-here bbsinfo >>NUL 2>NUL", false},  // sh's 127, cmd's 9009
   };
+  if (PathSeparator() == '/') {  // the POSIX shell's own cases
+    cases.push_back({"kill -9 $$", true});
+    cases.push_back({script + " bbsinfo >>NUL 2>NUL", false});  // the shell's 126
+  }
   for (const auto& c : cases) EXPECT_EQ(c.ran, RunCommand(c.command)) << c.command;
 }
 

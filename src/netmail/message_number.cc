@@ -4,7 +4,6 @@
 #include "netmail/message_number.h"
 
 #include <algorithm>
-#include <fstream>
 #include <limits>
 #include <vector>
 
@@ -17,7 +16,7 @@ namespace {
 
 // The byte offset of the replyTo word in a stored message, which a tosser's
 // 1.msg uses to hold the number of the last message it exported.
-constexpr std::streamsize kReplyToOffset = 184;
+constexpr int64_t kReplyToOffset = 184;
 // Never more names are looked at than an eight-digit stem can number.
 constexpr int64_t kMaxNamesExamined = 99999999;
 constexpr int32_t kNoNumber = 0;
@@ -61,7 +60,9 @@ int32_t StemNumber(const std::string& name) {
 
 struct MessageScan {
   int32_t highest = 0;
-  bool markFilePresent = false;  // an ordinary file named exactly 1.<extension>
+  // An ordinary file named 1.<extension>, exactly (without regard to case
+  // where the file system ignores it), as it is stored; empty when none.
+  std::string markFileName;
 };
 
 MessageScan ScanMessages(const Text& prefix) {
@@ -73,7 +74,7 @@ MessageScan ScanMessages(const Text& prefix) {
   while (listing.Next(entry)) {
     if (!entry.regular || entry.hidden || !HasMessageExtension(entry.name)) continue;
     scan.highest = std::max(scan.highest, StemNumber(entry.name));
-    if (entry.name == markName) scan.markFilePresent = true;
+    if (SameEntryName(entry.name, markName)) scan.markFileName = entry.name;
     if (++examined >= kMaxNamesExamined) break;
   }
   return scan;
@@ -83,18 +84,27 @@ MessageScan ScanMessages(const Text& prefix) {
 // the tosser counts its messages. A file too short to hold it, or one that
 // cannot be read, holds no mark.
 int32_t ReadHighwaterMark(const Text& path) {
-  std::ifstream file(path, std::ios::binary);
   char word[2];
-  if (!file.seekg(kReplyToOffset) || !file.read(word, sizeof word)) return 0;
+  size_t got = 0;
+  int handle = -1;
+  try {
+    handle = OsOpen(path, OsOpenMode::kRead);
+    got = OsReadAt(handle, kReplyToOffset, word, sizeof word);
+  } catch (const RunError&) {
+  }
+  OsClose(handle);
+  if (got < sizeof word) return 0;
   return static_cast<unsigned char>(word[0]) | static_cast<unsigned char>(word[1]) << 8;
 }
+
+bool IsSeparator(char c) { return c == PathSeparator() || c == '/'; }
 
 }  // namespace
 
 Text MessageDirectoryPrefix(const Text& mailDirectory) {
   const char separator = PathSeparator();
   Text directory = mailDirectory;
-  while (!directory.empty() && directory.back() == separator) directory.pop_back();
+  while (!directory.empty() && IsSeparator(directory.back())) directory.pop_back();
   if (directory.empty()) return Text(1, separator);
   return ResolvePath(directory) + separator;
 }
@@ -103,8 +113,8 @@ int32_t NextMessageNumber(const Text& prefix, Where where) {
   ModuleScope fido(kFidoModule);
   MessageScan scan = ScanMessages(prefix);
   int32_t highest = std::max(scan.highest, 1);
-  if (scan.markFilePresent)
-    highest = std::max(highest, ReadHighwaterMark(prefix + "1." + MessageExtension()));
+  if (!scan.markFileName.empty())
+    highest = std::max(highest, ReadHighwaterMark(prefix + scan.markFileName));
   if (highest == std::numeric_limits<int32_t>::max()) Fail(kOverflow, where);
   return highest + 1;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/platform.h"
 #include "base/test_support.h"
 
 namespace tovan {
@@ -104,7 +105,9 @@ TEST_F(MessageNumberTest, OnlyAWholeLowerCaseOneMsgHoldsAMark) {
   EXPECT_EQ(2, NextMessageNumber(MessageDirectoryPrefix(Dir())));
   Clear();
   WriteMark("1.MSG", 40);  // counts as number 1; tossers read 1.msg only
-  EXPECT_EQ(2, NextMessageNumber(MessageDirectoryPrefix(Dir())));
+  // (where the file system ignores case, the two names are one file)
+  EXPECT_EQ(SameEntryName("1.MSG", "1.msg") ? 41 : 2,
+            NextMessageNumber(MessageDirectoryPrefix(Dir())));
   Clear();
   fs::create_directory(Path("1.msg"));
   EXPECT_EQ(2, NextMessageNumber(MessageDirectoryPrefix(Dir())));
@@ -121,11 +124,12 @@ TEST_F(MessageNumberTest, DirectoryTextAsGiven) {
   Write("Mail/5.msg");
   for (const std::string& given : {Path("Mail"), Path("Mail") + "/", Path("Mail") + "//",
                                    Path("MAIL"), Path("mail") + "/"}) {
-    EXPECT_EQ(Path("Mail") + "/", MessageDirectoryPrefix(given)) << given;
+    EXPECT_EQ(Path("Mail") + PathSeparator(), MessageDirectoryPrefix(given)) << given;
     EXPECT_EQ(6, NextMessageNumber(MessageDirectoryPrefix(given))) << given;
   }
-  EXPECT_EQ("/", MessageDirectoryPrefix(""));
-  EXPECT_EQ("/", MessageDirectoryPrefix("/"));
+  const std::string root(1, PathSeparator());
+  EXPECT_EQ(root, MessageDirectoryPrefix(""));
+  EXPECT_EQ(root, MessageDirectoryPrefix("/"));
 }
 
 }  // namespace

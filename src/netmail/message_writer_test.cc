@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/platform.h"
 #include "base/test_support.h"
 
 namespace tovan {
@@ -135,6 +136,9 @@ TEST(KludgeTextTest, ControlLines) {
   EXPECT_EQ(40u, rows[1].expected.size());
 }
 
+// The name the writer gives message `number`: the platform's extension.
+std::string MessageName(int number) { return std::to_string(number) + "." + MessageExtension(); }
+
 class MessageWriterTest : public ::testing::Test {
  protected:
   std::string Dir() const { return dir_.path().string(); }
@@ -160,7 +164,7 @@ class MessageWriterTest : public ::testing::Test {
 
 TEST_F(MessageWriterTest, WritesHeaderControlLinesAndText) {
   const Text text = "Hello,\rYour recon is old.\r";
-  EXPECT_EQ(Path("2.msg"), Write(Dir(), text));
+  EXPECT_EQ(Path(MessageName(2)), Write(Dir(), text));
   std::string file = Read("2.msg");
   ASSERT_EQ(190u + 40u + text.size(), file.size());
 
@@ -171,7 +175,7 @@ TEST_F(MessageWriterTest, WritesHeaderControlLinesAndText) {
   EXPECT_EQ(BuildMessageHeader(Reminder(text), dateTime), file.substr(0, 190));
   EXPECT_EQ("\x01INTL 2:250/100 2:250/1\r\x01TOPT 5\r\x01" "FLAGS \r", file.substr(190, 40));
   EXPECT_EQ(text, file.substr(230));  // nothing after the text
-  EXPECT_EQ(std::vector<std::string>{"2.msg"}, Names());  // no temporary file left
+  EXPECT_EQ(std::vector<std::string>{MessageName(2)}, Names());  // no temporary file left
 }
 
 TEST_F(MessageWriterTest, EmptyTextEndsWithTheFlagsLine) {
@@ -183,29 +187,34 @@ TEST_F(MessageWriterTest, EmptyTextEndsWithTheFlagsLine) {
 
 TEST_F(MessageWriterTest, EachMessageTakesTheNextNumber) {
   std::ofstream(Path("7.msg")) << "theirs";
-  EXPECT_EQ(Path("8.msg"), Write(Dir(), "a"));
-  EXPECT_EQ(Path("9.msg"), Write(Dir() + "/", "b"));  // no doubled separator
-  EXPECT_EQ(Path("10.msg"), Write(Dir() + "//", "c"));
+  EXPECT_EQ(Path(MessageName(8)), Write(Dir(), "a"));
+  EXPECT_EQ(Path(MessageName(9)), Write(Dir() + "/", "b"));  // no doubled separator
+  EXPECT_EQ(Path(MessageName(10)), Write(Dir() + "//", "c"));
   EXPECT_EQ("theirs", Read("7.msg"));
-  EXPECT_EQ((std::vector<std::string>{"10.msg", "7.msg", "8.msg", "9.msg"}), Names());
+  EXPECT_EQ((std::vector<std::string>{MessageName(10), "7.msg", MessageName(8), MessageName(9)}),
+            Names());
 }
 
 TEST_F(MessageWriterTest, NumbersPastEightDigitsAreWrittenInFull) {
   std::ofstream(Path("123456789.msg")) << "theirs";
-  EXPECT_EQ(Path("123456790.msg"), Write(Dir(), "a"));
+  EXPECT_EQ(Path(MessageName(123456790)), Write(Dir(), "a"));
 }
 
 TEST_F(MessageWriterTest, NamesTheScanCannotSeeAreNeverOverwritten) {
   // A dangling link and a directory are not messages to the scan, but their
   // names are taken: the message goes to the first free number after them.
+  // (Where no symbolic link can be made, as under Wine, a second directory
+  // stands in for it.)
   std::ofstream(Path("2.msg")) << "theirs";
-  fs::create_symlink(Path("elsewhere"), Path("3.msg"));
+  std::error_code noLinks;
+  fs::create_symlink(Path("elsewhere"), Path("3.msg"), noLinks);
+  if (noLinks) fs::create_directory(Path("3.msg"));
   fs::create_directory(Path("4.msg"));
-  EXPECT_EQ(Path("5.msg"), Write(Dir(), "a"));
+  EXPECT_EQ(Path(MessageName(5)), Write(Dir(), "a"));
   EXPECT_FALSE(fs::exists(Path("elsewhere")));
-  EXPECT_TRUE(fs::is_symlink(Path("3.msg")));
+  EXPECT_TRUE(noLinks || fs::is_symlink(Path("3.msg")));
   EXPECT_TRUE(fs::is_empty(Path("4.msg")));
-  EXPECT_EQ((std::vector<std::string>{"2.msg", "3.msg", "4.msg", "5.msg"}), Names());
+  EXPECT_EQ((std::vector<std::string>{"2.msg", "3.msg", "4.msg", MessageName(5)}), Names());
 }
 
 TEST_F(MessageWriterTest, MissingDirectoryIsPathNotFoundInFido) {

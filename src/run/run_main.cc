@@ -1,7 +1,6 @@
 // The order of one run, top to bottom, and the program's one way out.
 #include "run/run_main.h"
 
-#include <cstdio>
 #include <new>
 #include <optional>
 
@@ -41,9 +40,8 @@ constexpr Game kGames[] = {
 // the game's directory needs.
 void RefreshLeagueReport(const Game& game) {
   if (RunCommand(game.refreshCommand)) return;
-  Fail(kFileNotFound, "Could not run \"" + Text(game.refreshCommand) +
-                          "\": put an executable " + game.program + " beside " +
-                          game.executable);
+  Fail(kFileNotFound, "Could not run \"" + Text(game.refreshCommand) + "\": put an executable " +
+                          game.program + CommandFileExtension() + " beside " + game.executable);
 }
 
 void ShowWrongDirectory() {
@@ -76,7 +74,7 @@ std::optional<RunEnd> AnswerWithoutRun(const CommandLine& command) {
       WriteOut(VersionLine());
       return Ended(RunEndKind::kVersionShown);
     case CommandKind::kUnknown:
-      std::fputs((UnknownCommandLine(ArgumentsText()) + "\n" + UsageText()).c_str(), stderr);
+      WriteErr(UnknownCommandLine(ArgumentsText()) + "\n" + UsageText());
       return Ended(RunEndKind::kUnknownCommandLine);
     default:
       return std::nullopt;

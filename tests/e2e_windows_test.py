@@ -1,0 +1,352 @@
+"""The cross-built tovan.exe under Wine, in real game directories, beside the
+Linux build of the same sources: the wrong-directory screen, the reset and
+the hold, a full audit of the example league with a Windows stand-in game
+(mok.bat), league files with other line ends and byte-order marks, the
+command-line forms, a refresh that cannot run, the failure report and Ctrl-C,
+on an 80x25 pseudo-terminal read back through pyte and in batch. Each
+scenario runs both programs on twin directories and wants the same screens,
+output, exit codes, messages and log lines (apart from the date and time
+fields and the message names' case). Two tovan.exe runs into one netmail
+directory share it safely.
+
+TOVAN_LAUNCHER names the build's wine-run, TOVAN_BINARY tovan.exe and
+TOVAN_LINUX_BINARY the Linux build's tovan; without Wine or the Linux build
+the script skips."""
+import os
+import re
+import shutil
+import subprocess
+import time
+
+import harness
+from harness import run_plain, run_split, run_terminal
+from harness import LOG_LINE
+from league_fixture import read_message
+
+EXAMPLE = harness.EXAMPLE
+LINUX = os.environ.get("TOVAN_LINUX_BINARY") or ""
+
+OBJDUMP = "x86_64-w64-mingw32-objdump"
+# What every Windows has: tovan.exe is linked statically against the rest.
+SYSTEM_DLLS = {"KERNEL32.DLL", "MSVCRT.DLL", "SHELL32.DLL", "USER32.DLL", "ADVAPI32.DLL"}
+
+# The sysop's wrapper beside the game: on Windows it would start the DOS game
+# in an emulator; here it notes how it was called. cmd must pick it before
+# MOK.EXE, which is no program at all in the example league.
+MOK_BAT = "@echo off\r\necho mok %*>>calls.log\r\necho noise from mok\r\n"
+# A BBS name made to attack a terminal: an OSC title, a bell, a CSI through
+# the 8-bit introducer, and the CP437 bytes for a smile, shades and a block.
+HOSTILE = b"\x1b]0;pwn\x07\x01\x9b2J\xb0\xb1\xb2\xdb\x1b[31m"
+HOSTILE_GLYPHS = "\u2190]0;pwn\u2022\u263a\u00a22J\u2591\u2592\u2593\u2588\u2190[31m"
+
+
+def twin_leagues(tmp, edit=None):
+    """The example league twice, under tmp/windows/game and tmp/linux/game,
+    with one report bbsinfo.lst made by the example's own stand-in game and
+    a stand-in on each side that leaves it alone: mok.bat for Windows, a
+    shell script for Linux. `edit(game)` changes both before the split."""
+    base = os.path.join(tmp, "base")
+    shutil.copytree(EXAMPLE, base)
+    subprocess.run(["sh", "mok", "bbsinfo"], cwd=base, check=True)
+    os.remove(os.path.join(base, "mok"))
+    if edit:
+        edit(base)
+    games = []
+    for side, name, script in (("windows", "mok.bat", MOK_BAT),
+                               ("linux", "mok", "#!/bin/sh\nexit 0\n")):
+        game = os.path.join(tmp, side, "game")
+        shutil.copytree(base, game)
+        with open(os.path.join(game, name), "w", newline="") as f:
+            f.write(script)
+        os.chmod(os.path.join(game, name), 0o755)
+        games.append(game)
+    return games
+
+
+def twin_dirs(tmp, files):
+    """Two game directories holding the same files (name -> bytes or str)."""
+    return [harness.game_dir(os.path.join(tmp, side), files) for side in ("windows", "linux")]
+
+
+def messages(game):
+    """name (lower case) -> bytes with the header's date and time blanked,
+    for every stored message in the game's netmail directory."""
+    found = {}
+    directory = os.path.join(game, "netmail")
+    for name in os.listdir(directory):
+        if name.startswith("."):
+            continue
+        with open(os.path.join(directory, name), "rb") as f:
+            data = f.read()
+        found[name.lower()] = data[:144] + b"#" * 20 + data[164:]
+    return found
+
+
+def log_without_moments(game):
+    path = os.path.join(game, "TOVAN.LOG")
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as f:
+        lines = f.read().split(b"\r\n")
+    return [LOG_LINE.sub(lambda m: b"##-##-#### ##:##:## Message sent to " + m.group(2) +
+                         b" For:" + m.group(3), line) for line in lines]
+
+
+def shown_at_some_point(raw, text):
+    """True when some state of an 80x25 terminal fed `raw` shows `text` on a
+    row."""
+    import pyte
+    screen = harness.pc_screen()
+    stream = pyte.ByteStream(screen)
+    for start in range(0, len(raw), 64):
+        stream.feed(raw[start:start + 64])
+        if any(text in line for line in screen.display):
+            return True
+    return False
+
+
+def cells(screen):
+    """Every row of a screen as (text, foreground of each cell, background of
+    each cell), and the cursor. A blank shows no foreground."""
+    rows = []
+    for r in range(1, 26):
+        text = screen.row_text(r)
+        rows.append((text, [None if text[c - 1] == " " else screen.fg(r, c) for c in range(1, 81)],
+                     [screen.bg(r, c) for c in range(1, 81)]))
+    return rows, screen.cursor
+
+
+class WindowsBuildTest(harness.TempDirTest):
+
+    def assert_same_screen(self, windows, linux):
+        (win_rows, win_cursor), (lin_rows, lin_cursor) = cells(windows), cells(linux)
+        for row, (w, l) in enumerate(zip(win_rows, lin_rows), start=1):
+            self.assertEqual(l, w, "row %d\nWindows:\n%s\nLinux:\n%s"
+                             % (row, windows.text(), linux.text()))
+        self.assertEqual(lin_cursor, win_cursor)
+        self.assertEqual(linux.title, windows.title)
+
+    def assert_same_run(self, games, args=(), stdin=b""):
+        """Runs both programs in batch, wants the same exit code and output;
+        gives them."""
+        win = run_plain(games[0], args, stdin)
+        lin = run_plain(games[1], args, stdin, binary=LINUX)
+        self.assertEqual(lin[0], win[0], win[1].decode("utf-8", "replace"))
+        self.assertEqual(lin[1].decode("utf-8").splitlines(),
+                         win[1].decode("utf-8").splitlines())
+        return win
+
+    def assert_same_results(self, games):
+        self.assertEqual(messages(games[1]), messages(games[0]))
+        self.assertEqual(log_without_moments(games[1]), log_without_moments(games[0]))
+
+    def test_a_console_program_needing_only_system_dlls(self):
+        if not shutil.which("file") or not shutil.which(OBJDUMP):
+            harness.skip_with_reason(self, "needs file and " + OBJDUMP)
+        kind = subprocess.run(["file", "-b", harness.tovan()], stdout=subprocess.PIPE,
+                              check=True).stdout.decode()
+        self.assertTrue(kind.startswith("PE32+ executable (console) x86-64"), kind)
+        dump = subprocess.run([OBJDUMP, "-p", harness.tovan()], stdout=subprocess.PIPE,
+                              check=True).stdout.decode()
+        dlls = {d.upper() for d in re.findall(r"DLL Name: (\S+)", dump)}
+        self.assertEqual(set(), dlls - SYSTEM_DLLS)
+
+    def test_wrong_directory_screen_and_plain_text(self):
+        games = twin_dirs(self.tmp, {"email.dat": "", "HOLD.DAT": ""})
+        code, out = self.assert_same_run(games)
+        self.assertIn(b" You are not running this from the game's Dir", out)
+        self.assertNotIn(b"\x1b", out)
+        win = run_terminal(games[0], keys=b"x", nudge=True)
+        lin = run_terminal(games[1], keys=b"x", nudge=True, binary=LINUX)
+        self.assertEqual(lin[0], win[0])
+        self.assert_same_screen(win[1], lin[1])
+        self.assertEqual((2, 35), win[1].find("Tovan v1.6"))
+        self.assertEqual(10, win[1].fg(2, 35))
+
+    def test_ctrl_c_restores_the_console(self):
+        import pyte
+        game = harness.game_dir(self.tmp)
+        pid, fd = harness.spawn_in_terminal(game)
+        screen = harness.pc_screen()
+        stream = pyte.ByteStream(screen)
+        start = time.time()
+        shown = lambda: any("Reason for Error" in row for row in screen.display)
+        while not shown() and time.time() - start < 20:
+            stream.feed(harness.read_terminal(fd))  # up to the pause under the screen
+        self.assertTrue(shown())
+        os.write(fd, b"\x03")
+        _, status = os.waitpid(pid, 0)
+        while True:
+            data = harness.read_terminal(fd, 0.2)
+            if not data:
+                break
+            stream.feed(data)
+        os.close(fd)
+        self.assertNotEqual(0, os.waitstatus_to_exitcode(status))
+        # The cursor below the screen's last row (where Wine's console echoes
+        # the ^C), in the default colours.
+        last = max(r for r, row in enumerate(screen.display, start=1)
+                   if row.strip() not in ("", "^C"))
+        self.assertGreater(screen.cursor.y + 1, last, "\n".join(screen.display))
+        self.assertEqual("default", screen.cursor.attrs.fg)
+        self.assertLess(time.time() - start, 4, "the pause was not cut short")
+
+    def test_reset_writes_the_hold_and_the_next_run_is_held(self):
+        game = harness.game_dir(os.path.join(self.tmp, "windows"))
+        code, screen = run_terminal(game, ["reset"], keys=b"3\r")
+        self.assertEqual(0, code, screen.text())
+        with open(os.path.join(game, "TOVAN.rst"), "rb") as f:
+            hold = f.read()
+        self.assertRegex(hold, rb"^ \d{5}\.\d+$")
+        # The same hold file on Linux: the same refusal, to the minute.
+        linux = harness.game_dir(os.path.join(self.tmp, "linux"), {"TOVAN.rst": hold})
+        code, out = self.assert_same_run([game, linux])
+        self.assertEqual(0, code)
+        self.assertTrue(os.path.exists(os.path.join(game, "TOVAN.rst")))
+
+    def test_reset_reads_its_days_from_a_pipe(self):
+        games = twin_dirs(self.tmp, {})
+        code, out = self.assert_same_run(games, ["RESET"], stdin=b"3,4\r\n2\r\n")
+        self.assertIn(b"Redo from start", out)
+        for game in games:
+            self.assertTrue(os.path.exists(os.path.join(game, "TOVAN.rst")))
+
+    def test_full_audit_of_the_example_league(self):
+        games = twin_leagues(self.tmp)
+        for game in games:
+            with open(os.path.join(game, "netmail", "41.msg"), "wb") as f:
+                f.write(b"an earlier message")
+        code, out = self.assert_same_run(games)
+        self.assertEqual(0, code)
+        self.assert_same_results(games)
+        names = sorted(n for n in os.listdir(os.path.join(games[0], "netmail"))
+                       if not n.startswith("."))
+        self.assertEqual(["41.msg", "42.MSG", "43.MSG", "44.MSG", "45.MSG", "46.MSG"], names)
+        self.assertEqual(5, len(log_without_moments(games[0])) - 1)
+        # The refresh command found the wrapper, not MOK.EXE, and sent the
+        # game's own output to NUL.
+        with open(os.path.join(games[0], "calls.log"), "rb") as f:
+            self.assertEqual(b"mok bbsinfo \r\n", f.read())
+        self.assertNotIn(b"noise from mok", out)
+        header = read_message(games[0], "42.MSG")["date_time"]
+        self.assertRegex(header, rb"^\d\d [A-Z][a-z]{2} \d\d  \d\d:\d\d:\d\d\0$")
+
+    def test_command_line_forms_and_their_exit_codes(self):
+        # The forms that must touch nothing leave both directories as they
+        # were; the others do as on Linux. (/? is one argument for cmd.)
+        rows = [
+            (["--help"], True), (["-h"], True), (["/?"], True), (["--version"], True),
+            (["--bogus"], True), (["RESET", "2.5"], False), (["--dry-run"], False),
+        ]
+        for args, untouched in rows:
+            games = twin_leagues(os.path.join(self.tmp, "-".join(args).strip("/?-") or "q"))
+            before = harness.snapshot(games[0])
+            win = run_split(games[0], args)
+            lin = run_split(games[1], args, binary=LINUX)
+            self.assertEqual(lin, win, args)
+            if untouched:
+                self.assertEqual(before, harness.snapshot(games[0]), args)
+                self.assertFalse(os.path.exists(os.path.join(games[0], "calls.log")), args)
+            self.assertEqual(messages(games[1]), messages(games[0]), args)
+        self.assertTrue(os.path.exists(os.path.join(games[0], "calls.log")))  # the dry run
+
+    def test_a_refresh_command_that_cannot_run(self):
+        games = twin_leagues(self.tmp)
+        os.remove(os.path.join(games[0], "mok.bat"))
+        os.remove(os.path.join(games[1], "mok"))
+        win = run_plain(games[0])
+        lin = run_plain(games[1], binary=LINUX)
+        self.assertEqual((255, 255), (win[0], lin[0]), win[1])
+        self.assertIn(b'"mok bbsinfo >>NUL": put an executable mok.bat beside MOK.EXE', win[1])
+        # The same lines but the interpreter's own complaint.
+        ours = lambda out, theirs: [l for l in out.splitlines() if not theirs(l)]
+        self.assertEqual(ours(lin[1], lambda l: l.startswith(b"/bin/sh:")),
+                         ours(win[1].replace(b"mok.bat beside", b"mok beside"),
+                              lambda l: b"mok bbsinfo" in l and b"Could not run" not in l))
+        self.assertEqual({}, messages(games[0]))
+
+    def test_league_files_with_other_line_ends_and_a_byte_order_mark(self):
+        def unix_files(game):
+            for name in ("bbs.cfg", "MOnodes.dat", "bbsinfo.lst", "TOVAN.CFG", "Email.dat",
+                         "HOLD.dat"):
+                path = os.path.join(game, name)
+                with open(path, "rb") as f:
+                    data = f.read()
+                lines = data.replace(b"\r\n", b"\n")
+                with open(path, "wb") as f:
+                    f.write(b"\xef\xbb\xbf" + (lines.replace(b"\n", b"\r")
+                                                if name == "TOVAN.CFG" else lines))
+        games = twin_leagues(self.tmp, unix_files)
+        code, out = self.assert_same_run(games)
+        self.assertEqual(0, code)
+        self.assert_same_results(games)
+        self.assertEqual(5, len(messages(games[0])))
+
+    def test_audit_on_the_screen_with_a_hostile_bbs_name(self):
+        def hostile(game):
+            harness.set_line(os.path.join(game, "bbsinfo.lst"), 2,
+                             b"  1 " + HOSTILE.ljust(30) + b"     " +
+                             time.strftime("%m/%d/%Y").encode() + b" " * 16 + b"1.21")
+        games = twin_leagues(self.tmp, hostile)
+        win = run_terminal(games[0], nudge=True, timeout=120)
+        lin = run_terminal(games[1], nudge=True, timeout=120, binary=LINUX)
+        self.assertEqual(lin[0], win[0], win[1].text())
+        self.assert_same_screen(win[1], lin[1])
+        self.assert_same_results(games)
+        # The name showed as its glyphs while BBS 1 was audited and never
+        # reached the terminal as controls: no title, no bell, no 8-bit CSI.
+        self.assertTrue(shown_at_some_point(win[1].raw, HOSTILE_GLYPHS))
+        self.assertNotIn(b"\x07", win[1].raw)
+        self.assertNotIn(b"\x9b", win[1].raw.replace(b"\xc2\xa2", b""))
+        self.assertEqual("", win[1].title)
+
+    def test_failure_report(self):
+        def no_templates(game):
+            os.remove(os.path.join(game, "TOVAN.CFG"))
+        games = twin_leagues(self.tmp, no_templates)
+        code, out = self.assert_same_run(games)
+        self.assertEqual(255, code)
+        self.assertRegex(out.decode(), r"File not found in module TOVAN    at address "
+                                       r"[0-9A-F]{4}:[0-9A-F]{4}")
+        self.assertEqual({}, messages(games[0]))
+        # On the console it waits for a key, on both.
+        win = run_terminal(games[0], nudge=True)
+        lin = run_terminal(games[1], nudge=True, binary=LINUX)
+        self.assertEqual((255, 255), (win[0], lin[0]))
+        self.assert_same_screen(win[1], lin[1])
+        self.assertTrue(win[1].find("Press any key to return to system"), win[1].text())
+
+    def test_two_runs_share_one_netmail_directory(self):
+        shared = os.path.join(self.tmp, "netmail")
+        os.makedirs(shared)
+        with open(os.path.join(shared, "41.msg"), "wb") as f:
+            f.write(b"an earlier message")
+        # Both leagues name the shared directory as a Windows path (Wine's
+        # drive Z: is the Unix root).
+        windows_path = "Z:" + shared.replace("/", "\\")
+        games = []
+        for n in (1, 2):
+            game = twin_leagues(os.path.join(self.tmp, str(n)))[0]
+            harness.set_line(os.path.join(game, "bbs.cfg"), 5, windows_path)
+            games.append(game)
+        runs = [subprocess.Popen(harness.tovan_command(), cwd=game, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                for game in games]
+        for run in runs:
+            out, _ = run.communicate(timeout=120)
+            self.assertEqual(0, run.returncode, out)
+        names = sorted(os.listdir(shared), key=lambda n: int(n.split(".")[0]))
+        self.assertEqual(["41.msg"] + ["%d.MSG" % n for n in range(42, 52)], names,
+                         "no number twice, no temporary file left")
+        with open(os.path.join(shared, "41.msg"), "rb") as f:
+            self.assertEqual(b"an earlier message", f.read())
+        for game in games:
+            self.assertEqual(5, len(log_without_moments(game)) - 1)
+
+
+if __name__ == "__main__":
+    harness.skip_unless(harness.launcher(), "no Wine launcher (TOVAN_LAUNCHER)")
+    harness.skip_unless(os.path.exists(LINUX),
+                        "no Linux build to compare with (TOVAN_LINUX_BINARY)")
+    harness.skip_unless(shutil.which("sh"), "no sh for the example's stand-in game")
+    harness.main()
