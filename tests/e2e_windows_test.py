@@ -19,8 +19,7 @@ import subprocess
 import time
 
 import harness
-from harness import run_plain, run_split, run_terminal
-from harness import LOG_LINE
+from harness import LOG_LINE, run_plain, run_split, run_terminal
 from league_fixture import read_message
 
 EXAMPLE = harness.EXAMPLE
