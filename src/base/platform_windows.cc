@@ -9,6 +9,7 @@
 #include <shellapi.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -384,6 +385,42 @@ int OsCreateUnnamed(const std::string&, Where) { return -1; }
 // Never called: OsCreateUnnamed makes no file without a name here.
 bool OsLinkNoReplace(int, const std::string&, Where where) { Fail(kIllegalFunctionCall, where); }
 
+namespace {
+
+// The answer of FlushFileBuffers: a handle or file system that has nothing
+// to flush (or cannot) leaves the file as the system keeps it; anything else
+// is a write that did not reach the disk.
+void CheckSync(BOOL flushed, DWORD error, Where where) {
+  if (flushed || error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED) return;
+  Fail(OsErrorNumber(error), where);
+}
+
+}  // namespace
+
+void OsSyncData(int handle, Where where) {
+  BOOL flushed = ::FlushFileBuffers(HandleOf(handle));
+  CheckSync(flushed, flushed ? ERROR_SUCCESS : ::GetLastError(), where);
+}
+
+void OsSyncDirectory(const std::string& directory, Where where) {
+  // Windows offers no portable way to flush a directory: NTFS keeps its
+  // names in its journal, which makes a name durable by itself, and FAT and
+  // shares cannot be asked. The directory is opened (a missing one is 76,
+  // as on POSIX) and a flush is tried; a refusal, which is the usual answer
+  // for a directory, is taken as the system's "nothing to do".
+  HANDLE h = ::CreateFileW(Widen(directory.empty() ? "." : directory).c_str(),
+                           GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) Fail(kPathNotFound, where);
+    return;  // not to be opened for writing (rights, a share): nothing to flush
+  }
+  ::FlushFileBuffers(h);
+  ::CloseHandle(h);
+}
+
 long OsProcessId() { return static_cast<long>(::GetCurrentProcessId()); }
 
 // ---- Process ------------------------------------------------------------
@@ -708,13 +745,19 @@ void ApplyRunMode() {
 // Ctrl-C, Ctrl-Break and closing the window end the run as the system's own
 // handler would, with the exit code that says so (Wine's handler would give
 // 0, which a script takes for a run that did its work).
-BOOL WINAPI OnConsoleControl(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
-    return FALSE;
+// What every unplanned way out does first: the restore text, then the
+// console's own modes.
+void RestoreOnTheWayOut() {
   size_t length;
   const char* text = restoreText.Get(length);
   WriteToStdout(text, length);
   RestoreConsoleModes();
+}
+
+BOOL WINAPI OnConsoleControl(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
+    return FALSE;
+  RestoreOnTheWayOut();
   ::ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
@@ -758,6 +801,10 @@ void ResumeRunModeAfterChild() {
   if (inRunMode) ApplyRunMode();
 }
 
+// An abort (a fault of the program) restores the console too; the C
+// runtime then ends the program as it would have.
+void OnAbort(int) { RestoreOnTheWayOut(); }
+
 }  // namespace
 
 bool StdinIsTerminal() { return IsConsole(StdIn()); }
@@ -778,6 +825,7 @@ void TerminalEnterRunMode() {
                     (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 &&
                     CarriesOutSequences(StdOut());
   ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+  std::signal(SIGABRT, OnAbort);
 }
 
 void TerminalRestore() {
@@ -786,6 +834,7 @@ void TerminalRestore() {
   RestoreConsoleModes();
   virtualTerminal = false;
   ::SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+  std::signal(SIGABRT, SIG_DFL);
 }
 
 void SetTerminalRestoreText(const std::string& text) { restoreText.Set(text); }
