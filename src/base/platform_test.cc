@@ -1,6 +1,7 @@
 // The seam's file operations where the two systems differ underneath: reads
 // and writes at an offset beside the handle's own position (an offset moves
-// the file pointer on Windows), and naming a file without ever replacing one.
+// the file pointer on Windows), naming a file without ever replacing one,
+// and syncing a file and a directory.
 #include "base/platform.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,17 @@ TEST_F(PlatformFilesTest, CreateNewRefusesATakenName) {
   EXPECT_TRUE(RunErrorIs(kPathFileAccessError,
                          [&] { OsOpen(Path("taken"), OsOpenMode::kCreateNew); }));
   EXPECT_EQ("theirs", Read("taken"));
+}
+
+TEST_F(PlatformFilesTest, SyncsAFileAndItsDirectory) {
+  int handle = OsOpen(Path("f"), OsOpenMode::kReadWrite);
+  OsWriteAt(handle, 0, "abc", 3);
+  EXPECT_TRUE(RunErrorIs(0, [&] { OsSyncData(handle); }));
+  OsClose(handle);
+  EXPECT_TRUE(RunErrorIs(0, [&] { OsSyncDirectory(dir_.path().string()); }));
+  EXPECT_TRUE(RunErrorIs(0, [&] { OsSyncDirectory(""); })) << "the current directory";
+  EXPECT_TRUE(RunErrorIs(kPathNotFound, [&] { OsSyncDirectory(Path("missing")); }));
+  EXPECT_EQ("abc", Read("f"));
 }
 
 }  // namespace
