@@ -64,11 +64,44 @@ Text ReferenceVersion(const LineTable& bbsTable) {
 
 Text NodeListName(const Text& gameCode) { return gameCode + kNodeListSuffix; }
 
-Text FirstWordOf(const Text& nodeListLine) {
-  Text line = TrimBlanks(UpperCase(nodeListLine));
-  size_t blank = line.find(' ');
-  return blank == Text::npos ? line : line.substr(0, blank);
+namespace {
+
+// Where the first word of a node-list line starts and ends. Upper-casing
+// turns no byte into a blank or a blank into another, so the word of the
+// upper-cased line is the upper-cased word of the line: only the word needs
+// upper-casing. Every line of the node list passes here, and its lines are
+// short, so the blanks are found by plain loops.
+struct WordBounds {
+  size_t first = 0;
+  size_t end = 0;
+};
+
+WordBounds FirstWordBounds(const Text& nodeListLine) {
+  WordBounds word;
+  while (word.first < nodeListLine.size() && nodeListLine[word.first] == ' ') ++word.first;
+  word.end = word.first;
+  while (word.end < nodeListLine.size() && nodeListLine[word.end] != ' ') ++word.end;
+  return word;
 }
+
+}  // namespace
+
+Text FirstWordOf(const Text& nodeListLine) {
+  WordBounds word = FirstWordBounds(nodeListLine);
+  return UpperCase(nodeListLine.substr(word.first, word.end - word.first));
+}
+
+namespace {
+
+// FirstWordOf(nodeListLine) == bbsNumber, without upper-casing a word that
+// cannot be it for its length (nearly every line of the list).
+bool FirstWordIs(const Text& nodeListLine, const Text& bbsNumber) {
+  WordBounds word = FirstWordBounds(nodeListLine);
+  if (word.end - word.first != bbsNumber.size()) return false;
+  return UpperCase(nodeListLine.substr(word.first, word.end - word.first)) == bbsNumber;
+}
+
+}  // namespace
 
 NodeEntry FindNodeEntry(const Text& gameCode, const Text& bbsNumber) {
   NodeEntry entry;
@@ -77,7 +110,7 @@ NodeEntry FindNodeEntry(const Text& gameCode, const Text& bbsNumber) {
   while (!AtEndOfFile(channel)) {
     // Every line is looked at, not only the number lines: the first line in
     // file order whose first word is the number wins.
-    if (FirstWordOf(ReadLine(channel)) == bbsNumber) {
+    if (FirstWordIs(ReadLine(channel), bbsNumber)) {
       entry.found = true;
       entry.nameLine = ReadLine(channel);
       entry.addressLine = ReadLine(channel);

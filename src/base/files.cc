@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,11 +32,14 @@ struct Channel {
   Text name;  // as the program named it, for the failure report
   int handle = -1;
   FileMode mode = FileMode::ForReading;
-  // ForReading: the file offset of buffer[0], and the next unread byte in
-  // buffer. The byte position is bufferStart + next.
+  // ForReading: the file offset of buffer[0], the bytes of the file that
+  // buffer holds, and the next unread one. The byte position is
+  // bufferStart + next. The buffer is allocated without being cleared: a
+  // refill only ever looks at the bytes the read gave it.
   int64_t bufferStart = 0;
   size_t next = 0;
-  std::string buffer;
+  size_t filled = 0;
+  std::unique_ptr<char[]> buffer;
   // ForAppending and ForBytes: the offset (from 0) of the next byte.
   int64_t position = 0;
 };
@@ -64,13 +68,13 @@ bool IsLineControl(char c) {
 // has no byte left. A Ctrl-Z counts as the end and is never passed: the
 // position stays on it, so every later read finds the end again.
 int PeekByte(Channel& ch, Where where) {
-  if (ch.next == ch.buffer.size()) {
-    ch.bufferStart += static_cast<int64_t>(ch.buffer.size());
-    ch.buffer.resize(kReadChunk);
-    size_t got = OsRead(ch.handle, ch.buffer.data(), kReadChunk, where);
-    ch.buffer.resize(got);
+  if (ch.next == ch.filled) {
+    if (!ch.buffer) ch.buffer.reset(new char[kReadChunk]);
+    size_t got = OsRead(ch.handle, ch.buffer.get(), kReadChunk, where);
+    ch.bufferStart += static_cast<int64_t>(ch.filled);
+    ch.filled = got;
     ch.next = 0;
-    if (got == 0) return -1;
+    if (ch.filled == 0) return -1;
   }
   char c = ch.buffer[ch.next];
   if (c == kCtrlZ) return -1;
@@ -83,7 +87,7 @@ int PeekByte(Channel& ch, Where where) {
 void SkipByteOrderMark(Channel& ch, Where where) {
   static const char kMark[] = "\xEF\xBB\xBF";
   PeekByte(ch, where);  // fills the buffer
-  if (ch.buffer.size() >= 3 && ch.buffer.compare(0, 3, kMark, 3) == 0) ch.next = 3;
+  if (ch.filled >= 3 && std::equal(kMark, kMark + 3, ch.buffer.get())) ch.next = 3;
 }
 
 // The offset at which an append open puts its position: the file's end, or
@@ -200,8 +204,8 @@ Text ReadLine(int channel, Where where) {
     // The run of ordinary bytes ahead in the buffer is taken in one piece;
     // only the bytes below need a look of their own.
     size_t run = ch.next;
-    while (run < ch.buffer.size() && !IsLineControl(ch.buffer[run])) ++run;
-    line.append(ch.buffer, ch.next, run - ch.next);
+    while (run < ch.filled && !IsLineControl(ch.buffer[run])) ++run;
+    line.append(ch.buffer.get() + ch.next, run - ch.next);
     ch.next = run;
     int c = PeekByte(ch, where);
     if (c < 0) break;

@@ -97,7 +97,8 @@ bool OsLinkNoReplace(const std::string& from, const std::string& to,
                      Where where = Where::current());
 // A new file in `directory` that has no name yet, open for reading and
 // writing, or -1 where the file system cannot hold such a file (the caller
-// then uses a named temporary file). A file without a name leaves nothing
+// then uses a named temporary file). `directory` is the path as the system
+// spells it (no matching of case; "" is the current directory). A file without a name leaves nothing
 // behind however the program ends. 76 for a missing directory, 61 when the
 // disk is full, 75 when refused.
 int OsCreateUnnamed(const std::string& directory, Where where = Where::current());

@@ -186,6 +186,9 @@ const char* MessageExtension() { return "msg"; }
 
 std::string ResolvePath(const std::string& path) {
   if (path.empty()) return path;
+  // A path that exists as spelled is what matching each component would
+  // give back unchanged: one look-up instead of one per component.
+  if (PathExists(path)) return path;
   std::string resolved;
   size_t pos = 0;
   if (path[0] == '/') {
@@ -379,10 +382,10 @@ bool OsLinkNoReplace(const std::string& from, const std::string& to, Where where
 }
 
 int OsCreateUnnamed(const std::string& directory, Where where) {
-  std::string dir = ResolvePath(directory.empty() ? "." : directory);
+  const char* dir = directory.empty() ? "." : directory.c_str();
   int fd;
   do {
-    fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    fd = ::open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd >= 0) return fd;
   // File systems without unnamed files answer EOPNOTSUPP (older kernels
@@ -392,15 +395,20 @@ int OsCreateUnnamed(const std::string& directory, Where where) {
 }
 
 bool OsLinkNoReplace(int handle, const std::string& to, Where where) {
-  // The name of an open file under /proc links it for any user; the
-  // AT_EMPTY_PATH form, which needs no /proc, is for privileged ones.
-  std::string self = "/proc/self/fd/" + std::to_string(handle);
-  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  // The AT_EMPTY_PATH form links the open file itself, without a path to
+  // look up. Kernels before 6.10 allow it to privileged processes only and
+  // answer others ENOENT; for them the name of the open file under /proc
+  // links it (a missing directory of `to` is ENOENT there too).
+  if (::linkat(handle, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0) return true;
   int error = errno;
   if (error == EEXIST) return false;
-  if (error == ENOENT && ::linkat(handle, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0)
-    return true;
-  if (errno == EEXIST) return false;
+  if (error == ENOENT) {
+    std::string self = "/proc/self/fd/" + std::to_string(handle);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return true;
+    error = errno;
+    if (error == EEXIST) return false;
+  }
   Fail(OsErrorNumber(error, true), where);
 }
 

@@ -3,6 +3,7 @@
 #include "base/text.h"
 
 #include <array>
+#include <utility>
 
 namespace tovan {
 
@@ -43,10 +44,11 @@ Text TrimRight(const Text& text) {
   return last == Text::npos ? Text() : text.substr(0, last + 1);
 }
 
-Text UpperCase(const Text& text) {
-  Text result = text;
-  for (char& c : result) c = static_cast<char>(kUpper[static_cast<unsigned char>(c)]);
-  return result;
+Text UpperCase(const Text& text) { return UpperCase(Text(text)); }
+
+Text UpperCase(Text&& text) {
+  for (char& c : text) c = static_cast<char>(kUpper[static_cast<unsigned char>(c)]);
+  return std::move(text);
 }
 
 Text LeftPart(const Text& text, int count, Where where) {

@@ -18,6 +18,8 @@ Text TrimBlanks(const Text& text);
 Text TrimRight(const Text& text);
 // a-z to A-Z, and the 32 lower/upper pairs of code page 850 above 80h.
 Text UpperCase(const Text& text);
+// The same, upper-casing the text in place (no copy is made).
+Text UpperCase(Text&& text);
 
 // The first / last `count` bytes; the whole text when count reaches past it.
 // A negative count is error 5.
