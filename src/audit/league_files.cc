@@ -107,10 +107,11 @@ NodeEntry FindNodeEntry(const Text& gameCode, const Text& bbsNumber) {
   NodeEntry entry;
   int channel = NextFreeChannel();
   OpenFile(NodeListName(gameCode), channel, FileMode::ForReading);
-  while (!AtEndOfFile(channel)) {
+  Text line;
+  while (ReadNextLine(channel, line)) {
     // Every line is looked at, not only the number lines: the first line in
     // file order whose first word is the number wins.
-    if (FirstWordIs(ReadLine(channel), bbsNumber)) {
+    if (FirstWordIs(line, bbsNumber)) {
       entry.found = true;
       entry.nameLine = ReadLine(channel);
       entry.addressLine = ReadLine(channel);

@@ -70,6 +70,7 @@ TEST(LeagueFilesTest, FindNodeEntryTakesTheFirstLineWhoseFirstWordIsTheNumber) {
             "70 Seventy\r\nSeventy BBS\r\n1:234/70\r\n"
             "  7  \r\nSeven BBS\r\n1:234/7\r\n"
             "2\r\n1 and only\r\n2:2/2\r\n1:1/1\r\n"
+            "7b\r\nSeven B\r\n1:234/72\r\n"
             "9\r\nNine\r\n");
   struct Case {
     std::string number;
@@ -80,6 +81,8 @@ TEST(LeagueFilesTest, FindNodeEntryTakesTheFirstLineWhoseFirstWordIsTheNumber) {
       {"70", true, "Seventy BBS", "1:234/70"},
       {"2", true, "1 and only", "2:2/2"},
       {"1", true, "Home BBS", "1:234/5"},
+      {"7B", true, "Seven B", "1:234/72"},  // the word is upper-cased, the number not
+      {"7b", false, "", ""},
       {"8", false, "", ""},
       {"", false, "", ""},  // an empty number matches only an empty line
   };

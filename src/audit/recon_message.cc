@@ -40,8 +40,8 @@ bool FindAddressOverride(const Text& matchName, AddressOverride& found) {
   int channel = NextFreeChannel();
   OpenFile(kAddressFileName, channel, FileMode::ForReading);
   bool matched = false;
-  while (!matched && !AtEndOfFile(channel))
-    matched = MatchAddressLine(ReadLine(channel), matchName, found);
+  Text line;
+  while (!matched && ReadNextLine(channel, line)) matched = MatchAddressLine(line, matchName, found);
   CloseFile(channel);
   return matched;
 }
@@ -50,7 +50,8 @@ bool IsOnHoldList(const Text& recipientAddress) {
   int channel = NextFreeChannel();
   OpenFile(kHoldListName, channel, FileMode::ForReading);
   bool held = false;
-  while (!held && !AtEndOfFile(channel)) held = MatchHoldLine(ReadLine(channel), recipientAddress);
+  Text line;
+  while (!held && ReadNextLine(channel, line)) held = MatchHoldLine(line, recipientAddress);
   CloseFile(channel);
   return held;
 }

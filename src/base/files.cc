@@ -190,16 +190,24 @@ void OpenFile(const Text& name, int channel, FileMode mode, Where where) {
   }
   fresh.open = true;
   channels[channel] = std::move(fresh);
-  if (mode == FileMode::ForReading) SkipByteOrderMark(channels[channel], where);
+  if (mode == FileMode::ForReading) {
+    // The first read is also where a directory opened for reading is
+    // refused: a refused open leaves its channel free.
+    try {
+      SkipByteOrderMark(channels[channel], where);
+    } catch (...) {
+      CloseFile(channel);
+      throw;
+    }
+  }
 }
 
-Text ReadLine(int channel, Where where) {
-  Channel& ch = OpenChannel(channel, where);
-  FileScope file(ch.name);
-  if (ch.mode != FileMode::ForReading) Fail(kBadFileMode, where);
-  if (PeekByte(ch, where) < 0) Fail(kInputPastEndOfFile, where);
+namespace {
 
-  Text line;
+// The line at the position of a reading channel that has a byte left, into
+// `line`.
+void TakeLine(Channel& ch, Text& line, Where where) {
+  line.clear();
   for (;;) {
     // The run of ordinary bytes ahead in the buffer is taken in one piece;
     // only the bytes below need a look of their own.
@@ -220,7 +228,30 @@ Text ReadLine(int channel, Where where) {
     if (c == kNul) continue;
     line += static_cast<char>(c);
   }
+}
+
+}  // namespace
+
+Text ReadLine(int channel, Where where) {
+  Channel& ch = OpenChannel(channel, where);
+  FileScope file(ch.name);
+  if (ch.mode != FileMode::ForReading) Fail(kBadFileMode, where);
+  if (PeekByte(ch, where) < 0) Fail(kInputPastEndOfFile, where);
+  Text line;
+  TakeLine(ch, line, where);
   return line;
+}
+
+bool ReadNextLine(int channel, Text& line, Where where) {
+  Channel& ch = OpenChannel(channel, where);
+  FileScope file(ch.name);
+  if (ch.mode != FileMode::ForReading) Fail(kBadFileMode, where);
+  if (PeekByte(ch, where) < 0) {
+    line.clear();
+    return false;
+  }
+  TakeLine(ch, line, where);
+  return true;
 }
 
 bool AtEndOfFile(int channel, Where where) {

@@ -30,6 +30,11 @@ void OpenFile(const Text& name, int channel, FileMode mode, Where where = Where:
 // The next line; 62 when nothing is left (end of file or a Ctrl-Z), 54 on a
 // channel not opened ForReading.
 Text ReadLine(int channel, Where where = Where::current());
+// The next line into `line` (whose storage is reused), or false, leaving
+// `line` empty, when nothing is left: AtEndOfFile and ReadLine in one call,
+// for a loop over every line of a file. 54 on a channel not opened
+// ForReading.
+bool ReadNextLine(int channel, Text& line, Where where = Where::current());
 // True when the next ReadLine would find nothing; 54 on an append channel.
 // On a ForBytes channel: the position is at or past the file's end.
 bool AtEndOfFile(int channel, Where where = Where::current());

@@ -78,6 +78,16 @@ TEST_F(FilesTest, ReadLineEndsLinesAtCrLfOrCrLf) {
     EXPECT_EQ(c.lines, ReadAllLines(name)) << c.remark;
     EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { ReadLine(1); })) << c.remark;
     CloseFile(1);
+
+    // The loop's form reads the same lines, and nothing once they are read.
+    OpenFile(Path(name), 1, FileMode::ForReading);
+    std::vector<std::string> lines;
+    std::string line = "left from before";
+    while (ReadNextLine(1, line)) lines.push_back(line);
+    EXPECT_EQ(c.lines, lines) << c.remark;
+    EXPECT_EQ("", line) << c.remark;
+    EXPECT_FALSE(ReadNextLine(1, line)) << c.remark;
+    CloseFile(1);
   }
 }
 
@@ -320,6 +330,11 @@ TEST_F(FilesTest, ModeErrors) {
   EXPECT_TRUE(RunErrorIs(kBadFileMode, [] { AtEndOfFile(2); })) << "AtEndOfFile ForAppending";
   EXPECT_TRUE(RunErrorIs(kBadFileMode, [] { ReadLine(2); })) << "ReadLine ForAppending";
   EXPECT_TRUE(RunErrorIs(kBadFileMode, [] { ReadLine(3); })) << "ReadLine ForBytes";
+  for (int channel : {2, 3}) {
+    std::string line;
+    EXPECT_TRUE(RunErrorIs(kBadFileMode, [&] { ReadNextLine(channel, line); }))
+        << "ReadNextLine on channel " + std::to_string(channel);
+  }
   EXPECT_TRUE(RunErrorIs(kBadFileMode, [] { MoveToPosition(1, 2); }))
       << "MoveToPosition ForReading";
   for (int32_t position : {0, -1, -2147483647 - 1}) {

@@ -73,7 +73,9 @@ enum class OsOpenMode {
 };
 // An open file handle; -1 is none. Refusals throw RunError: 53 missing file,
 // 76 missing directory, 75 refused access (read-only, a directory), 70 a file
-// locked by another program, 67 out of handles.
+// locked by another program, 67 out of handles. A directory opened kRead may
+// be refused only by its first read, with the same 75 (POSIX opens one for
+// reading).
 int OsOpen(const std::string& path, OsOpenMode mode, Where where = Where::current());
 // Reads up to `size` bytes from the handle's position; 0 at the end.
 size_t OsRead(int handle, char* buffer, size_t size, Where where = Where::current());

@@ -296,14 +296,18 @@ int OsOpen(const std::string& path, OsOpenMode mode, Where where) {
                                           !DirectoryExists(ParentOf(resolved)));
     Fail(OsErrorNumber(error, dirMissing), where);
   }
-  // A directory is no file to open; a read-only file is not opened for
-  // writing, also by root, whom the permission bits alone would let in.
-  struct stat st;
-  if (::fstat(fd, &st) == 0 &&
-      (S_ISDIR(st.st_mode) ||
-       (mode != OsOpenMode::kRead && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0))) {
-    ::close(fd);
-    Fail(kPathFileAccessError, where);
+  // A read-only file is not opened for writing, also by root, whom the
+  // permission bits alone would let in. A directory is no file to open:
+  // for writing the open itself refuses it (EISDIR), and opened for reading
+  // its first read does (EISDIR too, the same 75), so a file opened for
+  // reading needs no look of its own.
+  if (mode != OsOpenMode::kRead) {
+    struct stat st;
+    if (::fstat(fd, &st) == 0 &&
+        (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0))) {
+      ::close(fd);
+      Fail(kPathFileAccessError, where);
+    }
   }
   return fd;
 }

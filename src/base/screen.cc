@@ -37,7 +37,28 @@ void Screen::PrintText(const std::string& text) {
   if (text.empty()) return;
   int room = kScreenColumns + 1 - column_;
   if (column_ != 1 && static_cast<int>(text.size()) > room) EndLine();
-  for (char ch : text) PutChar(static_cast<unsigned char>(ch));
+  // As PutChar for each byte, a row's worth at a time: every line of the
+  // run's output passes here.
+  size_t at = 0;
+  while (at < text.size()) {
+    if (column_ > kScreenColumns) {
+      NextRow();
+      column_ = 1;
+    }
+    size_t count = std::min(text.size() - at, static_cast<size_t>(kScreenColumns + 1 - column_));
+    auto& row = cells_[row_ - 1];
+    for (size_t i = 0; i < count; ++i)
+      row[column_ - 1 + i] = Cell{static_cast<unsigned char>(text[at + i]), fg_, bg_};
+    lastRowUsed_ = std::max(lastRowUsed_, row_);
+    if (keepPlainLines_) {
+      size_t end = static_cast<size_t>(column_ - 1) + count;
+      if (plainLine_.size() < end) plainLine_.resize(end, ' ');
+      plainLine_.replace(column_ - 1, count, text, at, count);
+      plainTouched_ = true;
+    }
+    column_ += static_cast<int>(count);
+    at += count;
+  }
 }
 
 void Screen::EndLine() {
