@@ -23,10 +23,9 @@ constexpr int32_t kNoNumber = 0;
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// True when the name ends in "." and the message extension, in any case.
-bool HasMessageExtension(const std::string& name) {
-  const char* extension = MessageExtension();
-  size_t length = std::char_traits<char>::length(extension);
+// True when the name ends in "." and `extension` (`length` bytes), in any
+// case.
+bool HasMessageExtension(const std::string& name, const char* extension, size_t length) {
   if (name.size() < length + 1) return false;
   size_t at = name.size() - length;
   if (name[at - 1] != '.') return false;
@@ -40,22 +39,21 @@ bool HasMessageExtension(const std::string& name) {
 // every name in a mail directory, are read directly; anything else goes
 // through the program's one text-to-number rule.
 int32_t StemNumber(const std::string& name) {
-  size_t stemLength = name.find('.');
   constexpr size_t kDirectDigits = 15;  // exact in a double, below the 128-byte window
-  if (stemLength > 0 && stemLength <= kDirectDigits) {
-    int64_t value = 0;
-    size_t i = 0;
-    for (; i < stemLength && name[i] >= '0' && name[i] <= '9'; ++i)
-      value = value * 10 + (name[i] - '0');
-    if (i == stemLength)
-      return value <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(value)
-                                                           : kNoNumber;
-  }
-  double value = TextToNumber(name.substr(0, stemLength));
+  // The digits from the start: a stem of digits alone ends at the "." right
+  // after them, found without a search of the name.
+  int64_t value = 0;
+  size_t i = 0;
+  for (; i < name.size() && i <= kDirectDigits && name[i] >= '0' && name[i] <= '9'; ++i)
+    value = value * 10 + (name[i] - '0');
+  if (i > 0 && i <= kDirectDigits && i < name.size() && name[i] == '.')
+    return value <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(value) : kNoNumber;
+  size_t stemLength = name.find('.');
+  double fullValue = TextToNumber(name.substr(0, stemLength));
   // Rounding to even sends 2147483647.5 up, out of range; such stems (only
   // exponent forms like 9E99 reach this far) are left out of the count.
-  if (!(value > 0 && value < 2147483647.5)) return kNoNumber;
-  return RoundToWhole32(value);
+  if (!(fullValue > 0 && fullValue < 2147483647.5)) return kNoNumber;
+  return RoundToWhole32(fullValue);
 }
 
 struct MessageScan {
@@ -68,13 +66,19 @@ struct MessageScan {
 MessageScan ScanMessages(const Text& prefix) {
   DirectoryReader listing(prefix);
   DirEntry entry;
-  const std::string markName = std::string("1.") + MessageExtension();
+  const char* extension = MessageExtension();
+  const size_t extensionLength = std::char_traits<char>::length(extension);
+  const std::string markName = std::string("1.") + extension;
   MessageScan scan;
   int64_t examined = 0;
   while (listing.Next(entry)) {
-    if (!entry.regular || entry.hidden || !HasMessageExtension(entry.name)) continue;
-    scan.highest = std::max(scan.highest, StemNumber(entry.name));
-    if (SameEntryName(entry.name, markName)) scan.markFileName = entry.name;
+    if (!entry.regular || entry.hidden ||
+        !HasMessageExtension(entry.name, extension, extensionLength))
+      continue;
+    int32_t number = StemNumber(entry.name);
+    scan.highest = std::max(scan.highest, number);
+    // Only a stem of 1 can name the mark file, in whatever case.
+    if (number == 1 && SameEntryName(entry.name, markName)) scan.markFileName = entry.name;
     if (++examined >= kMaxNamesExamined) break;
   }
   return scan;
