@@ -100,9 +100,9 @@ bool OsLinkNoReplace(const std::string& from, const std::string& to,
 // A new file in `directory` that has no name yet, open for reading and
 // writing, or -1 where the file system cannot hold such a file (the caller
 // then uses a named temporary file). `directory` is the path as the system
-// spells it (no matching of case; "" is the current directory). A file without a name leaves nothing
-// behind however the program ends. 76 for a missing directory, 61 when the
-// disk is full, 75 when refused.
+// spells it (no matching of case; "" is the current directory). A file
+// without a name leaves nothing behind however the program ends. 76 for a
+// missing directory, 61 when the disk is full, 75 when refused.
 int OsCreateUnnamed(const std::string& directory, Where where = Where::current());
 // Gives the file open on `handle` (from OsCreateUnnamed) the name `to`,
 // failing (false) when `to` exists already; never replaces a file.
@@ -134,9 +134,10 @@ const char* CommandFileExtension();
 // Runs one command line through the system's command interpreter in the
 // current directory and waits for it. The current directory comes first on
 // the program search path, and "NUL" as a redirection target is the null
-// device. Error 7 when memory is short for starting the interpreter, else
-// error 5 when it cannot be started.
-// false when the interpreter reports that the command could not be found or executed
+// device. False when the interpreter reports that the command could not be
+// found or executed (POSIX shell status 127 or 126, cmd's 9009); any other
+// outcome of the command is not looked at. Error 7 when memory is short for
+// starting the interpreter, else error 5 when it cannot be started.
 bool OsRunCommand(const std::string& commandLine, Where where = Where::current());
 
 // ---- Terminal -----------------------------------------------------------

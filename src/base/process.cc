@@ -17,13 +17,18 @@ constexpr size_t kMaxCommandLine = 124;
 
 }  // namespace
 
-Text CommandTail() {
-  Text tail;
+Text ArgumentsText() {
+  Text text;
   const std::vector<std::string>& arguments = ProgramArguments();
   for (size_t i = 0; i < arguments.size(); ++i) {
-    if (i > 0) tail += ' ';
-    tail += arguments[i];
+    if (i > 0) text += ' ';
+    text += arguments[i];
   }
+  return text;
+}
+
+Text CommandTail() {
+  Text tail = ArgumentsText();
   size_t first = tail.find_first_not_of(' ');
   tail.erase(0, first == Text::npos ? tail.size() : first);
   for (char& c : tail) {

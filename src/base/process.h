@@ -8,8 +8,10 @@
 
 namespace tovan {
 
-// The text after the program's name: the arguments joined by one blank,
-// leading blanks dropped, a to z upper-cased; trailing blanks stay.
+// The arguments after the program's name as given, joined by one blank.
+Text ArgumentsText();
+// The same with leading blanks dropped and a to z upper-cased; trailing
+// blanks stay.
 Text CommandTail();
 // The program's exit codes.
 enum ExitCode : int {

@@ -37,28 +37,8 @@ void Screen::PrintText(const std::string& text) {
   if (text.empty()) return;
   int room = kScreenColumns + 1 - column_;
   if (column_ != 1 && static_cast<int>(text.size()) > room) EndLine();
-  // As PutChar for each byte, a row's worth at a time: every line of the
-  // run's output passes here.
-  size_t at = 0;
-  while (at < text.size()) {
-    if (column_ > kScreenColumns) {
-      NextRow();
-      column_ = 1;
-    }
-    size_t count = std::min(text.size() - at, static_cast<size_t>(kScreenColumns + 1 - column_));
-    auto& row = cells_[row_ - 1];
-    for (size_t i = 0; i < count; ++i)
-      row[column_ - 1 + i] = Cell{static_cast<unsigned char>(text[at + i]), fg_, bg_};
-    lastRowUsed_ = std::max(lastRowUsed_, row_);
-    if (keepPlainLines_) {
-      size_t end = static_cast<size_t>(column_ - 1) + count;
-      if (plainLine_.size() < end) plainLine_.resize(end, ' ');
-      plainLine_.replace(column_ - 1, count, text, at, count);
-      plainTouched_ = true;
-    }
-    column_ += static_cast<int>(count);
-    at += count;
-  }
+  // A row's worth at a time: every line of the run's output passes here.
+  for (size_t at = 0; at < text.size();) at += PutRun(text.data() + at, text.size() - at);
 }
 
 void Screen::EndLine() {
@@ -68,7 +48,10 @@ void Screen::EndLine() {
   column_ = 1;
 }
 
-void Screen::TypeChar(unsigned char ch) { PutChar(ch); }
+void Screen::TypeChar(unsigned char ch) {
+  const char byte = static_cast<char>(ch);
+  PutRun(&byte, 1);
+}
 
 void Screen::EraseBack() {
   if (column_ > 1) {
@@ -112,19 +95,24 @@ std::vector<std::string> Screen::TakePlainLines() {
 
 void Screen::FinishPlainLine() { LeaveRow(false); }
 
-void Screen::PutChar(unsigned char ch) {
+size_t Screen::PutRun(const char* bytes, size_t size) {
   if (column_ > kScreenColumns) {
     NextRow();
     column_ = 1;
   }
-  cells_[row_ - 1][column_ - 1] = Cell{ch, fg_, bg_};
+  size_t count = std::min(size, static_cast<size_t>(kScreenColumns + 1 - column_));
+  auto& row = cells_[row_ - 1];
+  for (size_t i = 0; i < count; ++i)
+    row[column_ - 1 + i] = Cell{static_cast<unsigned char>(bytes[i]), fg_, bg_};
   lastRowUsed_ = std::max(lastRowUsed_, row_);
   if (keepPlainLines_) {
-    if (static_cast<int>(plainLine_.size()) < column_) plainLine_.resize(column_, ' ');
-    plainLine_[column_ - 1] = static_cast<char>(ch);
+    size_t end = static_cast<size_t>(column_ - 1) + count;
+    if (plainLine_.size() < end) plainLine_.resize(end, ' ');
+    plainLine_.replace(column_ - 1, count, bytes, count);
     plainTouched_ = true;
   }
-  ++column_;
+  column_ += static_cast<int>(count);
+  return count;
 }
 
 void Screen::NextRow() {

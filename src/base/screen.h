@@ -72,7 +72,9 @@ class Screen {
   void FinishPlainLine();
 
  private:
-  void PutChar(unsigned char ch);
+  // Puts as many of the `size` bytes as fit in the cursor's row (a full row
+  // wraps first) and gives how many that was.
+  size_t PutRun(const char* bytes, size_t size);
   void NextRow();
   void LeaveRow(bool lineEnd);
 

@@ -52,16 +52,6 @@ void ShowWrongDirectory() {
   Pause(5);
 }
 
-// The arguments as given, for the complaint about them.
-Text ArgumentsText() {
-  Text text;
-  for (const std::string& argument : ProgramArguments()) {
-    if (!text.empty()) text += ' ';
-    text += argument;
-  }
-  return text;
-}
-
 // The forms of the command line that only print, answered before the
 // console takes the screen; a command line the program does not know starts
 // nothing. Nothing for the forms that start a run.
