@@ -4,8 +4,6 @@ gives the same messages and log lines byte for byte; the age limit of
 TOVAN.CFG line 1 is read or refused before anything is sent; and a line of
 blanks ends the list of BBSes."""
 import os
-import re
-import subprocess
 
 import harness
 from harness import failure_of, run_plain
@@ -20,13 +18,9 @@ PAST_HOLD = b" 1"
 
 
 def example_game(tmp, name="game"):
-    """The example league with its report written once (CR LF, as its game
-    writes it) and a game that leaves the report alone, so that a test can
-    rewrite the report; and a hold file long past."""
-    path = harness.game_dir(os.path.join(tmp, name), example=True)
-    subprocess.run(["sh", "./mok", "bbsinfo"], cwd=path, check=True)
-    with open(os.path.join(path, "mok"), "w") as f:
-        f.write("#!/bin/sh\nexit 0\n")
+    """The example league with a game that leaves its report alone, so that
+    a test can rewrite the report; and a hold file long past."""
+    path = harness.quiet_example(tmp, name)
     with open(os.path.join(path, "TOVAN.rst"), "wb") as f:
         f.write(PAST_HOLD)
     return path
@@ -65,23 +59,14 @@ VARIANTS = [
     ("byte-order mark and LF", lambda lines, data: BOM + ended(b"\n")(lines, data)),
 ]
 
-LOG_MOMENT = re.compile(rb"^\d\d-\d\d-\d{4} \d\d:\d\d:\d\d ", re.M)
-
-
 def outcome(path):
     """What a run leaves, apart from the date and time: the exit code, each
     message with its header's date field blanked, the log with its moments
     blanked, the screen's text, and whether the hold file is gone."""
     code, out = run_plain(path)
-    messages = []
-    for name in message_files(path):
-        with open(os.path.join(path, "netmail", name), "rb") as f:
-            data = f.read()
-        messages.append((name, data[:144] + b"\0" * 20 + data[164:]))
-    with open(os.path.join(path, "TOVAN.LOG"), "rb") as f:
-        log = LOG_MOMENT.sub(b"MM-DD-YYYY HH:MM:SS ", f.read())
     hold_gone = not os.path.exists(os.path.join(path, "TOVAN.rst"))
-    return code, messages, log, out, hold_gone
+    return (code, harness.messages_without_moments(path), harness.log_without_moments(path), out,
+            hold_gone)
 
 
 class LineEndsTest(harness.TempDirTest):
@@ -99,9 +84,9 @@ class LineEndsTest(harness.TempDirTest):
                 rewrite(path, convert)
                 got = outcome(path)
                 self.assertEqual(reference[0], got[0], got[3])
-                for (name, want), (got_name, data) in zip(reference[1], got[1]):
-                    self.assertEqual((name, want), (got_name, data))
-                self.assertEqual(len(reference[1]), len(got[1]))
+                for name, want in reference[1].items():
+                    self.assertEqual(want, got[1].get(name), name)
+                self.assertEqual(sorted(reference[1]), sorted(got[1]))
                 self.assertEqual(reference[2], got[2])  # the log, CR LF as before
                 self.assertEqual(reference[3], got[3])  # what the screen said
                 self.assertTrue(got[4])

@@ -19,10 +19,10 @@ import subprocess
 import time
 
 import harness
-from harness import LOG_LINE, run_plain, run_split, run_terminal
+from harness import (log_without_moments, messages_without_moments, run_plain, run_split,
+                     run_terminal)
 from league_fixture import read_message
 
-EXAMPLE = harness.EXAMPLE
 LINUX = os.environ.get("TOVAN_LINUX_BINARY") or ""
 
 OBJDUMP = "x86_64-w64-mingw32-objdump"
@@ -44,9 +44,7 @@ def twin_leagues(tmp, edit=None):
     with one report bbsinfo.lst made by the example's own stand-in game and
     a stand-in on each side that leaves it alone: mok.bat for Windows, a
     shell script for Linux. `edit(game)` changes both before the split."""
-    base = os.path.join(tmp, "base")
-    shutil.copytree(EXAMPLE, base)
-    subprocess.run(["sh", "mok", "bbsinfo"], cwd=base, check=True)
+    base = harness.quiet_example(tmp, "base")
     os.remove(os.path.join(base, "mok"))
     if edit:
         edit(base)
@@ -65,30 +63,6 @@ def twin_leagues(tmp, edit=None):
 def twin_dirs(tmp, files):
     """Two game directories holding the same files (name -> bytes or str)."""
     return [harness.game_dir(os.path.join(tmp, side), files) for side in ("windows", "linux")]
-
-
-def messages(game):
-    """name (lower case) -> bytes with the header's date and time blanked,
-    for every stored message in the game's netmail directory."""
-    found = {}
-    directory = os.path.join(game, "netmail")
-    for name in os.listdir(directory):
-        if name.startswith("."):
-            continue
-        with open(os.path.join(directory, name), "rb") as f:
-            data = f.read()
-        found[name.lower()] = data[:144] + b"#" * 20 + data[164:]
-    return found
-
-
-def log_without_moments(game):
-    path = os.path.join(game, "TOVAN.LOG")
-    if not os.path.exists(path):
-        return None
-    with open(path, "rb") as f:
-        lines = f.read().split(b"\r\n")
-    return [LOG_LINE.sub(lambda m: b"##-##-#### ##:##:## Message sent to " + m.group(2) +
-                         b" For:" + m.group(3), line) for line in lines]
 
 
 def shown_at_some_point(raw, text):
@@ -136,7 +110,7 @@ class WindowsBuildTest(harness.TempDirTest):
         return win
 
     def assert_same_results(self, games):
-        self.assertEqual(messages(games[1]), messages(games[0]))
+        self.assertEqual(messages_without_moments(games[1]), messages_without_moments(games[0]))
         self.assertEqual(log_without_moments(games[1]), log_without_moments(games[0]))
 
     def test_a_console_program_needing_only_system_dlls(self):
@@ -221,7 +195,7 @@ class WindowsBuildTest(harness.TempDirTest):
         names = sorted(n for n in os.listdir(os.path.join(games[0], "netmail"))
                        if not n.startswith("."))
         self.assertEqual(["41.msg", "42.MSG", "43.MSG", "44.MSG", "45.MSG", "46.MSG"], names)
-        self.assertEqual(5, len(log_without_moments(games[0])) - 1)
+        self.assertEqual(5, len(log_without_moments(games[0]).split(b"\r\n")) - 1)
         # The refresh command found the wrapper, not MOK.EXE, and sent the
         # game's own output to NUL.
         with open(os.path.join(games[0], "calls.log"), "rb") as f:
@@ -246,7 +220,7 @@ class WindowsBuildTest(harness.TempDirTest):
             if untouched:
                 self.assertEqual(before, harness.snapshot(games[0]), args)
                 self.assertFalse(os.path.exists(os.path.join(games[0], "calls.log")), args)
-            self.assertEqual(messages(games[1]), messages(games[0]), args)
+            self.assertEqual(messages_without_moments(games[1]), messages_without_moments(games[0]), args)
         self.assertTrue(os.path.exists(os.path.join(games[0], "calls.log")))  # the dry run
 
     def test_a_refresh_command_that_cannot_run(self):
@@ -262,7 +236,7 @@ class WindowsBuildTest(harness.TempDirTest):
         self.assertEqual(ours(lin[1], lambda l: l.startswith(b"/bin/sh:")),
                          ours(win[1].replace(b"mok.bat beside", b"mok beside"),
                               lambda l: b"mok bbsinfo" in l and b"Could not run" not in l))
-        self.assertEqual({}, messages(games[0]))
+        self.assertEqual({}, messages_without_moments(games[0]))
 
     def test_league_files_with_other_line_ends_and_a_byte_order_mark(self):
         def unix_files(game):
@@ -279,7 +253,7 @@ class WindowsBuildTest(harness.TempDirTest):
         code, out = self.assert_same_run(games)
         self.assertEqual(0, code)
         self.assert_same_results(games)
-        self.assertEqual(5, len(messages(games[0])))
+        self.assertEqual(5, len(messages_without_moments(games[0])))
 
     def test_audit_on_the_screen_with_a_hostile_bbs_name(self):
         def hostile(game):
@@ -307,7 +281,7 @@ class WindowsBuildTest(harness.TempDirTest):
         self.assertEqual(255, code)
         self.assertRegex(out.decode(), r"File not found in module TOVAN    at address "
                                        r"[0-9A-F]{4}:[0-9A-F]{4}")
-        self.assertEqual({}, messages(games[0]))
+        self.assertEqual({}, messages_without_moments(games[0]))
         # On the console it waits for a key, on both.
         win = run_terminal(games[0], nudge=True)
         lin = run_terminal(games[1], nudge=True, binary=LINUX)
@@ -340,7 +314,7 @@ class WindowsBuildTest(harness.TempDirTest):
         with open(os.path.join(shared, "41.msg"), "rb") as f:
             self.assertEqual(b"an earlier message", f.read())
         for game in games:
-            self.assertEqual(5, len(log_without_moments(game)) - 1)
+            self.assertEqual(5, len(log_without_moments(game).split(b"\r\n")) - 1)
 
 
 if __name__ == "__main__":

@@ -352,6 +352,43 @@ def log_entries(data):
     return entries
 
 
+def messages_without_moments(game):
+    """name (lower case) -> bytes of every stored message in the game's
+    netmail directory, with the header's date and time field (bytes 144 to
+    163) blanked, so runs at different moments compare byte for byte."""
+    found = {}
+    directory = os.path.join(game, "netmail")
+    for name in os.listdir(directory):
+        if name.startswith("."):
+            continue
+        with open(os.path.join(directory, name), "rb") as f:
+            data = f.read()
+        found[name.lower()] = data[:144] + b"#" * 20 + data[164:]
+    return found
+
+
+def log_without_moments(game):
+    """The game's TOVAN.LOG with the moment of each line blanked; None when
+    there is no log."""
+    path = os.path.join(game, "TOVAN.LOG")
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as f:
+        return LOG_LINE.sub(lambda m: b"##-##-#### ##:##:## Message sent to " + m.group(2) +
+                            b" For:" + m.group(3), f.read())
+
+
+def quiet_example(tmp, name="game"):
+    """The example league with its report written once by its stand-in game
+    (CR LF, as the game writes it) and that game replaced by one that leaves
+    the report alone, so that a test can change the report."""
+    path = game_dir(os.path.join(tmp, name), example=True)
+    subprocess.run(["sh", "./mok", "bbsinfo"], cwd=path, check=True)
+    with open(os.path.join(path, "mok"), "w") as f:
+        f.write("#!/bin/sh\nexit 0\n")
+    return path
+
+
 def highest_number(directory):
     """The highest number N of the N.msg files in a directory, 0 for none."""
     highest = 0
