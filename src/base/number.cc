@@ -64,20 +64,26 @@ Text RealText(double value, int precision, char mark) {
     if (before >= n) {
       text += digits + std::string(static_cast<size_t>(before - n), '0');
     } else if (before >= 1) {
-      text += digits.substr(0, static_cast<size_t>(before)) + "." +
-              digits.substr(static_cast<size_t>(before));
+      text.append(digits, 0, static_cast<size_t>(before));
+      text += '.';
+      text.append(digits, static_cast<size_t>(before));
     } else {
-      text += "." + std::string(static_cast<size_t>(-before), '0') + digits;
+      text += '.';
+      text.append(static_cast<size_t>(-before), '0');
+      text += digits;
     }
     return text;
   }
   text += digits.substr(0, 1);
-  if (n > 1) text += "." + digits.substr(1);
+  if (n > 1) {
+    text += '.';
+    text.append(digits, 1);
+  }
   int shown = before - 1;
   text += mark;
   text += shown < 0 ? '-' : '+';
   std::string exponentDigits = std::to_string(shown < 0 ? -shown : shown);
-  if (exponentDigits.size() < 2) exponentDigits.insert(0, "0");
+  if (exponentDigits.size() < 2) text += '0';
   return text + exponentDigits;
 }
 

@@ -131,14 +131,29 @@ const std::vector<std::string>& ProgramArguments();
 // as a wrapper that starts the game: "" on POSIX (an executable script),
 // ".bat" on Windows.
 const char* CommandFileExtension();
+// True when the current directory holds a command file of exactly this name
+// that the interpreter can start: an ordinary file with execute permission
+// on POSIX, an ordinary file on Windows (cmd starts a .bat by its name).
+bool CommandFileRunnable(const std::string& name);
+// What running a command came to. `started` is false when the interpreter
+// reports that the command could not be found or executed (POSIX shell
+// status 127 or 126, cmd's 9009), also from inside a command file; any other
+// outcome of the command is not looked at. `status` is that exit status.
+// `firstErrorLine` is the first line the command wrote to standard error
+// (what it writes there is passed on to the program's own standard error
+// once it has finished), without its line end; "" when it wrote none or it
+// could not be kept.
+struct CommandOutcome {
+  bool started = true;
+  int status = 0;
+  std::string firstErrorLine;
+};
 // Runs one command line through the system's command interpreter in the
 // current directory and waits for it. The current directory comes first on
 // the program search path, and "NUL" as a redirection target is the null
-// device. False when the interpreter reports that the command could not be
-// found or executed (POSIX shell status 127 or 126, cmd's 9009); any other
-// outcome of the command is not looked at. Error 7 when memory is short for
-// starting the interpreter, else error 5 when it cannot be started.
-bool OsRunCommand(const std::string& commandLine, Where where = Where::current());
+// device. Error 7 when memory is short for starting the interpreter, else
+// error 5 when it cannot be started.
+CommandOutcome OsRunCommand(const std::string& commandLine, Where where = Where::current());
 
 // ---- Terminal -----------------------------------------------------------
 

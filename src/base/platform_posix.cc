@@ -511,7 +511,54 @@ void ResumeRunModeAfterChild();
 
 const char* CommandFileExtension() { return ""; }
 
-bool OsRunCommand(const std::string& commandLine, Where where) {
+bool CommandFileRunnable(const std::string& name) {
+  struct stat st;
+  return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(name.c_str(), X_OK) == 0;
+}
+
+namespace {
+
+// A file without a name for a command's standard error, in TMPDIR or /tmp;
+// -1 where none can be made (the command then writes to the program's own).
+int ErrorCaptureFile() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string directory = tmp && *tmp ? tmp : "/tmp";
+  int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  std::string name = directory + "/.tovan-err-XXXXXX";
+  fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(name.c_str());
+  return fd;
+}
+
+// Passes what the command wrote to standard error on to the program's own,
+// and gives its first line (at most a screen row and a half of it).
+std::string PassOnErrors(int fd) {
+  std::string first;
+  bool firstDone = false;
+  char buffer[4096];
+  off_t at = 0;
+  for (;;) {
+    ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    at += n;
+    WriteErr(std::string(buffer, static_cast<size_t>(n)));
+    for (ssize_t i = 0; i < n && !firstDone; ++i) {
+      if (buffer[i] == '\n' || buffer[i] == '\r') {
+        firstDone = true;
+      } else if (first.size() < 120) {
+        first += buffer[i];
+      }
+    }
+  }
+  first.erase(first.find_last_not_of(" \t") + 1);
+  return first;
+}
+
+}  // namespace
+
+CommandOutcome OsRunCommand(const std::string& commandLine, Where where) {
   std::string command = MapNullDevice(commandLine);
 
   // The current directory first on the search path, as the DOS interpreter
@@ -546,23 +593,39 @@ bool OsRunCommand(const std::string& commandLine, Where where) {
   ::posix_spawnattr_setsigdefault(&attr, &defaults);
   ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
 
+  // The command's standard error goes into a file, read back once it has
+  // finished; its first line says why a wrapper could not start the game.
+  int errors = ErrorCaptureFile();
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  if (errors >= 0) ::posix_spawn_file_actions_adddup2(&actions, errors, STDERR_FILENO);
+
   LeaveRunModeForChild();
   pid_t pid;
-  int rc = ::posix_spawn(&pid, shell.c_str(), nullptr, &attr, argv, envp.data());
+  int rc = ::posix_spawn(&pid, shell.c_str(), &actions, &attr, argv, envp.data());
   ::posix_spawnattr_destroy(&attr);
+  ::posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     ResumeRunModeAfterChild();
+    if (errors >= 0) ::close(errors);
     Fail(rc == ENOMEM || rc == EAGAIN ? kOutOfMemory : kIllegalFunctionCall, where);
   }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   ResumeRunModeAfterChild();
+  CommandOutcome outcome;
+  if (errors >= 0) {
+    outcome.firstErrorLine = PassOnErrors(errors);
+    ::close(errors);
+  }
   // The shell's own words for "not found" (127) and "found but not
   // executable" (126); every other status is the command's business.
-  if (!WIFEXITED(status)) return true;
-  int exitStatus = WEXITSTATUS(status);
-  return exitStatus != 127 && exitStatus != 126;
+  if (WIFEXITED(status)) {
+    outcome.status = WEXITSTATUS(status);
+    outcome.started = outcome.status != 127 && outcome.status != 126;
+  }
+  return outcome;
 }
 
 // ---- Terminal -----------------------------------------------------------

@@ -540,7 +540,70 @@ void ResumeRunModeAfterChild();
 
 const char* CommandFileExtension() { return ".bat"; }
 
-bool OsRunCommand(const std::string& commandLine, Where where) {
+bool CommandFileRunnable(const std::string& name) {
+  DWORD attributes = ::GetFileAttributesW(Widen(name).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+namespace {
+
+// An inheritable copy of one of the program's standard handles for the
+// child, or the handle itself where there is none to copy.
+HANDLE InheritableCopy(DWORD which) {
+  HANDLE h = ::GetStdHandle(which), copy = nullptr;
+  if (h == nullptr || h == INVALID_HANDLE_VALUE ||
+      !::DuplicateHandle(::GetCurrentProcess(), h, ::GetCurrentProcess(), &copy, 0, TRUE,
+                         DUPLICATE_SAME_ACCESS))
+    return nullptr;
+  return copy;
+}
+
+// A temporary file for a command's standard error, removed when closed;
+// INVALID_HANDLE_VALUE where none can be made (the command then writes to
+// the program's own).
+HANDLE ErrorCaptureFile() {
+  wchar_t directory[MAX_PATH + 1], name[MAX_PATH + 1];
+  DWORD n = ::GetTempPathW(MAX_PATH + 1, directory);
+  if (n == 0 || n > MAX_PATH || ::GetTempFileNameW(directory, L"tvn", 0, name) == 0)
+    return INVALID_HANDLE_VALUE;
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE h = ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                           nullptr);
+  if (h == INVALID_HANDLE_VALUE) ::DeleteFileW(name);
+  return h;
+}
+
+void WriteAllFile(HANDLE h, const char* data, size_t size);
+
+// Passes what the command wrote to standard error on to the program's own,
+// as it is, and gives its first line (at most a screen row and a half).
+std::string PassOnErrors(HANDLE h) {
+  std::string first;
+  bool firstDone = false;
+  char buffer[4096];
+  LARGE_INTEGER start{};
+  ::SetFilePointerEx(h, start, nullptr, FILE_BEGIN);
+  DWORD n = 0;
+  while (::ReadFile(h, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+    WriteAllFile(::GetStdHandle(STD_ERROR_HANDLE), buffer, n);
+    for (DWORD i = 0; i < n && !firstDone; ++i) {
+      if (buffer[i] == '\n' || buffer[i] == '\r') {
+        firstDone = true;
+      } else if (first.size() < 120) {
+        first += buffer[i];
+      }
+    }
+  }
+  first.erase(first.find_last_not_of(" \t") + 1);
+  return first;
+}
+
+}  // namespace
+
+CommandOutcome OsRunCommand(const std::string& commandLine, Where where) {
   std::wstring interpreter = CommandInterpreter();
   // cmd takes the rest of its command line after /C as the command, "NUL"
   // included; the current directory is searched before the PATH.
@@ -548,6 +611,22 @@ bool OsRunCommand(const std::string& commandLine, Where where) {
   std::wstring environment = ChildEnvironment();
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
+  // The command's standard error goes into a file, read back once it has
+  // finished; its first line says why a wrapper could not start the game.
+  HANDLE errors = ErrorCaptureFile();
+  HANDLE input = nullptr, output = nullptr;
+  if (errors != INVALID_HANDLE_VALUE) {
+    input = InheritableCopy(STD_INPUT_HANDLE);
+    output = InheritableCopy(STD_OUTPUT_HANDLE);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = output;
+    startup.hStdError = errors;
+  }
+  auto closeHandles = [&] {
+    for (HANDLE h : {input, output})
+      if (h != nullptr) ::CloseHandle(h);
+  };
   PROCESS_INFORMATION process{};
   LeaveRunModeForChild();
   if (!::CreateProcessW(interpreter.c_str(), line.data(), nullptr, nullptr, TRUE,
@@ -555,19 +634,29 @@ bool OsRunCommand(const std::string& commandLine, Where where) {
                         &process)) {
     DWORD error = ::GetLastError();
     ResumeRunModeAfterChild();
+    closeHandles();
+    if (errors != INVALID_HANDLE_VALUE) ::CloseHandle(errors);
     Fail(error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY ? kOutOfMemory
                                                                         : kIllegalFunctionCall,
          where);
   }
+  closeHandles();
   ::WaitForSingleObject(process.hProcess, INFINITE);
   DWORD exitCode = 0;
   ::GetExitCodeProcess(process.hProcess, &exitCode);
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
   ResumeRunModeAfterChild();
+  CommandOutcome outcome;
+  if (errors != INVALID_HANDLE_VALUE) {
+    outcome.firstErrorLine = PassOnErrors(errors);
+    ::CloseHandle(errors);
+  }
   // cmd's own word for a command it could not find or start (9009); every
   // other exit code is the command's business.
-  return exitCode != kCommandNotRun;
+  outcome.status = static_cast<int>(exitCode);
+  outcome.started = exitCode != kCommandNotRun;
+  return outcome;
 }
 
 // ---- Terminal -----------------------------------------------------------
@@ -594,6 +683,19 @@ void WriteAllFile(HANDLE h, const char* data, size_t size) {
     data += n;
     size -= n;
   }
+}
+
+// Text for a file or pipe, as Windows programs write it: each line ended by
+// CR LF. `afterCr` carries a CR that ended the last write over to the next.
+void WriteTextFile(HANDLE h, const char* data, size_t size, bool& afterCr) {
+  std::string text;
+  text.reserve(size + size / 16);
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] == '\n' && !afterCr) text += '\r';
+    text += data[i];
+    afterCr = data[i] == '\r';
+  }
+  WriteAllFile(h, text.data(), text.size());
 }
 
 void WriteConsoleText(HANDLE h, const wchar_t* text, size_t length) {
@@ -701,7 +803,8 @@ void WriteThroughConsoleApi(HANDLE h, const std::wstring& text) {
 void WriteToStdout(const char* data, size_t size) {
   HANDLE out = StdOut();
   if (!IsConsole(out)) {
-    WriteAllFile(out, data, size);
+    static bool afterCr = false;
+    WriteTextFile(out, data, size, afterCr);
     return;
   }
   std::wstring text = FromUtf8(data, size);
@@ -819,6 +922,15 @@ void TerminalEnterRunMode() {
   savedModes.outputSaved = ::GetConsoleMode(StdOut(), &savedModes.output) != 0;
   inRunMode = true;
   ApplyRunMode();
+  // A look at the input buffer, which takes nothing from it: Wine's console
+  // on a Unix terminal leaves the terminal echoing typed keys by itself until
+  // the first time input is looked at, and an echo it does not know of puts
+  // every later row out of place.
+  if (savedModes.inputSaved) {
+    INPUT_RECORD record;
+    DWORD n = 0;
+    ::PeekConsoleInputW(StdIn(), &record, 1, &n);
+  }
   // Learned once: the probe moves the cursor.
   DWORD mode;
   virtualTerminal = savedModes.outputSaved && ::GetConsoleMode(StdOut(), &mode) &&
@@ -844,7 +956,8 @@ void WriteOut(const std::string& bytes) { WriteToStdout(bytes.data(), bytes.size
 void WriteErr(const std::string& bytes) {
   HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
   if (!IsConsole(err)) {
-    WriteAllFile(err, bytes.data(), bytes.size());
+    static bool afterCr = false;
+    WriteTextFile(err, bytes.data(), bytes.size(), afterCr);
     return;
   }
   std::wstring text = FromUtf8(bytes.data(), bytes.size());

@@ -37,7 +37,7 @@ Text CommandTail() {
   return tail;
 }
 
-bool RunCommand(const Text& commandLine, Where where) {
+CommandOutcome RunCommand(const Text& commandLine, Where where) {
   if (commandLine.size() > kMaxCommandLine) Fail(kIllegalFunctionCall, where);
   // What the run has shown goes out before anything the command writes.
   FlushConsole();

@@ -4,6 +4,7 @@
 #define TOVAN_BASE_PROCESS_H_
 
 #include "base/error.h"
+#include "base/platform.h"
 #include "base/text.h"
 
 namespace tovan {
@@ -22,10 +23,10 @@ enum ExitCode : int {
 };
 
 // Runs the command line through the command interpreter and waits. Longer
-// than 124 characters: error 5; interpreter not started: 7 or 5. False when
-// the interpreter reports that the command could not be found or executed;
-// any other outcome of the command is not looked at.
-bool RunCommand(const Text& commandLine, Where where = Where::current());
+// than 124 characters: error 5; interpreter not started: 7 or 5. The outcome
+// says whether the interpreter reported that the command could not be found
+// or executed, and what it wrote first to standard error (OsRunCommand).
+CommandOutcome RunCommand(const Text& commandLine, Where where = Where::current());
 
 }  // namespace tovan
 

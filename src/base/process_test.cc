@@ -97,7 +97,18 @@ TEST_F(RunCommandTest, OnlyACommandThatCannotRunIsReported) {
     cases.push_back({"kill -9 $$", true});
     cases.push_back({script + " bbsinfo >>NUL 2>NUL", false});  // the shell's 126
   }
-  for (const auto& c : cases) EXPECT_EQ(c.ran, RunCommand(c.command)) << c.command;
+  for (const auto& c : cases) EXPECT_EQ(c.ran, RunCommand(c.command).started) << c.command;
+}
+
+TEST_F(RunCommandTest, KeepsTheFirstLineWrittenToStandardError) {
+  // cmd's echo keeps the blank before a redirection; the line loses it.
+  const bool cmd = PathSeparator() == '\\';
+  CommandOutcome outcome = RunCommand(cmd ? "echo first 1>&2 & echo second 1>&2 & exit 3"
+                                          : "echo first >&2; echo second >&2; exit 3");
+  EXPECT_TRUE(outcome.started);
+  EXPECT_EQ(3, outcome.status);
+  EXPECT_EQ("first", outcome.firstErrorLine);
+  EXPECT_EQ("", RunCommand("exit 0").firstErrorLine);
 }
 
 }  // namespace

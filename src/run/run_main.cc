@@ -3,6 +3,7 @@
 
 #include <new>
 #include <optional>
+#include <string>
 
 #include "audit/file_names.h"
 #include "audit/recon_audit.h"
@@ -37,11 +38,20 @@ constexpr Game kGames[] = {
 
 // A refresh that never ran would leave the old report to be audited, and
 // reminders would go out on stale data: the run stops instead, saying what
-// the game's directory needs.
+// the game's directory needs, or, when the sysop's wrapper beside the game
+// is there and ran but could not start the game (an emulator missing), what
+// it said about that.
 void RefreshLeagueReport(const Game& game) {
-  if (RunCommand(game.refreshCommand)) return;
-  Fail(kFileNotFound, "Could not run \"" + Text(game.refreshCommand) + "\": put an executable " +
-                          game.program + CommandFileExtension() + " beside " + game.executable);
+  const CommandOutcome outcome = RunCommand(game.refreshCommand);
+  if (outcome.started) return;
+  const Text wrapper = Text(game.program) + CommandFileExtension();
+  const Text failed = "Could not run \"" + Text(game.refreshCommand) + "\": ";
+  if (!CommandFileRunnable(wrapper))
+    Fail(kFileNotFound, failed + "put an executable " + wrapper + " beside " + game.executable);
+  Fail(kFileNotFound, failed + wrapper + " ran but could not start its program (exit status " +
+                          std::to_string(outcome.status) + "): " +
+                          (outcome.firstErrorLine.empty() ? "it wrote nothing to standard error"
+                                                          : outcome.firstErrorLine));
 }
 
 void ShowWrongDirectory() {
