@@ -144,13 +144,22 @@ class DryRunTest(harness.TempDirTest):
 class RefreshCommandTest(harness.TempDirTest):
 
     def test_refresh_that_cannot_run_stops_before_anything_is_sent(self):
-        cases = [  # remark, the mok beside MOK.EXE (None: none), its mode
-            ("missing", None, 0),
-            ("not executable", "#!/bin/sh\nexit 0\n", 0o644),
+        put_one = "put an executable mok beside MOK.EXE"
+        ran = r"mok ran but could not start its program \(exit status %d\): "
+        cases = [  # remark, the mok beside MOK.EXE (None: none), its mode, the detail (a pattern)
+            ("missing", None, 0, put_one),
+            ("not executable", "#!/bin/sh\nexit 0\n", 0o644, put_one),
             ("a wrapper whose emulator is missing",
-             "#!/bin/sh\nexec no-such-dos-emulator -E \"MOK.EXE $*\" >/dev/null 2>&1\n", 0o755),
+             "#!/bin/sh\necho starting the game >&2\nexec no-such-dos-emulator -E \"MOK.EXE $*\"\n",
+             0o755, ran % 127 + "starting the game"),
+            ("a wrapper whose emulator cannot be executed",
+             "#!/bin/sh\nexec ./MOK.EXE \"$@\"\n", 0o755,
+             ran % 126 + "/.*/game/mok: 2: exec: ./MOK.EXE: Permission denied"),
+            ("a wrapper that silences its emulator",
+             "#!/bin/sh\nexec no-such-dos-emulator -E \"MOK.EXE $*\" >/dev/null 2>&1\n", 0o755,
+             ran % 127 + "it wrote nothing to standard error"),
         ]
-        for remark, script, mode in cases:
+        for remark, script, mode, detail in cases:
             with self.subTest(remark):
                 path = game_dir(os.path.join(self.tmp, remark), {"mok": script}, example=True)
                 # A stale report from an earlier refresh is there to be audited.
@@ -158,15 +167,18 @@ class RefreshCommandTest(harness.TempDirTest):
                                cwd=path, check=True)
                 if script is not None:
                     os.chmod(os.path.join(path, "mok"), mode)
-                code, out = run_plain(path)
+                code, out, err = run_split(path)
                 self.assertEqual(255, code, out)
                 self.assertEqual(("File not found", "TOVAN   "), failure_of(out))
-                text = out.decode()
-                self.assertIn('\nCould not run "mok bbsinfo >>NUL": put an executable mok '
-                              'beside MOK.EXE\n', text)
-                self.assertNotIn("Conferming", text)  # before the coordinator check
+                # The detail line, which runs on over as many rows as it needs.
+                shown = "".join(harness.failure_report(out)[3])
+                self.assertRegex(shown, '^Could not run "mok bbsinfo >>NUL": %s$' % detail)
+                self.assertNotIn("Conferming", out.decode())  # before the coordinator check
                 self.assertEqual([], message_files(path))
                 self.assertFalse(os.path.exists(os.path.join(path, "TOVAN.LOG")))
+                # What the shell and the wrapper said still reaches standard error.
+                if "silences" not in remark:
+                    self.assertNotEqual(b"", err)
 
     def test_a_refresh_that_fails_otherwise_is_not_looked_at(self):
         path = game_dir(self.tmp, {"mok": "#!/bin/sh\nexit 3\n"}, example=True)

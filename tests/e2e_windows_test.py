@@ -15,6 +15,7 @@ the script skips."""
 import os
 import re
 import shutil
+import signal
 import subprocess
 import time
 
@@ -123,6 +124,9 @@ class WindowsBuildTest(harness.TempDirTest):
                               check=True).stdout.decode()
         dlls = {d.upper() for d in re.findall(r"DLL Name: (\S+)", dump)}
         self.assertEqual(set(), dlls - SYSTEM_DLLS)
+        # Loaded at a random address (also above 4 GB), its data never run.
+        flags = set(re.findall(r"^\s+(HIGH_ENTROPY_VA|DYNAMIC_BASE|NX_COMPAT)$", dump, re.M))
+        self.assertEqual({"HIGH_ENTROPY_VA", "DYNAMIC_BASE", "NX_COMPAT"}, flags, dump)
 
     def test_wrong_directory_screen_and_plain_text(self):
         games = twin_dirs(self.tmp, {"email.dat": "", "HOLD.DAT": ""})
@@ -176,6 +180,58 @@ class WindowsBuildTest(harness.TempDirTest):
         code, out = self.assert_same_run([game, linux])
         self.assertEqual(0, code)
         self.assertTrue(os.path.exists(os.path.join(game, "TOVAN.rst")))
+
+    def test_reset_prompt_screens_as_on_linux(self):
+        # Typed at the prompt, as a sysop types: a number, an empty answer, a
+        # correction, a line that is asked again, a number too big.
+        rows = [(b"2\r", 0), (b"\r", 0), (b"27\x7f\r", 0), (b"3,4\r2\r", 0), (b"99999\r", 255)]
+        for n, (keys, expected) in enumerate(rows):
+            with self.subTest(keys=keys):
+                games = twin_dirs(os.path.join(self.tmp, str(n)), {})
+                run = lambda game, **binary: run_terminal(
+                    game, ["RESET"], keys=keys, after="Number of Days:", nudge=expected != 0,
+                    **binary)
+                win, lin = run(games[0]), run(games[1], binary=LINUX)
+                self.assertEqual((expected, expected), (win[0], lin[0]), win[1].text())
+                self.assert_same_screen(win[1], lin[1])
+
+    def test_the_terminal_stops_echoing_before_the_first_row(self):
+        # Wine's console leaves its Unix terminal echoing until input is
+        # first looked at; a key typed then would be echoed where the console
+        # does not know, and every later row would land out of place.
+        import pyte
+        import termios
+        game = harness.game_dir(self.tmp)
+        pid, fd = harness.spawn_in_terminal(game, ["RESET"])
+        screen = harness.pc_screen()
+        stream = pyte.ByteStream(screen)
+        start = time.time()
+        try:
+            while not any(row.strip() for row in screen.display) and time.time() - start < 20:
+                stream.feed(harness.read_terminal(fd))
+            self.assertFalse(termios.tcgetattr(fd)[3] & termios.ECHO, "\n".join(screen.display))
+        finally:
+            os.kill(pid, signal.SIGKILL)
+            os.waitpid(pid, 0)
+            os.close(fd)
+
+    def test_redirected_output_has_windows_line_ends(self):
+        games = twin_leagues(self.tmp)
+        for args in (["--help"], []):
+            with self.subTest(args=args):
+                out = os.path.join(self.tmp, "out.txt")
+                with open(out, "wb") as f:
+                    code = subprocess.run(harness.tovan_command(args), cwd=games[0],
+                                          stdin=subprocess.DEVNULL, stdout=f,
+                                          stderr=subprocess.DEVNULL).returncode
+                self.assertEqual(0, code)
+                with open(out, "rb") as f:
+                    data = f.read()
+                self.assertGreater(data.count(b"\r\n"), 3)
+                self.assertEqual(data.count(b"\n"), data.count(b"\r\n"), data)
+                self.assertNotIn(b"\r\r", data)
+                lin = run_plain(games[1], args, binary=LINUX)[1]
+                self.assertEqual(lin.splitlines(), data.splitlines())
 
     def test_reset_reads_its_days_from_a_pipe(self):
         games = twin_dirs(self.tmp, {})
@@ -236,6 +292,18 @@ class WindowsBuildTest(harness.TempDirTest):
         self.assertEqual(ours(lin[1], lambda l: l.startswith(b"/bin/sh:")),
                          ours(win[1].replace(b"mok.bat beside", b"mok beside"),
                               lambda l: b"mok bbsinfo" in l and b"Could not run" not in l))
+        self.assertEqual({}, messages_without_moments(games[0]))
+
+    def test_a_wrapper_that_cannot_start_its_emulator(self):
+        games = twin_leagues(self.tmp)
+        with open(os.path.join(games[0], "mok.bat"), "w", newline="") as f:
+            f.write("@echo off\r\nno-such-dos-emulator -fastlaunch -c \"MOK.EXE %*\"\r\n")
+        code, out, err = run_split(games[0])
+        self.assertEqual(255, code, out)
+        shown = "".join(harness.failure_report(out)[3])
+        self.assertRegex(shown, r'^Could not run "mok bbsinfo >>NUL": mok\.bat ran but could not '
+                                r'start its program \(exit status 9009\): \S.*no-such-dos-emulator')
+        self.assertIn(b"no-such-dos-emulator", err)  # cmd's own words, passed on
         self.assertEqual({}, messages_without_moments(games[0]))
 
     def test_league_files_with_other_line_ends_and_a_byte_order_mark(self):

@@ -231,10 +231,12 @@ def read_terminal(fd, seconds=0.05):
 
 
 def run_terminal(cwd, args=(), keys=b"", nudge=False, timeout=60, term="xterm",
-                 binary=None):
+                 binary=None, after=None):
     """Runs tovan in a pseudo-terminal of 80x25. `keys` are typed once the
-    program is up; with `nudge` a key is typed every half second (a waiting
-    key ends every pause at once). Returns (exit code, Screen)."""
+    program is up, or, with `after`, once that text shows on the screen (as
+    a sysop types at a prompt); with `nudge` a key is typed every half second
+    after them (a waiting key ends every pause at once). Returns (exit code,
+    Screen)."""
     import pyte
 
     screen = pc_screen()
@@ -252,7 +254,8 @@ def run_terminal(cwd, args=(), keys=b"", nudge=False, timeout=60, term="xterm",
             os.waitpid(pid, 0)
             raise AssertionError("tovan did not end within %ss; screen:\n%s"
                                  % (timeout, Screen(screen, bytes(raw)).text()))
-        if not sent and now - start > 0.3:
+        if not sent and now - start > 0.3 and (
+                after is None or any(after in row for row in screen.display)):
             os.write(fd, keys)
             sent = True
         if nudge and sent and now - last_nudge > 0.5:

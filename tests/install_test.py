@@ -1,11 +1,14 @@
 """Installing tovan as a sysop would: `cmake --install` into a scratch
 prefix and with DESTDIR gives exactly the program, the manual page, the
-README and the example league; the manual page renders without a warning;
-the Debian package made by CPack has its fields and files, installs with
-dpkg into a scratch root, runs there and removes cleanly.
+documents and the example league; the manual page renders without a
+warning; the Debian package made by CPack has its fields and files, passes
+lintian, is hardened as hardening-check sees it, installs with dpkg into a
+scratch root, runs there and removes cleanly; two builds of one commit in
+two folders give the same package byte for byte.
 """
 import gzip
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -20,9 +23,11 @@ def expected_files():
     """Every file and directory an install puts under its prefix."""
     league = "share/doc/tovan/examples/league"
     paths = {"bin", "bin/tovan", "share", "share/man", "share/man/man1",
-             "share/man/man1/tovan.1.gz", "share/doc", "share/doc/tovan",
-             "share/doc/tovan/README.md", "share/doc/tovan/doc",
-             "share/doc/tovan/doc/stored_message.md", "share/doc/tovan/examples", league}
+             "share/man/man1/tovan.1.gz", "share/doc", "share/doc/tovan", "share/lintian",
+             "share/lintian/overrides", "share/lintian/overrides/tovan",
+             "share/doc/tovan/examples", league}
+    paths |= {"share/doc/tovan/" + name for name in (
+        "README.md", "stored_message.md", "changelog.gz", "changelog.Debian.gz", "copyright")}
     for top, dirs, files in os.walk(harness.EXAMPLE):
         relative = os.path.relpath(top, harness.EXAMPLE)
         for name in dirs + [f for f in files if f != ".gitkeep"]:
@@ -77,6 +82,11 @@ class Install(harness.TempDirTest):
         with gzip.open(os.path.join(prefix, "share", "man", "man1", "tovan.1.gz")) as f, \
                 open(SOURCE_MAN_PAGE, "rb") as g:
             self.assertEqual(g.read(), f.read())
+        # The README's link to the stored-message layout holds where both are.
+        docs = os.path.join(prefix, "share", "doc", "tovan")
+        with open(os.path.join(docs, "README.md"), encoding="utf-8") as f:
+            for target in re.findall(r"\]\(([^)#:]+)\)", f.read()):
+                self.assertTrue(os.path.exists(os.path.join(docs, target)), target)
 
     def test_prefix(self):
         prefix = os.path.join(self.tmp, "prefix")
@@ -147,6 +157,14 @@ def scratch_dpkg_root(root, packages):
     open(os.path.join(admin, "available"), "w").close()
 
 
+def build_package(test, build, out):
+    """The Debian package of a build, made by CPack in `out`: its path."""
+    run(["cpack", "--config", os.path.join(build, "CPackConfig.cmake"), "-G", "DEB", "-B", out])
+    debs = [n for n in os.listdir(out) if n.endswith(".deb")]
+    test.assertEqual(1, len(debs), debs)
+    return os.path.join(out, debs[0])
+
+
 class DebianPackage(harness.TempDirTest):
     def setUp(self):
         super().setUp()
@@ -155,20 +173,16 @@ class DebianPackage(harness.TempDirTest):
                 harness.skip_with_reason(self, tool + " is not installed")
 
     def test_build_install_run_remove(self):
-        out = os.path.join(self.tmp, "package")
-        run(["cpack", "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-G", "DEB",
-             "-B", out])
+        deb = build_package(self, BUILD, os.path.join(self.tmp, "package"))
         arch = run(["dpkg", "--print-architecture"]).stdout.decode().strip()
-        debs = [n for n in os.listdir(out) if n.endswith(".deb")]
-        self.assertEqual(["tovan_1.6_%s.deb" % arch], debs)
-        deb = os.path.join(out, debs[0])
+        self.assertEqual("tovan_1.6-1_%s.deb" % arch, os.path.basename(deb))
 
         def field(name):
             return run(["dpkg-deb", "-f", deb, name]).stdout.decode().strip()
         self.assertEqual("tovan", field("Package"))
-        self.assertEqual("1.6", field("Version"))
+        self.assertEqual("1.6-1", field("Version"))
         self.assertEqual(arch, field("Architecture"))
-        self.assertRegex(field("Maintainer"), r"^[^<>]+ <[^<>@]+@[^<>]+>$")
+        self.assertRegex(field("Maintainer"), r"^[^<>]+ <[^<>@]+@[^<>]+\.[^<>]+>$")
         self.assertIn("netmail", field("Description").splitlines()[0])
         depends = [d.strip().split()[0] for d in field("Depends").split(",")]
         self.assertIn("libc6", depends)
@@ -203,6 +217,68 @@ class DebianPackage(harness.TempDirTest):
         status = subprocess.run(["dpkg", "--root=" + root, "-s", "tovan"],
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         self.assertNotIn(b"Status: install ok installed", status.stdout)
+
+    def test_lintian_and_hardening(self):
+        for tool in ("lintian", "hardening-check", "readelf"):
+            if shutil.which(tool) is None:
+                harness.skip_with_reason(self, tool + " is not installed (apt-get install "
+                                         "lintian devscripts binutils)")
+        deb = build_package(self, BUILD, os.path.join(self.tmp, "package"))
+        # No error, no warning; and none of the notes about hardening or the
+        # sections a Debian program is stripped of.
+        p = subprocess.run(["lintian", "--fail-on", "error,warning", "--info", deb],
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        report = p.stdout.decode(errors="replace")
+        self.assertEqual(0, p.returncode, report)
+        self.assertNotRegex(report, r"hardening-|unneeded-section|timestamped-gzip", report)
+
+        unpacked = os.path.join(self.tmp, "unpacked")
+        run(["dpkg-deb", "-x", deb, unpacked])
+        binary = os.path.join(unpacked, "usr", "bin", "tovan")
+        # Every check says yes. Control-flow protection needs the C library's
+        # start files built for it, which Debian 12's are not (its own
+        # programs say "no" there too); the stack-clash check finds probes
+        # only in frames larger than a page and says "unknown" without one.
+        p = run(["hardening-check", "--nocfprotection", binary])
+        checks = dict(line.strip().split(": ", 1) for line in p.stdout.decode().splitlines()[1:])
+        for check in ("Position Independent Executable", "Stack protected",
+                      "Fortify Source functions", "Read-only relocations", "Immediate binding"):
+            self.assertTrue(checks.get(check, "").startswith("yes"), (check, checks))
+        program = run(["readelf", "-lW", binary]).stdout.decode()
+        stack = re.search(r"^ *GNU_STACK .* (RWE|RW) +0x\w+$", program, re.M)
+        self.assertEqual("RW", stack and stack.group(1), program)  # not executable
+        self.assertNotIn(".comment", run(["readelf", "-SW", binary]).stdout.decode())
+
+
+class ReproducibleBuild(harness.TempDirTest):
+    """Two clones of the commit in folders of different depth, each built
+    and packaged on its own: the same package, byte for byte."""
+
+    def test_two_folders_give_the_same_package(self):
+        for tool in ("git", "cpack", "dpkg-shlibdeps"):
+            if shutil.which(tool) is None:
+                harness.skip_with_reason(self, tool + " is not installed")
+        head = subprocess.run(["git", "-C", harness.ROOT, "rev-parse", "HEAD"],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        if head.returncode != 0:
+            harness.skip_with_reason(self, "the sources are not a git checkout")
+        commit = head.stdout.decode().strip()
+        packages = []
+        for folder in ("a", os.path.join("somewhat", "deeper", "b")):
+            source = os.path.join(self.tmp, folder)
+            run(["git", "clone", "--quiet", "--no-checkout", harness.ROOT, source])
+            run(["git", "-C", source, "checkout", "--quiet", commit])
+            build = os.path.join(source, "build-deb")
+            env = dict(os.environ)
+            env.pop("SOURCE_DATE_EPOCH", None)
+            run(["cmake", "-S", source, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
+                 "-DTOVAN_TESTS=OFF"], env=env)
+            run(["cmake", "--build", build, "-j", "4"], env=env)
+            deb = build_package(self, build, os.path.join(self.tmp, "package-" + str(len(packages))))
+            with open(deb, "rb") as f:
+                packages.append(f.read())
+        self.assertTrue(packages[0] == packages[1],
+                        "the two packages differ (compare them with diffoscope)")
 
 
 if __name__ == "__main__":
