@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "base/first_line.h"
 #include "base/restore_text.h"
 
 extern char** environ;
@@ -532,10 +533,9 @@ int ErrorCaptureFile() {
 }
 
 // Passes what the command wrote to standard error on to the program's own,
-// and gives its first line (at most a screen row and a half of it).
+// and gives its first line.
 std::string PassOnErrors(int fd) {
-  std::string first;
-  bool firstDone = false;
+  FirstLine first;
   char buffer[4096];
   off_t at = 0;
   for (;;) {
@@ -544,16 +544,9 @@ std::string PassOnErrors(int fd) {
     if (n <= 0) break;
     at += n;
     WriteErr(std::string(buffer, static_cast<size_t>(n)));
-    for (ssize_t i = 0; i < n && !firstDone; ++i) {
-      if (buffer[i] == '\n' || buffer[i] == '\r') {
-        firstDone = true;
-      } else if (first.size() < 120) {
-        first += buffer[i];
-      }
-    }
+    first.Add(buffer, static_cast<size_t>(n));
   }
-  first.erase(first.find_last_not_of(" \t") + 1);
-  return first;
+  return first.Take();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/first_line.h"
 #include "base/restore_text.h"
 
 namespace tovan {
@@ -579,26 +580,18 @@ HANDLE ErrorCaptureFile() {
 void WriteAllFile(HANDLE h, const char* data, size_t size);
 
 // Passes what the command wrote to standard error on to the program's own,
-// as it is, and gives its first line (at most a screen row and a half).
+// as it is, and gives its first line.
 std::string PassOnErrors(HANDLE h) {
-  std::string first;
-  bool firstDone = false;
+  FirstLine first;
   char buffer[4096];
   LARGE_INTEGER start{};
   ::SetFilePointerEx(h, start, nullptr, FILE_BEGIN);
   DWORD n = 0;
   while (::ReadFile(h, buffer, sizeof buffer, &n, nullptr) && n > 0) {
     WriteAllFile(::GetStdHandle(STD_ERROR_HANDLE), buffer, n);
-    for (DWORD i = 0; i < n && !firstDone; ++i) {
-      if (buffer[i] == '\n' || buffer[i] == '\r') {
-        firstDone = true;
-      } else if (first.size() < 120) {
-        first += buffer[i];
-      }
-    }
+    first.Add(buffer, static_cast<size_t>(n));
   }
-  first.erase(first.find_last_not_of(" \t") + 1);
-  return first;
+  return first.Take();
 }
 
 }  // namespace
