@@ -272,7 +272,10 @@ class WindowsBuildTest(harness.TempDirTest):
             before = harness.snapshot(games[0])
             win = run_split(games[0], args)
             lin = run_split(games[1], args, binary=LINUX)
-            self.assertEqual(lin, win, args)
+            # The same text, its lines ended by CR LF on Windows.
+            self.assertEqual(lin, (win[0], *(out.replace(b"\r\n", b"\n") for out in win[1:])),
+                             args)
+            self.assertEqual(win[1].count(b"\n"), win[1].count(b"\r\n"), args)
             if untouched:
                 self.assertEqual(before, harness.snapshot(games[0]), args)
                 self.assertFalse(os.path.exists(os.path.join(games[0], "calls.log")), args)
