@@ -5,7 +5,7 @@
 
 #include "audit/file_names.h"
 #include "base/date.h"
-#include "base/files.h"
+#include "files/files.h"
 
 namespace tovan {
 

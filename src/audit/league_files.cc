@@ -3,7 +3,7 @@
 #include "audit/league_files.h"
 
 #include "audit/file_names.h"
-#include "base/files.h"
+#include "files/files.h"
 
 namespace tovan {
 

@@ -6,7 +6,7 @@
 #include "audit/file_names.h"
 #include "audit/recon_message.h"
 #include "audit/templates.h"
-#include "base/console.h"
+#include "console/console.h"
 #include "base/number.h"
 
 namespace tovan {

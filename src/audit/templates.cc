@@ -2,7 +2,7 @@
 #include "audit/templates.h"
 
 #include "audit/file_names.h"
-#include "base/files.h"
+#include "files/files.h"
 #include "base/number.h"
 
 namespace tovan {

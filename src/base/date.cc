@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "base/platform.h"
+#include "os/platform.h"
 
 namespace tovan {
 

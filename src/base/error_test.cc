@@ -10,7 +10,7 @@
 #include <regex>
 #include <sstream>
 
-#include "base/failure_report.h"
+#include "console/failure_report.h"
 
 namespace tovan {
 namespace {
@@ -48,7 +48,7 @@ TEST(ErrorTest, LocationIsTheUnitAndTheLineOfTheCaller) {
   } cases[] = {
       {"/work/src/run/run_main.cc", 0x0101},
       {"src/netmail/message_writer.cc", 0x0303},
-      {"C:\\tovan\\src\\base\\files.cc", 0x0404},
+      {"C:\\tovan\\src\\files\\files.cc", 0x0404},
       {"src/audit/some_new_unit.cc", 0x02FF},  // not in the table: its room
       {"src/base/xfiles.cc", 0x04FF},          // a suffix is not the unit
       {"tests/tools/write_message.cc", 0xFFFF},

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "base/files.h"
+#include "files/files.h"
 
 namespace tovan {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/platform.h"
+#include "os/platform.h"
 #include "base/test_support.h"
 
 namespace tovan {

@@ -14,7 +14,7 @@
 
 #include "base/date.h"
 #include "base/number.h"
-#include "base/platform.h"
+#include "os/platform.h"
 #include "netmail/message_number.h"
 
 namespace tovan {

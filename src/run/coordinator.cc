@@ -5,8 +5,8 @@
 
 #include "audit/file_names.h"
 #include "audit/league_files.h"
-#include "base/console.h"
-#include "base/files.h"
+#include "console/console.h"
+#include "files/files.h"
 
 namespace tovan {
 

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "base/console.h"
+#include "console/console.h"
 #include "base/test_support.h"
 
 namespace tovan {

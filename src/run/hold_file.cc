@@ -2,9 +2,9 @@
 #include "run/hold_file.h"
 
 #include "audit/file_names.h"
-#include "base/console.h"
+#include "console/console.h"
 #include "base/date.h"
-#include "base/files.h"
+#include "files/files.h"
 #include "base/number.h"
 
 namespace tovan {

@@ -5,7 +5,7 @@
 #ifndef TOVAN_RUN_RUN_MAIN_H_
 #define TOVAN_RUN_RUN_MAIN_H_
 
-#include "base/process.h"
+#include "console/process.h"
 #include "run/command_line.h"
 
 namespace tovan {

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "base/console.h"
-#include "base/files.h"
-#include "base/platform.h"
+#include "console/console.h"
+#include "files/files.h"
+#include "os/platform.h"
 #include "base/test_support.h"
 
 namespace tovan {

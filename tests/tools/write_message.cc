@@ -13,9 +13,9 @@
 #include <string>
 
 #include "base/error.h"
-#include "base/failure_report.h"
+#include "console/failure_report.h"
 #include "base/number.h"
-#include "base/platform.h"
+#include "os/platform.h"
 #include "netmail/address.h"
 #include "netmail/message_writer.h"
 

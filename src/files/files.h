@@ -3,8 +3,8 @@
 // (a line ends at CR, at LF or at CR LF; NULs are dropped; Ctrl-Z ends the
 // file; a UTF-8 byte-order mark at its start is skipped); files are written
 // as raw bytes only. Errors raised while a file is in use name it (FileScope).
-#ifndef TOVAN_BASE_FILES_H_
-#define TOVAN_BASE_FILES_H_
+#ifndef TOVAN_FILES_FILES_H_
+#define TOVAN_FILES_FILES_H_
 
 #include <cstdint>
 
@@ -62,4 +62,4 @@ void DeleteFiles(const Text& name, Where where = Where::current());
 
 }  // namespace tovan
 
-#endif  // TOVAN_BASE_FILES_H_
+#endif  // TOVAN_FILES_FILES_H_

@@ -2,8 +2,8 @@
 // module and the location on one line between two line ends, under it in
 // colour 7 what the failing operation worked on (when known), then, when
 // input and output are both a terminal, a wait for a key.
-#ifndef TOVAN_BASE_FAILURE_REPORT_H_
-#define TOVAN_BASE_FAILURE_REPORT_H_
+#ifndef TOVAN_CONSOLE_FAILURE_REPORT_H_
+#define TOVAN_CONSOLE_FAILURE_REPORT_H_
 
 #include <string>
 
@@ -19,4 +19,4 @@ int ReportFailure(const RunError& error);
 
 }  // namespace tovan
 
-#endif  // TOVAN_BASE_FAILURE_REPORT_H_
+#endif  // TOVAN_CONSOLE_FAILURE_REPORT_H_

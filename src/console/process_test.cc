@@ -1,5 +1,5 @@
 // The command tail and running a command line.
-#include "base/process.h"
+#include "console/process.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "base/files.h"
-#include "base/platform.h"
+#include "files/files.h"
+#include "os/platform.h"
 #include "base/test_support.h"
 
 namespace tovan {

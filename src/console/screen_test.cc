@@ -1,6 +1,6 @@
 // Tests of the screen model: the fit rule, running on, scrolling of rows
 // 1..24 only, the cursor's row after a full row, and the plain lines.
-#include "base/screen.h"
+#include "console/screen.h"
 
 #include <gtest/gtest.h>
 

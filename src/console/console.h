@@ -4,11 +4,11 @@
 // plain UTF-8 text, one screen line per line, with no escape sequences:
 // whole lines, gathered and written together at each pause and input and at
 // the end (FlushConsole).
-#ifndef TOVAN_BASE_CONSOLE_H_
-#define TOVAN_BASE_CONSOLE_H_
+#ifndef TOVAN_CONSOLE_CONSOLE_H_
+#define TOVAN_CONSOLE_CONSOLE_H_
 
 #include "base/error.h"
-#include "base/screen.h"
+#include "console/screen.h"
 #include "base/text.h"
 
 namespace tovan {
@@ -71,4 +71,4 @@ void FeedConsoleInputForTest(const std::string& bytes, bool typed = false);
 
 }  // namespace tovan
 
-#endif  // TOVAN_BASE_CONSOLE_H_
+#endif  // TOVAN_CONSOLE_CONSOLE_H_

@@ -1,14 +1,14 @@
 // Tests of the console operations in plain mode (no terminal): centring,
 // the plain text a run writes, the pause, and InputLine's item rules with
 // the input coming from a pipe or typed.
-#include "base/console.h"
+#include "console/console.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "base/platform.h"
+#include "os/platform.h"
 #include "base/test_support.h"
 
 namespace tovan {

@@ -1,6 +1,6 @@
 // Files by channel and the lookups by name, against a real temporary
 // directory that each test gets fresh and loses afterwards.
-#include "base/files.h"
+#include "files/files.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "base/platform.h"
+#include "os/platform.h"
 #include "base/test_support.h"
 
 namespace tovan {

@@ -3,7 +3,7 @@
 // platform.h and platform_posix.cc; OsErrorNumber turns GetLastError into the
 // program's error numbers. Texts cross to the system as UTF-16, converted
 // from and to the OEM code page, the DOS character set of the league's files.
-#include "base/platform.h"
+#include "os/platform.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "base/restore_text.h"
+#include "os/restore_text.h"
 
 namespace tovan {
 

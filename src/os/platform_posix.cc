@@ -2,7 +2,7 @@
 // the command interpreter (/bin/sh) and the terminal (termios). Kept in the
 // same order as platform.h; OsErrorNumber turns errno into the program's
 // error numbers.
-#include "base/platform.h"
+#include "os/platform.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "base/restore_text.h"
+#include "os/restore_text.h"
 
 extern char** environ;
 

@@ -1,7 +1,7 @@
 // Files by channel and the file lookups by name, on top of the platform seam.
 // Every channel keeps its own handle, mode and position; reading is buffered
 // so that a long file costs a few large reads, not one call per byte.
-#include "base/files.h"
+#include "files/files.h"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/platform.h"
+#include "os/platform.h"
 
 namespace tovan {
 

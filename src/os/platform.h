@@ -4,8 +4,8 @@
 // CMake compiles exactly one; no other file includes an OS header. Failures
 // the OS reports come back as RunError with the program's error number
 // (see OsErrorNumber in each platform file). doc/porting.md lists the duties.
-#ifndef TOVAN_BASE_PLATFORM_H_
-#define TOVAN_BASE_PLATFORM_H_
+#ifndef TOVAN_OS_PLATFORM_H_
+#define TOVAN_OS_PLATFORM_H_
 
 #include <cstdint>
 #include <string>
@@ -172,4 +172,4 @@ void DiscardTypeAhead();
 
 }  // namespace tovan
 
-#endif  // TOVAN_BASE_PLATFORM_H_
+#endif  // TOVAN_OS_PLATFORM_H_
