@@ -6,6 +6,7 @@
 #include "audit/file_names.h"
 #include "base/date.h"
 #include "files/files.h"
+#include "os/clock.h"
 
 namespace tovan {
 

@@ -6,7 +6,7 @@
 #include <regex>
 #include <string>
 
-#include "base/test_support.h"
+#include "files/test_support.h"
 
 namespace tovan {
 namespace {

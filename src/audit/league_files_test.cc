@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "base/test_support.h"
+#include "files/test_support.h"
 #include "base/text.h"
 
 namespace tovan {

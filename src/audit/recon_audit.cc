@@ -6,8 +6,9 @@
 #include "audit/file_names.h"
 #include "audit/recon_message.h"
 #include "audit/templates.h"
-#include "console/console.h"
 #include "base/number.h"
+#include "console/console.h"
+#include "os/clock.h"
 
 namespace tovan {
 

@@ -6,9 +6,9 @@
 #include "audit/activity_log.h"
 #include "audit/file_names.h"
 #include "audit/templates.h"
+#include "base/number.h"
 #include "console/console.h"
 #include "files/files.h"
-#include "base/number.h"
 #include "netmail/address.h"
 #include "netmail/message_writer.h"
 

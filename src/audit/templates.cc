@@ -2,8 +2,8 @@
 #include "audit/templates.h"
 
 #include "audit/file_names.h"
-#include "files/files.h"
 #include "base/number.h"
+#include "files/files.h"
 
 namespace tovan {
 

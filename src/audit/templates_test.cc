@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/test_support.h"
+#include "files/test_support.h"
 
 namespace tovan {
 namespace {

@@ -10,7 +10,6 @@
 #include <regex>
 #include <sstream>
 
-#include "console/failure_report.h"
 
 namespace tovan {
 namespace {
@@ -27,10 +26,6 @@ TEST(ErrorTest, ReportLineNamesTextModuleAndLocation) {
     }
     RunError inside(kDiskFull);
     EXPECT_EQ("FIDO    ", inside.module());
-    EXPECT_TRUE(std::regex_match(FailureLine(inside),
-                                 std::regex("Disk full in module FIDO     at address "
-                                            "[0-9A-F]{4}:[0-9A-F]{4}")))
-        << FailureLine(inside);
   }
   EXPECT_EQ("TOVAN   ", RunError(kOverflow).module());
 }

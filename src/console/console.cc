@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "os/platform.h"
 #include "console/screen_render.h"
+#include "os/platform.h"
 
 namespace tovan {
 

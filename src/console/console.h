@@ -8,8 +8,8 @@
 #define TOVAN_CONSOLE_CONSOLE_H_
 
 #include "base/error.h"
-#include "console/screen.h"
 #include "base/text.h"
+#include "console/screen.h"
 
 namespace tovan {
 

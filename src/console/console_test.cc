@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "os/platform.h"
 #include "base/test_support.h"
+#include "os/platform.h"
 
 namespace tovan {
 namespace {

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "files/test_support.h"
 #include "files/files.h"
 #include "os/platform.h"
-#include "base/test_support.h"
 
 namespace tovan {
 namespace {

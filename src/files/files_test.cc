@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "files/test_support.h"
 #include "os/platform.h"
-#include "base/test_support.h"
 
 namespace tovan {
 namespace {

@@ -14,8 +14,9 @@
 
 #include "base/date.h"
 #include "base/number.h"
-#include "os/platform.h"
 #include "netmail/message_number.h"
+#include "os/clock.h"
+#include "os/platform.h"
 
 namespace tovan {
 

@@ -24,7 +24,7 @@ class PlatformFilesTest : public ::testing::Test {
     return bytes;
   }
 
-  GameDirForTest dir_;
+  TempDirForTest dir_;
 };
 
 TEST_F(PlatformFilesTest, OffsetsLeaveThePositionAlone) {

@@ -2,10 +2,11 @@
 #include "run/hold_file.h"
 
 #include "audit/file_names.h"
-#include "console/console.h"
 #include "base/date.h"
-#include "files/files.h"
 #include "base/number.h"
+#include "console/console.h"
+#include "files/files.h"
+#include "os/clock.h"
 
 namespace tovan {
 

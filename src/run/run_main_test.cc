@@ -6,10 +6,10 @@
 
 #include <string>
 
+#include "files/test_support.h"
 #include "console/console.h"
 #include "files/files.h"
 #include "os/platform.h"
-#include "base/test_support.h"
 
 namespace tovan {
 namespace {
