@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "base/error.h"
-#include "files/files.h"
 
 namespace tovan {
 

@@ -8,8 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "files/test_support.h"
-#include "files/files.h"
+#include "base/test_support.h"
 #include "os/platform.h"
 
 namespace tovan {
@@ -54,7 +53,7 @@ class RunCommandTest : public ::testing::Test {
  protected:
   std::string Read(const std::string& name) const { return game_.Read(name); }
 
-  GameDirForTest game_;
+  TempDirForTest game_;
   const fs::path& dir_ = game_.path();
 };
 
