@@ -26,6 +26,10 @@
 #include <time.h>
 #include <unistd.h>
 
+// The version text of the tovan measured (run-bench passes it).
+#ifndef TOVAN_VERSION_TEXT
+#error "build with -DTOVAN_VERSION_TEXT='\"v...\"' (bench/run-bench does)"
+#endif
 #define MAX_BBS 500
 #define MAX_LINE 1024
 #define MAX_SECTION 200
@@ -358,8 +362,8 @@ int main(void) {
     int attribute = on_hold(address) ? 897 : 385;
     size_t text_size = strlen(sections[which]) + 100;
     char *text = malloc(text_size);
-    snprintf(text, text_size, " \r\nAUTO MESSAGE WRITTEN BY TOVAN Version v1.6 \r\n \r\n%s",
-             sections[which]);
+    snprintf(text, text_size, " \r\nAUTO MESSAGE WRITTEN BY TOVAN Version %s \r\n \r\n%s",
+             TOVAN_VERSION_TEXT, sections[which]);
     write_message(cfg[5], from, to_name, subjects[which], text, dest, orig, attribute);
     free(text);
     char recipient[3 * MAX_LINE];

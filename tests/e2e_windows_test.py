@@ -133,7 +133,7 @@ class WindowsBuildTest(harness.TempDirTest):
         lin = run_terminal(games[1], keys=b"x", nudge=True, binary=LINUX)
         self.assertEqual(lin[0], win[0])
         self.assert_same_screen(win[1], lin[1])
-        self.assertEqual((2, 35), win[1].find("Tovan v1.6"))
+        self.assertEqual((2, 35), win[1].find(harness.title()))
         self.assertEqual(10, win[1].fg(2, 35))
 
     def test_ctrl_c_restores_the_console(self):

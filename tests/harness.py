@@ -32,6 +32,18 @@ def tovan():
     return os.path.abspath(os.environ.get("TOVAN_BINARY") or os.path.join(build_dir(), "tovan"))
 
 
+def version_number():
+    """The version number the build was made with, from the header CMake
+    generates from project(): what the program shows is checked against it."""
+    with open(os.path.join(build_dir(), "generated", "run", "version.h")) as header:
+        return re.search(r'kVersionText\[\] = "v([^"]+)"', header.read()).group(1)
+
+
+def title():
+    """The title line of the program's first screen and of --version."""
+    return "Tovan v" + version_number()
+
+
 def test_tool(name, variable):
     """A test tool built beside the binary (tests/CMakeLists.txt): its path
     from the environment variable CTest sets, else from the build tree."""

@@ -10,7 +10,7 @@
 namespace tovan {
 
 struct RunSettings {
-  Text versionText;             // "v1.6"
+  Text versionText;             // "v" and the number (run/version.h)
   Text gameCode;                // "MO", "ZI" or "QZ"
   bool useAddressFile = false;  // Email.dat present
   bool useHoldList = false;     // HOLD.dat present

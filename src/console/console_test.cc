@@ -71,7 +71,7 @@ TEST_F(ConsoleTest, PrintCenteredTooLongStartsInColumnOne) {
 // order, centred titles centred, cleared areas and escapes left out.
 TEST_F(ConsoleTest, PlainOutput) {
   ClearScreen();
-  PrintCentered("Tovan v1.6", 10, 2);
+  PrintCentered("Some title", 10, 2);
   PlaceCursor(4, 1);
   SetColour(15);
   PrintText("Checking for coord.key");
@@ -83,7 +83,7 @@ TEST_F(ConsoleTest, PlainOutput) {
   PrintLine("BBS \x1b]0;owned\x07\x1b[2J\x9b" "1m\xC4\xC4");
   PrintText("unfinished");
   StopConsole();
-  std::string expected = std::string(34, ' ') + "Tovan v1.6\n" +
+  std::string expected = std::string(34, ' ') + "Some title\n" +
                          "Checking for coord.key  -ok\n"
                          "\n"
                          "BBS \u2190]0;owned\u2022\u2190[2J\u00A21m\u2500\u2500\n"

@@ -6,11 +6,9 @@
 #define TOVAN_RUN_COMMAND_LINE_H_
 
 #include "base/text.h"
+#include "run/version.h"
 
 namespace tovan {
-
-// The program's version, shown in its title ("Tovan v1.6").
-inline constexpr char kVersionText[] = "v1.6";
 
 enum class CommandKind {
   kAudit,      // empty: a normal run
@@ -36,7 +34,7 @@ CommandLine ParseCommandLine(const Text& tail);
 // The usage text: the forms of the command line, the files read in the
 // game's directory, the exit codes. Lines end in LF.
 Text UsageText();
-// "Tovan v1.6" and a LF.
+// "Tovan ", the version text and a LF.
 Text VersionLine();
 // The one-line complaint about an unknown command line, quoting the
 // arguments as given (bytes that are not printable ASCII shown as "?", so

@@ -65,7 +65,7 @@ TEST(CommandLineTest, UsageNamesEveryFormAndExitCode) {
   }
   for (size_t start = 0, end; (end = usage.find('\n', start)) != Text::npos; start = end + 1)
     EXPECT_LE(end - start, 79u) << usage.substr(start, end - start);
-  EXPECT_EQ("Tovan v1.6\n", VersionLine());
+  EXPECT_EQ(Text("Tovan ") + kVersionText + "\n", VersionLine());
 }
 
 }  // namespace
