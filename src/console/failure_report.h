@@ -11,7 +11,7 @@
 
 namespace tovan {
 
-// "File not found in module TOVAN    at address 0004:00A1".
+// "File not found in module TOVAN    at address 0201:0031".
 std::string FailureLine(const RunError& error);
 // Writes the report where the cursor stands and waits for a key when on a
 // terminal; returns the exit code, 255. The caller has closed the files.

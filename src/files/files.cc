@@ -91,8 +91,7 @@ void SkipByteOrderMark(Channel& ch, Where where) {
 }
 
 // The offset at which an append open puts its position: the file's end, or
-// the first Ctrl-Z among its last 128 bytes. The seam reads only forward, so
-// the file is read through once, keeping its tail.
+// the first Ctrl-Z among its last 128 bytes, which are the only ones read.
 int64_t AppendOffset(int handle, Where where) {
   // Only the last bytes can hold the mark, so only they are read: the log
   // grows with every run and is opened this way for every line.
