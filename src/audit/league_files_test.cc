@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "files/test_support.h"
 #include "base/text.h"
+#include "files/test_support.h"
 
 namespace tovan {
 namespace {

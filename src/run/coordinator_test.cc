@@ -9,8 +9,8 @@
 #include <map>
 #include <string>
 
-#include "files/test_support.h"
 #include "console/console.h"
+#include "files/test_support.h"
 
 namespace tovan {
 namespace {

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "files/test_support.h"
 #include "console/console.h"
 #include "files/files.h"
+#include "files/test_support.h"
 #include "os/platform.h"
 
 namespace tovan {
