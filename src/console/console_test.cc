@@ -9,21 +9,14 @@
 #include <vector>
 
 #include "base/test_support.h"
+#include "console/test_support.h"
 #include "os/platform.h"
 
 namespace tovan {
 namespace {
 
-class ConsoleTest : public ::testing::Test {
+class ConsoleTest : public PlainConsoleTest {
  protected:
-  void SetUp() override {
-    CapturePlainOutput(true);
-    ResetConsoleForTest();
-  }
-  void TearDown() override {
-    ResetConsoleForTest();
-    CapturePlainOutput(false);
-  }
   static std::string Row(int row) { return CurrentScreen().RowText(row); }
 };
 

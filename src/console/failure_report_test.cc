@@ -9,21 +9,12 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/test_support.h"
 
 namespace tovan {
 namespace {
 
-class FailureReportTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    CapturePlainOutput(true);
-    ResetConsoleForTest();
-  }
-  void TearDown() override {
-    ResetConsoleForTest();
-    CapturePlainOutput(false);
-  }
-};
+using FailureReportTest = PlainConsoleTest;
 
 TEST_F(FailureReportTest, LineNamesTextModuleAndLocation) {
   ModuleScope fido("FIDO    ");

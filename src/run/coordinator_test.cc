@@ -10,6 +10,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/test_support.h"
 #include "files/test_support.h"
 
 namespace tovan {
@@ -39,19 +40,14 @@ std::string Row(int row) {
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-class CoordinatorTest : public ::testing::Test {
+class CoordinatorTest : public PlainConsoleTest {
  protected:
   void SetUp() override {
-    CapturePlainOutput(true);
-    ResetConsoleForTest();
+    PlainConsoleTest::SetUp();
     FeedConsoleInputForTest("");  // pauses end at once
     // Where the run leaves the cursor for the confirmation.
     PlaceCursor(4, 1);
     SetColour(15);
-  }
-  void TearDown() override {
-    ResetConsoleForTest();
-    CapturePlainOutput(false);
   }
   GameDirForTest dir_;
 };

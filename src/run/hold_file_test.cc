@@ -10,21 +10,17 @@
 
 #include "base/number.h"
 #include "console/console.h"
+#include "console/test_support.h"
 #include "files/test_support.h"
 
 namespace tovan {
 namespace {
 
-class HoldFileTest : public ::testing::Test {
+class HoldFileTest : public PlainConsoleTest {
  protected:
   void SetUp() override {
-    CapturePlainOutput(true);
-    ResetConsoleForTest();
+    PlainConsoleTest::SetUp();
     FeedConsoleInputForTest("");  // pauses end at once
-  }
-  void TearDown() override {
-    ResetConsoleForTest();
-    CapturePlainOutput(false);
   }
   bool HoldThere() const { return std::filesystem::exists(game_.Path("TOVAN.rst")); }
 

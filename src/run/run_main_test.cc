@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/test_support.h"
 #include "files/files.h"
 #include "files/test_support.h"
 #include "os/platform.h"
@@ -35,16 +36,11 @@ TEST(RunEndTest, EveryEndHasItsExitCode) {
   }
 }
 
-class RunMainTest : public ::testing::Test {
+class RunMainTest : public PlainConsoleTest {
  protected:
   void SetUp() override {
-    CapturePlainOutput(true);
-    ResetConsoleForTest();
+    PlainConsoleTest::SetUp();
     FeedConsoleInputForTest("");  // pauses end at once
-  }
-  void TearDown() override {
-    ResetConsoleForTest();
-    CapturePlainOutput(false);
   }
   GameDirForTest dir_;
 };
