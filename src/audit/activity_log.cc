@@ -1,6 +1,7 @@
-// Appending to TOVAN.LOG. The append position is learnt through an append
-// open and the line written there through a byte open, so a Ctrl-Z that an
-// editor left near the end is written over rather than kept before the line.
+// Appending to TOVAN.LOG, and reading back the day's lines. A line is added
+// at the append position found under the log's lock, so a Ctrl-Z that an
+// editor left near the end is written over rather than kept before the line,
+// and a second program appending the same way never writes over it.
 #include "audit/activity_log.h"
 
 #include "audit/file_names.h"
@@ -9,6 +10,19 @@
 
 namespace tovan {
 
+namespace {
+
+// A line begins with the date (10 characters), a blank, the time (8) and a
+// blank; what follows names the reminder.
+constexpr size_t kEntryStart = 20;
+
+Text EntryOf(const Text& recipientText, const Text& reasonText) {
+  Text line = LogLineText("00-00-0000", "00:00:00", recipientText, reasonText);
+  return line.substr(kEntryStart, line.size() - kEntryStart - 2);
+}
+
+}  // namespace
+
 Text LogLineText(const Text& todayText, const Text& clockText, const Text& recipientText,
                  const Text& reasonText) {
   return TrimBlanks(todayText + " " + clockText + " Message sent to " + recipientText + " For:" +
@@ -16,19 +30,46 @@ Text LogLineText(const Text& todayText, const Text& clockText, const Text& recip
          "\r\n";
 }
 
+bool LoggedReminders::Take(const Text& recipientText, const Text& reasonText) {
+  auto found = count_.find(EntryOf(recipientText, reasonText));
+  if (found == count_.end() || found->second == 0) return false;
+  --found->second;
+  return true;
+}
+
+LoggedReminders ReadRemindersOf(const Text& todayText) {
+  LoggedReminders logged;
+  if (!RegularFileExists(kActivityLogName)) return logged;
+  int channel = NextFreeChannel();
+  OpenFile(kActivityLogName, channel, FileMode::ForReading);
+  const Text datePart = todayText + " ";
+  Text line;
+  while (ReadNextLine(channel, line)) {
+    if (line.size() > kEntryStart && line.compare(0, datePart.size(), datePart) == 0 &&
+        line[kEntryStart - 1] == ' ')
+      logged.Add(TrimBlanks(line.substr(kEntryStart)));
+  }
+  CloseFile(channel);
+  return logged;
+}
+
+void PrepareActivityLog(bool dryRun) {
+  const bool existed = RegularFileExists(kActivityLogName);
+  if (!existed && dryRun) return;
+  int channel = NextFreeChannel();
+  OpenFile(kActivityLogName, channel, FileMode::ForBytes);
+  CloseFile(channel);
+  // The new name must outlive a power cut as the lines in the file do.
+  if (!existed) SyncDirectoryOf(kActivityLogName);
+}
+
 void LogMessageSent(const Text& reasonText, const Text& recipientText) {
   int channel = NextFreeChannel();
-  OpenFile(kActivityLogName, channel, FileMode::ForAppending);
-  int32_t position = NextBytePosition(channel);
-  CloseFile(channel);
-
-  channel = NextFreeChannel();
   OpenFile(kActivityLogName, channel, FileMode::ForBytes);
-  MoveToPosition(channel, position);
   // Date and time are two readings of the clock, the date first.
   Text todayText = TodayText();
   Text clockText = ClockText();
-  WriteBytes(channel, LogLineText(todayText, clockText, recipientText, reasonText));
+  AppendAndSync(channel, LogLineText(todayText, clockText, recipientText, reasonText));
   CloseFile(channel);
 }
 

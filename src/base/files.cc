@@ -191,8 +191,7 @@ void OpenFile(const Text& name, int channel, FileMode mode, Where where) {
   fresh.open = true;
   channels[channel] = std::move(fresh);
   if (mode == FileMode::ForReading) {
-    // The first read is also where a directory opened for reading is
-    // refused: a refused open leaves its channel free.
+    // A refused first read leaves the channel free.
     try {
       SkipByteOrderMark(channels[channel], where);
     } catch (...) {
@@ -284,35 +283,66 @@ void MoveToPosition(int channel, int32_t position, Where where) {
   ch.position = static_cast<int64_t>(position) - 1;
 }
 
-void WriteBytes(int channel, const Text& bytes, Where where) {
-  Channel& ch = OpenChannel(channel, where);
-  FileScope file(ch.name);
-  if (ch.mode != FileMode::ForBytes) Fail(kBadFileMode, where);
-  if (bytes.empty()) return;
-  // A write that the disk cannot take leaves the file as it was, so a log
-  // line is there whole or not at all: the bytes it would write over are
-  // kept, and put back with the old length when the write fails.
-  int64_t sizeBefore = OsFileSize(ch.handle, where);
+namespace {
+
+// Writes the bytes at `offset` of the file; a write that the disk cannot
+// take leaves the file as it was, so a log line is there whole or not at
+// all: the bytes it would write over are kept, and put back with the old
+// length when the write fails.
+void WriteKeepingOnFailure(int handle, int64_t offset, const Text& bytes, Where where) {
+  int64_t sizeBefore = OsFileSize(handle, where);
   std::string overwritten;
-  if (ch.position < sizeBefore) {
+  if (offset < sizeBefore) {
     overwritten.resize(static_cast<size_t>(
-        std::min<int64_t>(sizeBefore - ch.position, static_cast<int64_t>(bytes.size()))));
-    overwritten.resize(OsReadAt(ch.handle, ch.position, overwritten.data(), overwritten.size(),
-                                where));
+        std::min<int64_t>(sizeBefore - offset, static_cast<int64_t>(bytes.size()))));
+    overwritten.resize(OsReadAt(handle, offset, overwritten.data(), overwritten.size(), where));
   }
   try {
-    OsWriteAt(ch.handle, ch.position, bytes.data(), bytes.size(), where);
+    OsWriteAt(handle, offset, bytes.data(), bytes.size(), where);
   } catch (const RunError&) {
     try {
       if (!overwritten.empty())
-        OsWriteAt(ch.handle, ch.position, overwritten.data(), overwritten.size(), where);
-      OsTruncate(ch.handle, sizeBefore, where);
+        OsWriteAt(handle, offset, overwritten.data(), overwritten.size(), where);
+      OsTruncate(handle, sizeBefore, where);
     } catch (const RunError&) {
       // The first refusal is the one reported.
     }
     throw;
   }
+}
+
+// Lets the lock go however the append ends.
+class FileLock {
+ public:
+  FileLock(int handle, Where where) : handle_(handle) { OsLockFile(handle, where); }
+  ~FileLock() { OsUnlockFile(handle_); }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int handle_;
+};
+
+}  // namespace
+
+void WriteBytes(int channel, const Text& bytes, Where where) {
+  Channel& ch = OpenChannel(channel, where);
+  FileScope file(ch.name);
+  if (ch.mode != FileMode::ForBytes) Fail(kBadFileMode, where);
+  if (bytes.empty()) return;
+  WriteKeepingOnFailure(ch.handle, ch.position, bytes, where);
   ch.position += static_cast<int64_t>(bytes.size());
+}
+
+void AppendAndSync(int channel, const Text& bytes, Where where) {
+  Channel& ch = OpenChannel(channel, where);
+  FileScope file(ch.name);
+  if (ch.mode != FileMode::ForBytes) Fail(kBadFileMode, where);
+  FileLock lock(ch.handle, where);
+  int64_t offset = AppendOffset(ch.handle, where);
+  if (!bytes.empty()) WriteKeepingOnFailure(ch.handle, offset, bytes, where);
+  ch.position = offset + static_cast<int64_t>(bytes.size());
+  OsSyncData(ch.handle, where);
 }
 
 void CloseFile(int channel) {
@@ -329,6 +359,20 @@ bool FileExists(const Text& name) {
   return !FilesNamed(Split(name)).empty();
 }
 
+bool RegularFileExists(const Text& name, Where where) {
+  SplitName split = Split(name);
+  DirectoryReader listing(split.directory);
+  DirEntry entry;
+  bool other = false;
+  while (listing.Next(entry)) {
+    if (entry.hidden || !SameNameIgnoringCase(split.bareName, entry.name)) continue;
+    if (entry.regular) return true;
+    other = other || entry.other;
+  }
+  if (other) Fail(kPathFileAccessError, NotRegularFileDetail(name), where);
+  return false;
+}
+
 void DeleteFiles(const Text& name, Where where) {
   FileScope file(name);
   SplitName split = Split(name);
@@ -336,5 +380,23 @@ void DeleteFiles(const Text& name, Where where) {
   if (names.empty()) Fail(kFileNotFound, where);
   for (const Text& found : names) OsRemove(split.prefix + found, where);
 }
+
+void SyncDirectoryOf(const Text& name, Where where) {
+  SplitName split = Split(name);
+  FileScope directory(split.directory, FileScope::kDirectory);
+  OsSyncDirectory(split.directory, where);
+}
+
+void CheckWritableDirectory(const Text& directory, Where where) {
+  FileScope scope(directory, FileScope::kDirectory);
+  OsCheckWritableDirectory(ResolvePath(directory), where);
+}
+
+RunLock::RunLock(const Text& name, Where where) : path_(name), handle_(-1) {
+  FileScope file(path_);
+  handle_ = OsTryLockRunFile(path_, where);
+}
+
+RunLock::~RunLock() { OsReleaseRunFile(handle_, path_); }
 
 }  // namespace tovan

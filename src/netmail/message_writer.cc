@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/date.h"
+#include "base/files.h"
 #include "base/number.h"
 #include "base/platform.h"
 #include "netmail/message_number.h"
@@ -155,6 +156,11 @@ Text BuildKludgeText(const StoredMessage& message) {
   kludges += "FLAGS ";
   kludges += kCr;
   return kludges;
+}
+
+void CheckMessageDirectory(const Text& mailDirectory) {
+  ModuleScope fido(kFidoModule);
+  CheckWritableDirectory(mailDirectory);
 }
 
 Text WriteNetmailMessage(const Text& mailDirectory, const StoredMessage& message) {
