@@ -6,6 +6,7 @@
 #include <regex>
 #include <string>
 
+#include "base/files.h"
 #include "base/test_support.h"
 
 namespace tovan {
@@ -57,6 +58,47 @@ TEST(ActivityLogTest, LogMessageSentAppends) {
     EXPECT_EQ("Mok SysOp at 1:234/5", m[1].str());
     EXPECT_EQ("Old Recon", m[2].str());
     EXPECT_EQ(c.after, log.substr(log.size() - c.after.size())) << c.remark;
+  }
+}
+
+// What a second run of the day learns from the log: each line of today once,
+// so that two BBSes sharing a recipient and a reason are told apart by count.
+TEST(ActivityLogTest, RemindersOfTheDay) {
+  GameDirForTest dir;
+  EXPECT_FALSE(ReadRemindersOf("07-14-2023").Take("Mok SysOp at 1:1/1", "Old Recon"));
+  dir.Write("tovan.log",
+            "07-13-2023 23:59:59 Message sent to Mok SysOp at 1:1/1 For:No Recon's\r\n"
+            "07-14-2023 06:00:00 Message sent to Mok SysOp at 1:1/1 For:Old Recon\r\n"
+            "07-14-2023 06:00:01 Message sent to Mok SysOp at 1:1/1 For:Old Recon  \n"
+            "07-14-2023 06:00:02 Message sent to   Joe at 2:2/2 For:Wrong Version\r\n"
+            "07-14-2023 junk\r\n"
+            "07-14-2023 06:00:03 Message sent to Cut");
+  LoggedReminders logged = ReadRemindersOf("07-14-2023");
+  EXPECT_FALSE(logged.Take("Mok SysOp at 1:1/1", "No Recon's"));  // yesterday's
+  EXPECT_TRUE(logged.Take("Mok SysOp at 1:1/1", "Old Recon"));
+  EXPECT_TRUE(logged.Take("Mok SysOp at 1:1/1", "Old Recon"));
+  EXPECT_FALSE(logged.Take("Mok SysOp at 1:1/1", "Old Recon"));
+  EXPECT_FALSE(logged.Take("Joe at 2:2/2", "Wrong Version"));  // the blanks count
+  EXPECT_TRUE(logged.Take("  Joe at 2:2/2", "Wrong Version"));
+  EXPECT_FALSE(logged.Take("Mok SysOp at 1:1/1", "Wrong Version"));  // another reason
+  EXPECT_FALSE(logged.Take("Mok SysOp at 1:1/2", "Old Recon"));      // another address
+}
+
+TEST(ActivityLogTest, PreparingTheLog) {
+  {
+    GameDirForTest dir;
+    PrepareActivityLog(true);  // a dry run creates nothing
+    EXPECT_FALSE(RegularFileExists("TOVAN.LOG"));
+    PrepareActivityLog(false);
+    EXPECT_EQ("", dir.Read("TOVAN.LOG"));
+  }
+  {
+    GameDirForTest dir;
+    dir.Write("TOVAN.LOG", "kept\r\n");
+    dir.MakeReadOnly("TOVAN.LOG");
+    for (bool dryRun : {true, false})
+      EXPECT_TRUE(RunErrorIs(kPathFileAccessError, [&] { PrepareActivityLog(dryRun); }));
+    EXPECT_EQ("kept\r\n", dir.Read("TOVAN.LOG"));
   }
 }
 
