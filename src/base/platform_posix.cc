@@ -482,7 +482,10 @@ long OsProcessId() { return static_cast<long>(::getpid()); }
 void OsCheckWritableDirectory(const std::string& directory, Where where) {
   const char* dir = directory.empty() ? "." : directory.c_str();
   struct stat st;
-  if (::stat(dir, &st) != 0) Fail(OsErrorNumber(errno, true), where);
+  if (::stat(dir, &st) != 0) {
+    // A name longer than any the system can look up names no directory.
+    Fail(errno == ENAMETOOLONG ? kPathNotFound : OsErrorNumber(errno, true), where);
+  }
   if (!S_ISDIR(st.st_mode)) Fail(kPathFileAccessError, where);
   if (::access(dir, W_OK | X_OK) != 0) Fail(kPathFileAccessError, where);
 }
