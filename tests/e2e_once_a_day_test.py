@@ -5,7 +5,6 @@ at work in its directory does nothing at all."""
 import os
 import signal
 import subprocess
-import time
 
 import harness
 from harness import log_entries, run_plain
@@ -33,14 +32,6 @@ def sent(game):
     return sorted(messages), sorted(lines)
 
 
-def wait_for(condition, seconds=30):
-    end = time.monotonic() + seconds
-    while not condition():
-        if time.monotonic() > end:
-            raise AssertionError("waited %d s in vain" % seconds)
-        time.sleep(0.02)
-
-
 class OnceADayTest(harness.TempDirTest):
 
     def test_a_run_killed_after_its_second_message_then_run_again(self):
@@ -61,7 +52,7 @@ class OnceADayTest(harness.TempDirTest):
         first = subprocess.Popen(harness.tovan_command(), cwd=game, stdin=subprocess.PIPE,
                                  stdout=subprocess.DEVNULL)
         try:
-            wait_for(lambda: logged() >= 2)
+            harness.wait_for(lambda: logged() >= 2)
             first.send_signal(signal.SIGKILL)
         finally:
             first.wait()
@@ -125,10 +116,7 @@ class OnceADayTest(harness.TempDirTest):
             f.write("#!/bin/sh\necho refresh >>refreshes\n"
                     "while [ ! -e go ]; do sleep 0.02; done\n")
         refreshes = os.path.join(game, "refreshes")
-        first = subprocess.Popen(harness.tovan_command(), cwd=game, stdin=subprocess.DEVNULL,
-                                 stdout=subprocess.PIPE)
-        try:
-            wait_for(lambda: os.path.exists(refreshes))
+        with harness.run_held(game, "refreshes") as first:
             for args in ([], ["--dry-run"], ["RESET", "2"]):
                 with self.subTest(args=args):
                     code, out = run_plain(game, args, timeout=10)
@@ -139,13 +127,8 @@ class OnceADayTest(harness.TempDirTest):
             with open(refreshes) as f:
                 self.assertEqual("refresh\n", f.read())
             self.assertFalse(os.path.exists(os.path.join(game, "TOVAN.rst")))
-            open(os.path.join(game, "go"), "w").close()
-            out = first.communicate(timeout=60)[0]
-        finally:
-            if first.poll() is None:
-                first.kill()
-                first.wait()
-        self.assertEqual(0, first.returncode, out)
+        code, out = first
+        self.assertEqual(0, code, out)
         self.assertEqual(REMINDERS, out.count(b"Message Written to"))
         messages, lines = sent(game)
         self.assertEqual(REMINDERS, len(messages))

@@ -319,23 +319,12 @@ class WindowsBuildTest(harness.TempDirTest):
         with open(os.path.join(games[0], "mok.bat"), "w", newline="") as f:
             f.write("@echo off\r\necho mok>>calls.log\r\n:wait\r\n"
                     "if not exist go goto wait\r\n")
-        first = subprocess.Popen(harness.tovan_command(), cwd=games[0],
-                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)
-        try:
-            calls = os.path.join(games[0], "calls.log")
-            end = time.time() + 60
-            while not os.path.exists(calls) and time.time() < end:
-                time.sleep(0.05)
+        with harness.run_held(games[0], "calls.log") as first:
             code, out = run_plain(games[0], timeout=60)
             self.assertEqual((1, b"Another tovan run is working in this directory; "
                                  b"nothing was done.\n"), (code, out))
-            open(os.path.join(games[0], "go"), "w").close()
-            out = first.communicate(timeout=120)[0]
-        finally:
-            if first.poll() is None:
-                first.kill()
-                first.wait()
-        self.assertEqual(0, first.returncode, out)
+        self.assertEqual(0, first[0], first[1])
+        calls = os.path.join(games[0], "calls.log")
         with open(calls, "rb") as f:
             self.assertEqual(1, f.read().count(b"mok"))
         self.assertFalse(os.path.exists(os.path.join(games[0], "TOVAN.LCK")))
