@@ -42,6 +42,8 @@ LoggedReminders ReadRemindersOf(const Text& todayText) {
   if (!RegularFileExists(kActivityLogName)) return logged;
   int channel = NextFreeChannel();
   OpenFile(kActivityLogName, channel, FileMode::ForReading);
+  // A line written behind a Ctrl-Z too far back to be written over counts.
+  ReadPastCtrlZ(channel);
   const Text datePart = todayText + " ";
   Text line;
   while (ReadNextLine(channel, line)) {

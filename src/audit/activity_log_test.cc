@@ -72,7 +72,8 @@ TEST(ActivityLogTest, RemindersOfTheDay) {
             "07-14-2023 06:00:01 Message sent to Mok SysOp at 1:1/1 For:Old Recon  \n"
             "07-14-2023 06:00:02 Message sent to   Joe at 2:2/2 For:Wrong Version\r\n"
             "07-14-2023 junk\r\n"
-            "07-14-2023 06:00:03 Message sent to Cut");
+            "07-14-2023 06:00:03 Message sent to Cut\r\n\x1A" + std::string(130, 'x') + "\r\n" +
+                "07-14-2023 06:00:04 Message sent to Ann at 3:3/3 For:Old Recon\r\n");
   LoggedReminders logged = ReadRemindersOf("07-14-2023");
   EXPECT_FALSE(logged.Take("Mok SysOp at 1:1/1", "No Recon's"));  // yesterday's
   EXPECT_TRUE(logged.Take("Mok SysOp at 1:1/1", "Old Recon"));
@@ -82,6 +83,7 @@ TEST(ActivityLogTest, RemindersOfTheDay) {
   EXPECT_TRUE(logged.Take("  Joe at 2:2/2", "Wrong Version"));
   EXPECT_FALSE(logged.Take("Mok SysOp at 1:1/1", "Wrong Version"));  // another reason
   EXPECT_FALSE(logged.Take("Mok SysOp at 1:1/2", "Old Recon"));      // another address
+  EXPECT_TRUE(logged.Take("Ann at 3:3/3", "Old Recon"));  // behind a Ctrl-Z
 }
 
 TEST(ActivityLogTest, PreparingTheLog) {

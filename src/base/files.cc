@@ -40,6 +40,7 @@ struct Channel {
   size_t next = 0;
   size_t filled = 0;
   std::unique_ptr<char[]> buffer;
+  bool ctrlZEnds = true;  // ForReading: a Ctrl-Z ends the file (else it is dropped)
   // ForAppending and ForBytes: the offset (from 0) of the next byte.
   int64_t position = 0;
 };
@@ -66,7 +67,8 @@ bool IsLineControl(char c) {
 
 // The next byte of a reading channel without consuming it; -1 when the file
 // has no byte left. A Ctrl-Z counts as the end and is never passed: the
-// position stays on it, so every later read finds the end again.
+// position stays on it, so every later read finds the end again (unless the
+// channel reads past it).
 int PeekByte(Channel& ch, Where where) {
   if (ch.next == ch.filled) {
     if (!ch.buffer) ch.buffer.reset(new char[kReadChunk]);
@@ -77,7 +79,7 @@ int PeekByte(Channel& ch, Where where) {
     if (ch.filled == 0) return -1;
   }
   char c = ch.buffer[ch.next];
-  if (c == kCtrlZ) return -1;
+  if (c == kCtrlZ && ch.ctrlZEnds) return -1;
   return static_cast<unsigned char>(c);
 }
 
@@ -224,12 +226,18 @@ void TakeLine(Channel& ch, Text& line, Where where) {
       break;
     }
     if (c == kLineFeed) break;
-    if (c == kNul) continue;
+    if (c == kNul || c == kCtrlZ) continue;
     line += static_cast<char>(c);
   }
 }
 
 }  // namespace
+
+void ReadPastCtrlZ(int channel, Where where) {
+  Channel& ch = OpenChannel(channel, where);
+  if (ch.mode != FileMode::ForReading) Fail(kBadFileMode, where);
+  ch.ctrlZEnds = false;
+}
 
 Text ReadLine(int channel, Where where) {
   Channel& ch = OpenChannel(channel, where);

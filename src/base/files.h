@@ -30,6 +30,11 @@ int NextFreeChannel(Where where = Where::current());
 // with the line "File: <name> is not a regular file", and nothing is read
 // from it.
 void OpenFile(const Text& name, int channel, FileMode mode, Where where = Where::current());
+// From here on the reading channel takes a Ctrl-Z for no end of the file:
+// it is dropped like a NUL and the lines after it are read. For the log,
+// where lines follow a Ctrl-Z that lies further back than the append
+// position looks. 54 on a channel not opened ForReading.
+void ReadPastCtrlZ(int channel, Where where = Where::current());
 // The next line; 62 when nothing is left (end of file or a Ctrl-Z), 54 on a
 // channel not opened ForReading.
 Text ReadLine(int channel, Where where = Where::current());
