@@ -16,9 +16,13 @@ namespace {
 // blank; what follows names the reminder.
 constexpr size_t kEntryStart = 20;
 
-Text EntryOf(const Text& recipientText, const Text& reasonText) {
-  Text line = LogLineText("00-00-0000", "00:00:00", recipientText, reasonText);
-  return line.substr(kEntryStart, line.size() - kEntryStart - 2);
+const Text kSentTo = "Message sent to ";
+const Text kAt = " at ";
+const Text kFor = " For:";
+
+// One text for an address and a reason; no address or reason holds a LF.
+Text KeyOf(const Text& recipientAddress, const Text& reasonText) {
+  return recipientAddress + "\n" + reasonText;
 }
 
 }  // namespace
@@ -30,8 +34,21 @@ Text LogLineText(const Text& todayText, const Text& clockText, const Text& recip
          "\r\n";
 }
 
-bool LoggedReminders::Take(const Text& recipientText, const Text& reasonText) {
-  auto found = count_.find(EntryOf(recipientText, reasonText));
+void LoggedReminders::Add(const Text& entry) {
+  // The reason is one of the audit's own texts, which hold no " For:"; a
+  // name may hold " at ", an address as the audit writes it does not.
+  if (entry.compare(0, kSentTo.size(), kSentTo) != 0) return;
+  size_t reason = entry.rfind(kFor);
+  if (reason == Text::npos || reason < kSentTo.size()) return;
+  size_t address = entry.rfind(kAt, reason);
+  if (address == Text::npos || address < kSentTo.size() - 1) return;
+  address += kAt.size();
+  if (address > reason) return;
+  ++count_[KeyOf(entry.substr(address, reason - address), entry.substr(reason + kFor.size()))];
+}
+
+bool LoggedReminders::Take(const Text& recipientAddress, const Text& reasonText) {
+  auto found = count_.find(KeyOf(recipientAddress, TrimBlanks(reasonText)));
   if (found == count_.end() || found->second == 0) return false;
   --found->second;
   return true;

@@ -15,15 +15,17 @@ namespace tovan {
 Text LogLineText(const Text& todayText, const Text& clockText, const Text& recipientText,
                  const Text& reasonText);
 
-// The reminders the log holds lines of for one day, each "Message sent to
-// <recipient> For:<reason>" as its line has it behind the date and time,
-// counted: two BBSes may share a recipient and a reason.
+// The reminders the log holds lines of for one day, by the address and the
+// reason each line names ("... Message sent to <name> at <address>
+// For:<reason>"), counted: two BBSes may share an address and a reason.
 class LoggedReminders {
  public:
-  void Add(const Text& entry) { ++count_[entry]; }
-  // Whether a line for the recipient and reason is there that no earlier
+  // Notes the line's text behind its date and time; a text not of that
+  // form is passed over.
+  void Add(const Text& entry);
+  // Whether a line for the address and reason is there that no earlier
   // call has taken; takes it.
-  bool Take(const Text& recipientText, const Text& reasonText);
+  bool Take(const Text& recipientAddress, const Text& reasonText);
 
  private:
   std::map<Text, int> count_;

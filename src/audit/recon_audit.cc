@@ -174,7 +174,7 @@ std::vector<AuditedBbs> JudgeLeague(const RunSettings& settings, const Text& lea
       // records goes out again only when asked for.
       reminder.alreadySent =
           to.destination && !settings.resend &&
-          logged.Take(to.toName + " at " + to.recipientAddress,
+          logged.Take(to.recipientAddress,
                       ReminderFor(bbs.judgement.verdict, templates).reasonText);
     }
     league.push_back(std::move(bbs));
