@@ -4,6 +4,7 @@ A terminal run starts the built binary in a real pseudo-terminal and feeds
 what it writes into pyte, an 80x25 terminal emulator, so tests read back the
 screen a sysop would see, colours included.
 """
+import contextlib
 import datetime
 import os
 import pty
@@ -123,6 +124,36 @@ def run_split(cwd, args=(), stdin=b"", timeout=120, binary=None):
     p = subprocess.run(tovan_command(args, binary), cwd=cwd, input=stdin,
                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
     return p.returncode, p.stdout, p.stderr
+
+
+def wait_for(condition, seconds=60):
+    """Waits until condition() holds; fails after `seconds`."""
+    end = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > end:
+            raise AssertionError("waited %d s in vain" % seconds)
+        time.sleep(0.02)
+
+
+@contextlib.contextmanager
+def run_held(cwd, started, timeout=120):
+    """Starts tovan in cwd, whose refresh wrapper makes the file `started`
+    and then waits for a file "go" beside it, and runs the block while the
+    run is held there. Leaving the block makes "go" and waits for the run;
+    the list given to the block then holds its (exit code, output)."""
+    ended = []
+    run = subprocess.Popen(tovan_command(), cwd=cwd, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.PIPE)
+    try:
+        wait_for(lambda: os.path.exists(os.path.join(cwd, started)))
+        yield ended
+        open(os.path.join(cwd, "go"), "w").close()
+        out = run.communicate(timeout=timeout)[0]
+        ended.extend((run.returncode, out))
+    finally:
+        if run.poll() is None:
+            run.kill()
+            run.wait()
 
 
 def snapshot(path):

@@ -15,6 +15,7 @@ struct RunSettings {
   bool useAddressFile = false;  // Email.dat present
   bool useHoldList = false;     // HOLD.dat present
   bool dryRun = false;          // --dry-run: no message, log line or hold file written
+  bool resend = false;          // --resend: also the reminders already sent today
 };
 
 }  // namespace tovan

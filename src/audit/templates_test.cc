@@ -95,6 +95,29 @@ TEST(TemplatesTest, SectionScanAndTexts) {
   }
 }
 
+// A reminder whose section is missing is refused, so a marker line is noted
+// even when its section is empty, and only a marker that opens a section.
+TEST(TemplatesTest, SectionsPresent) {
+  struct Case {
+    const char* remark;
+    std::vector<std::string> lines;
+    bool oldRecon, noRecon, version;
+  } cases[] = {
+      {"an empty section on the last line counts", {"14", "", "", "", ":VERSION:"}, false,
+       false, true},
+      {"a marker in other case does not", {"14", "", "", "", ":norecon:", "::"}, false, false,
+       false},
+      {"nor one inside another section",
+       {"14", "", "", "", ":OLDRECON:", ":NORECON:", "::"}, true, false, false},
+  };
+  for (const auto& c : cases) {
+    Templates t = TemplatesFromLines(TableOf(c.lines));
+    EXPECT_EQ(c.oldRecon, t.hasOldReconSection) << c.remark;
+    EXPECT_EQ(c.noRecon, t.hasNoReconSection) << c.remark;
+    EXPECT_EQ(c.version, t.hasVersionSection) << c.remark;
+  }
+}
+
 // Nothing is cut at 300 lines or 50 section lines.
 TEST(TemplatesTest, LongFilesAndSectionsAreKeptWhole) {
   std::vector<std::string> lines = {"14", "", "", ""};

@@ -123,6 +123,10 @@ std::string RunError::Explanation() const {
   return file_ + ", for " + context_;
 }
 
+std::string NotRegularFileDetail(const std::string& name) {
+  return "File: " + name + " is not a regular file";
+}
+
 void Fail(int number, Where where) { throw RunError(number, where); }
 
 void Fail(int number, const std::string& detail, Where where) {

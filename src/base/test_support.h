@@ -60,6 +60,14 @@ class TempDirForTest {
     std::ifstream in(dir_ / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  // Takes every write permission from the file: read-only, as DOS has it.
+  void MakeReadOnly(const std::string& name) const {
+    std::filesystem::permissions(dir_ / name,
+                                 std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+  }
   // The names stored in the directory itself, sorted.
   std::vector<std::string> Names() const {
     std::vector<std::string> names;

@@ -44,7 +44,7 @@ bool PassAll(const RunSettings& settings) {
   MarkPass();
 
   PrintText("Conferming that you are the LC Pass 3");
-  if (!FileExists(kLeagueReportName)) return false;
+  if (!RegularFileExists(kLeagueReportName)) return false;
   MarkPass();
   return true;
 }

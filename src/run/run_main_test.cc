@@ -25,6 +25,7 @@ TEST(RunEndTest, EveryEndHasItsExitCode) {
       {RunEndKind::kHeld, kExitNormal},  // a hold in force is no refusal
       {RunEndKind::kWrongDirectory, kExitRefused},
       {RunEndKind::kNotCoordinator, kExitRefused},
+      {RunEndKind::kAnotherRun, kExitRefused},
       {RunEndKind::kUsageShown, kExitNormal},
       {RunEndKind::kVersionShown, kExitNormal},
       {RunEndKind::kUnknownCommandLine, kExitUsage},
