@@ -45,7 +45,7 @@ class CommandLineTest(harness.TempDirTest):
             (["-h"], 0, b"Usage: tovan", b""),
             (["/?"], 0, b"Usage: tovan", b""),
             (["--HELP"], 0, b"Usage: tovan", b""),
-            (["--version"], 0, b"Tovan v1.6\n", b""),
+            (["--version"], 0, harness.title().encode() + b"\n", b""),
             (["help"], 2, b"", b'tovan: unknown command line "help"; nothing was done\n'),
             (["--dryrun"], 2, b"", b'unknown command line "--dryrun"'),
             (["RESETX"], 2, b"", b'unknown command line "RESETX"'),
@@ -199,7 +199,7 @@ class DumbTerminalTest(harness.TempDirTest):
                 self.assertEqual(1, code)
                 self.assertNotIn(b"\x1b", screen.raw)
                 self.assertIn(WRONG_DIRECTORY, screen.raw)
-                self.assertIn(b"Tovan v1.6\r\n", screen.raw)  # lines, not cursor moves
+                self.assertIn(harness.title().encode() + b"\r\n", screen.raw)  # lines, not cursor moves
 
 
 if __name__ == "__main__":

@@ -175,12 +175,13 @@ class DebianPackage(harness.TempDirTest):
     def test_build_install_run_remove(self):
         deb = build_package(self, BUILD, os.path.join(self.tmp, "package"))
         arch = run(["dpkg", "--print-architecture"]).stdout.decode().strip()
-        self.assertEqual("tovan_1.6-1_%s.deb" % arch, os.path.basename(deb))
+        self.assertEqual("tovan_%s-1_%s.deb" % (harness.version_number(), arch),
+                         os.path.basename(deb))
 
         def field(name):
             return run(["dpkg-deb", "-f", deb, name]).stdout.decode().strip()
         self.assertEqual("tovan", field("Package"))
-        self.assertEqual("1.6-1", field("Version"))
+        self.assertEqual(harness.version_number() + "-1", field("Version"))
         self.assertEqual(arch, field("Architecture"))
         self.assertRegex(field("Maintainer"), r"^[^<>]+ <[^<>@]+@[^<>]+\.[^<>]+>$")
         self.assertIn("netmail", field("Description").splitlines()[0])

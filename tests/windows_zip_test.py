@@ -21,7 +21,7 @@ LINUX = os.environ.get("TOVAN_LINUX_BINARY") or ""
 WINE64 = os.environ.get("TOVAN_WINE64") or ""
 WINESERVER = os.environ.get("TOVAN_WINESERVER") or ""
 OBJDUMP = "x86_64-w64-mingw32-objdump"
-FOLDER = "tovan-1.6-win64"
+FOLDER = "tovan-%s-win64" % harness.version_number()
 
 
 class WindowsZip(harness.TempDirTest):

@@ -18,6 +18,10 @@ struct Templates {
   LineTable oldReconSection;  // section lines, trimmed
   LineTable noReconSection;
   LineTable versionSection;
+  // Whether the file has each marker line at all (a section may be empty).
+  bool hasOldReconSection = false;
+  bool hasNoReconSection = false;
+  bool hasVersionSection = false;
   float maxAgeDays = 0;       // first three characters of line 1, as a number
   Text oldReconSubject;       // lines 2, 3 and 4, trimmed
   Text noReconSubject;

@@ -5,8 +5,8 @@
 
 #include "audit/file_names.h"
 #include "audit/league_files.h"
-#include "base/console.h"
-#include "base/files.h"
+#include "console/console.h"
+#include "files/files.h"
 
 namespace tovan {
 
@@ -44,7 +44,7 @@ bool PassAll(const RunSettings& settings) {
   MarkPass();
 
   PrintText("Conferming that you are the LC Pass 3");
-  if (!FileExists(kLeagueReportName)) return false;
+  if (!RegularFileExists(kLeagueReportName)) return false;
   MarkPass();
   return true;
 }

@@ -1,0 +1,196 @@
+// Tests of the console operations in plain mode (no terminal): centring,
+// the plain text a run writes, the pause, and InputLine's item rules with
+// the input coming from a pipe or typed.
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/test_support.h"
+#include "console/test_support.h"
+#include "os/platform.h"
+
+namespace tovan {
+namespace {
+
+class ConsoleTest : public PlainConsoleTest {
+ protected:
+  static std::string Row(int row) { return CurrentScreen().RowText(row); }
+};
+
+TEST_F(ConsoleTest, PrintCenteredColumns) {
+  struct Case {
+    int length, column;
+  } cases[] = {
+      {10, 35}, {23, 28}, {24, 28}, {25, 28}, {21, 30}, {0, 40},
+      {1, 40},  // 39.5 goes to the even 40
+      {3, 38},  // 38.5 goes to 38
+      {78, 1},
+  };
+  for (const Case& c : cases) {
+    ResetConsoleForTest();
+    SetColour(7, 4);
+    PlaceCursor(9, 70);
+    PrintCentered(std::string(c.length, 'T'), 13, 5);
+    if (c.length > 0) {
+      EXPECT_EQ(Row(5).find('T') + 1, size_t(c.column)) << c.length;
+      EXPECT_EQ(CurrentScreen().At(5, c.column), (Cell{'T', 13, 0})) << c.length;
+    }
+    EXPECT_EQ(CursorRow(), 6) << c.length;
+    EXPECT_EQ(CurrentScreen().CursorColumn(), 1) << c.length;
+    EXPECT_EQ(CurrentScreen().Foreground(), 13);
+    EXPECT_EQ(CurrentScreen().Background(), 0);
+  }
+}
+
+TEST_F(ConsoleTest, PrintCenteredTooLongStartsInColumnOne) {
+  for (int length : {79, 80, 120, 500}) {
+    ResetConsoleForTest();
+    PrintCentered(std::string(length, 'G'), 13, 4);
+    EXPECT_EQ(CurrentScreen().At(4, 1).ch, 'G') << length;
+    int shown = 0;
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (char ch : Row(row)) shown += ch == 'G';
+    }
+    EXPECT_EQ(shown, length);
+    EXPECT_EQ(CursorRow(), 4 + (length + 79) / 80) << length;
+  }
+  EXPECT_TRUE(RunErrorIs(kIllegalFunctionCall, [] { PrintCentered("x", 10, 26); }));
+}
+
+// What a run writes when its output is not a terminal: the screen's lines in
+// order, centred titles centred, cleared areas and escapes left out.
+TEST_F(ConsoleTest, PlainOutput) {
+  ClearScreen();
+  PrintCentered("Some title", 10, 2);
+  PlaceCursor(4, 1);
+  SetColour(15);
+  PrintText("Checking for coord.key");
+  PrintLine("  -ok");
+  PrintLine("");
+  PlaceCursor(6, 1);
+  for (int i = 0; i < 18; ++i) PrintLine(std::string(75, ' '));
+  PlaceCursor(6, 1);
+  PrintLine("BBS \x1b]0;owned\x07\x1b[2J\x9b" "1m\xC4\xC4");
+  PrintText("unfinished");
+  StopConsole();
+  std::string expected = std::string(34, ' ') + "Some title\n" +
+                         "Checking for coord.key  -ok\n"
+                         "\n"
+                         "BBS \u2190]0;owned\u2022\u2190[2J\u00A21m\u2500\u2500\n"
+                         "unfinished\n";
+  EXPECT_EQ(CapturedPlainOutput(), expected);
+  for (char ch : CapturedPlainOutput()) {
+    EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20) << int(ch);
+  }
+}
+
+// Plain lines go out together: nothing before a pause, input or the end,
+// whole lines only, and at once when much has gathered.
+TEST_F(ConsoleTest, PlainLinesGatheredUntilPauseInputOrEnd) {
+  FeedConsoleInputForTest("5\n");
+  PrintLine("BBS Number : 1) One");
+  PrintText("   Last");
+  EXPECT_EQ(CapturedPlainOutput(), "");
+  Pause(1);
+  EXPECT_EQ(CapturedPlainOutput(), "BBS Number : 1) One\n");
+  PrintLine(" Recon");
+  EXPECT_EQ(InputLine("Days? "), "5");
+  EXPECT_EQ(CapturedPlainOutput(), "BBS Number : 1) One\n   Last Recon\n");
+  std::string before = CapturedPlainOutput();
+  int lines = 0;
+  while (CapturedPlainOutput() == before) {
+    PrintLine(std::string(70, 'x'));
+    ++lines;
+    ASSERT_LT(lines, 1000) << "plain lines held without end";
+  }
+  EXPECT_GT(lines, 100);
+  EXPECT_EQ(CapturedPlainOutput().back(), '\n');
+  PrintLine("last");
+  StopConsole();
+  EXPECT_TRUE(CapturedPlainOutput().ends_with("x\nlast\n"));
+}
+
+TEST_F(ConsoleTest, PauseTicks) {
+  struct Case {
+    int seconds, ticks;
+  } cases[] = {{0, 0}, {1, 18}, {2, 36}, {3, 55}, {5, 91}, {10, 182}};
+  for (const Case& c : cases) EXPECT_EQ(PauseTicks(c.seconds), c.ticks) << c.seconds;
+}
+
+// Input waiting (here a fed pipe) ends a pause at once and is still there.
+TEST_F(ConsoleTest, PauseEndsAtOnceOnWaitingInput) {
+  FeedConsoleInputForTest("7\n");
+  int64_t start = SteadyMilliseconds();
+  Pause(5);
+  Pause(0);
+  EXPECT_LT(SteadyMilliseconds() - start, 500);
+  EXPECT_EQ(InputLine("? "), "7");
+}
+
+TEST_F(ConsoleTest, InputLineItems) {
+  struct Case {
+    const char* input;
+    const char* item;
+    int redos;
+    const char* remark;
+  } cases[] = {
+      {"3 4   \n", "3 4", 0, "inner blanks stay, trailing go"},
+      {"  \t 12\n", "12", 0, "leading blanks and tabs skipped"},
+      {"3,4\n5\n", "5", 1, "a comma asks again"},
+      {"3,\n6\n", "6", 1, "a comma at the end too"},
+      {"\"a, b \"   \n", "a, b ", 0, "quoted: to the closing quote"},
+      {"\"a\"x\n\"b\n", "b", 1, "text after the quote; unclosed runs to the end"},
+      {"\n", "", 0, "an empty line"},
+      {"7\r\n", "7", 0, "CR LF ends the line"},
+      {"", "", 0, "end of input"},
+      {"3,4", "", 1, "a redo at the end of input cannot loop"},
+  };
+  for (const Case& c : cases) {
+    ResetConsoleForTest();
+    FeedConsoleInputForTest(c.input);
+    EXPECT_EQ(InputLine("Days: "), c.item) << c.remark;
+    int redos = 0;
+    for (int row = 1; row <= kScreenRows; ++row) redos += Row(row).starts_with("Redo from start");
+    EXPECT_EQ(redos, c.redos) << c.remark;
+  }
+}
+
+TEST_F(ConsoleTest, InputLineShowsPromptAndLine) {
+  FeedConsoleInputForTest("3,4\r\n5\r\n\x1b[2J\n");
+  PlaceCursor(3, 1);
+  EXPECT_EQ(InputLine(" Number of Days: "), "5");
+  EXPECT_EQ(CursorRow(), 6);
+  EXPECT_EQ(CurrentScreen().CursorColumn(), 1);
+  EXPECT_EQ(InputLine("> "), "\x1b[2J");
+  StopConsole();
+  EXPECT_EQ(CapturedPlainOutput(),
+            " Number of Days: 3,4\n"
+            "Redo from start\n"
+            " Number of Days: 5\n"
+            "> \u2190[2J\n");
+}
+
+TEST_F(ConsoleTest, InputLineTypedEditing) {
+  struct Case {
+    const char* keys;
+    const char* item;
+    const char* row;
+  } cases[] = {
+      {"12\x7f" "3\n", "13", "? 13 "},
+      {"ab\x08\x08\x08" "c\r", "c", "? c "},  // a third Backspace takes nothing
+      {"ab\x15" "cd\n", "cd", "? cd "},       // Ctrl-U takes the line
+      {"4\x1b[A\x1bOB5\x01\n", "45", "? 45 "},  // keys' sequences and controls dropped
+  };
+  for (const Case& c : cases) {
+    ResetConsoleForTest();
+    FeedConsoleInputForTest(c.keys, true);
+    EXPECT_EQ(InputLine("? "), c.item) << c.keys;
+    EXPECT_TRUE(Row(1).starts_with(c.row)) << c.keys << " shows [" << Row(1) << "]";
+  }
+}
+
+}  // namespace
+}  // namespace tovan

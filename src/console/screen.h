@@ -1,0 +1,96 @@
+// The 80x25 text screen as plain data: each cell a character byte and a
+// colour pair, the cursor, and the colour in force. Printing follows the
+// console's rules (the fit rule, scrolling of rows 1..24 only) and never
+// touches a terminal; screen_render.h turns a screen into terminal bytes.
+#ifndef TOVAN_CONSOLE_SCREEN_H_
+#define TOVAN_CONSOLE_SCREEN_H_
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+
+namespace tovan {
+
+constexpr int kScreenRows = 25;
+constexpr int kScreenColumns = 80;
+constexpr int kScrollRows = 24;  // printing scrolls rows 1..24 only
+
+struct Cell {
+  unsigned char ch = ' ';
+  uint8_t fg = 7;
+  uint8_t bg = 0;
+  bool operator==(const Cell&) const = default;
+};
+
+class Screen {
+ public:
+  Screen();
+
+  void Clear();                           // blanks, cursor to 1,1; colour kept
+  // Row 1..25, column 1..80, else error 5.
+  void PlaceCursor(int row, int column, Where where = Where::current());
+  // Colour numbers are those of the PC text attribute; only their low four
+  // bits are kept (0..15).
+  void SetColour(int fg);
+  void SetColour(int fg, int bg);
+  // The fit rule: a text that does not fit behind the cursor (which is not in
+  // column 1) starts on the next row; long texts run on; passing the end of
+  // row 24 scrolls rows 1..24. Every byte is a character (none is a control).
+  void PrintText(const std::string& text);
+  void EndLine();                          // to column 1 of the next row
+  // One character as typed at a prompt: no fit rule, it just runs on.
+  void TypeChar(unsigned char ch);
+  // Takes back the character before the cursor (the last one typed).
+  void EraseBack();
+  // The row the next character goes to: after a print that stopped exactly
+  // at the end of a row, the row below (or row 24, which will scroll).
+  int CursorRow() const;
+  // The column the next character goes to (1 after a full row).
+  int CursorColumn() const;
+
+  const Cell& At(int row, int column) const { return cells_[row - 1][column - 1]; }
+  // The characters of a row, 80 bytes.
+  std::string RowText(int row) const;
+  int Foreground() const { return fg_; }
+  int Background() const { return bg_; }
+  // The lowest row that anything was printed on since the last Clear.
+  int LastRowUsed() const { return lastRowUsed_; }
+
+  // The screen as a log would show it, for output that is not a terminal.
+  // While on, each row the cursor leaves becomes one plain line: the texts
+  // printed on it since the cursor came to it, at their columns, trailing
+  // blanks dropped. A row left with only blanks printed gives no line; a row
+  // left by a line end with nothing printed gives an empty line; a row left
+  // by PlaceCursor or Clear with nothing printed gives none.
+  void KeepPlainLines(bool on);
+  // The plain lines finished since the last call (bytes as printed).
+  std::vector<std::string> TakePlainLines();
+  // Finishes the plain line in progress, as at the end of the output.
+  void FinishPlainLine();
+
+ private:
+  // Puts as many of the `size` bytes as fit in the cursor's row (a full row
+  // wraps first) and gives how many that was.
+  size_t PutRun(const char* bytes, size_t size);
+  void NextRow();
+  void LeaveRow(bool lineEnd);
+
+  std::array<std::array<Cell, kScreenColumns>, kScreenRows> cells_;
+  int row_ = 1;
+  int column_ = 1;      // may be 81: the row is full, the next char wraps
+  uint8_t fg_ = 7;
+  uint8_t bg_ = 0;
+  int lastRowUsed_ = 0;
+
+  bool keepPlainLines_ = false;
+  std::string plainLine_;        // what was printed on the cursor's row
+  bool plainTouched_ = false;    // anything printed on it at all
+  std::vector<std::string> plainLines_;
+};
+
+}  // namespace tovan
+
+#endif  // TOVAN_CONSOLE_SCREEN_H_

@@ -1,0 +1,409 @@
+// Files by channel and the file lookups by name, on top of the platform seam.
+// Every channel keeps its own handle, mode and position; reading is buffered
+// so that a long file costs a few large reads, not one call per byte.
+#include "files/files.h"
+
+#include <algorithm>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "os/platform.h"
+
+namespace tovan {
+
+namespace {
+
+constexpr char kCarriageReturn = '\x0D';
+constexpr char kLineFeed = '\x0A';
+constexpr char kNul = '\x00';
+constexpr char kCtrlZ = '\x1A';
+
+// The append position looks for a Ctrl-Z among this many last bytes only,
+// as the old editors left one (or a padding run of them) at the end.
+constexpr size_t kCtrlZWindow = 128;
+constexpr size_t kReadChunk = 64 * 1024;
+
+struct Channel {
+  bool open = false;
+  Text name;  // as the program named it, for the failure report
+  int handle = -1;
+  FileMode mode = FileMode::ForReading;
+  // ForReading: the file offset of buffer[0], the bytes of the file that
+  // buffer holds, and the next unread one. The byte position is
+  // bufferStart + next. The buffer is allocated without being cleared: a
+  // refill only ever looks at the bytes the read gave it.
+  int64_t bufferStart = 0;
+  size_t next = 0;
+  size_t filled = 0;
+  std::unique_ptr<char[]> buffer;
+  bool ctrlZEnds = true;  // ForReading: a Ctrl-Z ends the file (else it is dropped)
+  // ForAppending and ForBytes: the offset (from 0) of the next byte.
+  int64_t position = 0;
+};
+
+// Index 0 is never used: channels count from 1.
+std::array<Channel, kMaxChannel + 1> channels;
+
+bool ValidChannelNumber(int channel) {
+  return channel >= 1 && channel <= kMaxChannel;
+}
+
+Channel& OpenChannel(int channel, Where where) {
+  if (!ValidChannelNumber(channel) || !channels[channel].open) {
+    Fail(kBadFileNameOrNumber, where);
+  }
+  return channels[channel];
+}
+
+// The bytes that ReadLine treats apart from the text: the line ends, the
+// NUL it drops and the Ctrl-Z that ends the file.
+bool IsLineControl(char c) {
+  return c == kCarriageReturn || c == kLineFeed || c == kNul || c == kCtrlZ;
+}
+
+// The next byte of a reading channel without consuming it; -1 when the file
+// has no byte left. A Ctrl-Z counts as the end and is never passed: the
+// position stays on it, so every later read finds the end again (unless the
+// channel reads past it).
+int PeekByte(Channel& ch, Where where) {
+  if (ch.next == ch.filled) {
+    if (!ch.buffer) ch.buffer.reset(new char[kReadChunk]);
+    size_t got = OsRead(ch.handle, ch.buffer.get(), kReadChunk, where);
+    ch.bufferStart += static_cast<int64_t>(ch.filled);
+    ch.filled = got;
+    ch.next = 0;
+    if (ch.filled == 0) return -1;
+  }
+  char c = ch.buffer[ch.next];
+  if (c == kCtrlZ && ch.ctrlZEnds) return -1;
+  return static_cast<unsigned char>(c);
+}
+
+// A UTF-8 byte-order mark (EF BB BF), as Windows editors put at the start of
+// a text file, is no part of the first line: a reading channel starts
+// behind it.
+void SkipByteOrderMark(Channel& ch, Where where) {
+  static const char kMark[] = "\xEF\xBB\xBF";
+  PeekByte(ch, where);  // fills the buffer
+  if (ch.filled >= 3 && std::equal(kMark, kMark + 3, ch.buffer.get())) ch.next = 3;
+}
+
+// The offset at which an append open puts its position: the file's end, or
+// the first Ctrl-Z among its last 128 bytes, which are the only ones read.
+int64_t AppendOffset(int handle, Where where) {
+  // Only the last bytes can hold the mark, so only they are read: the log
+  // grows with every run and is opened this way for every line.
+  int64_t size = OsFileSize(handle, where);
+  int64_t start = size > static_cast<int64_t>(kCtrlZWindow) ? size - kCtrlZWindow : 0;
+  std::string tail(static_cast<size_t>(size - start), '\0');
+  tail.resize(OsReadAt(handle, start, tail.data(), tail.size(), where));
+  size_t at = tail.find(kCtrlZ);
+  if (at == std::string::npos) return start + static_cast<int64_t>(tail.size());
+  return start + static_cast<int64_t>(at);
+}
+
+// A name cut at its last separator: the directory to list ("" for the
+// current one), the prefix that names an entry in it, and the bare name.
+struct SplitName {
+  std::string directory;
+  std::string prefix;
+  Text bareName;
+};
+
+SplitName Split(const Text& name) {
+  SplitName split;
+  // "/" separates components everywhere, the system's own separator too.
+  size_t cut = name.find_last_of(std::string{'/', PathSeparator()});
+  if (cut == Text::npos) {
+    split.bareName = name;
+    return split;
+  }
+  split.bareName = name.substr(cut + 1);
+  // "dir/name" lists "dir"; the root keeps its one separator.
+  split.directory = ResolvePath(cut == 0 ? name.substr(0, 1) : name.substr(0, cut));
+  split.prefix = split.directory;
+  if (split.prefix.empty() ||
+      (split.prefix.back() != PathSeparator() && split.prefix.back() != '/')) {
+    split.prefix += PathSeparator();
+  }
+  return split;
+}
+
+char FoldCase(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool SameNameIgnoringCase(const Text& a, const Text& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  }
+  return true;
+}
+
+// The ordinary, not hidden files of the name's directory that bear its bare
+// name in any case, in the system's order.
+std::vector<Text> FilesNamed(const SplitName& split) {
+  DirectoryReader listing(split.directory);
+  DirEntry entry;
+  std::vector<Text> names;
+  while (listing.Next(entry)) {
+    if (entry.regular && !entry.hidden && SameNameIgnoringCase(split.bareName, entry.name)) {
+      names.push_back(entry.name);
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
+int NextFreeChannel(Where where) {
+  for (int channel = 1; channel <= kMaxChannel; ++channel) {
+    if (!channels[channel].open) return channel;
+  }
+  Fail(kTooManyFiles, where);
+}
+
+void OpenFile(const Text& name, int channel, FileMode mode, Where where) {
+  FileScope file(name);
+  if (!ValidChannelNumber(channel) || channels[channel].open) {
+    Fail(kBadFileNameOrNumber, where);
+  }
+  // OsOpen matches the name without regard to case.
+  OsOpenMode osMode = mode == FileMode::ForReading ? OsOpenMode::kRead : OsOpenMode::kReadWrite;
+  int handle = OsOpen(name, osMode, where);
+
+  Channel fresh;
+  fresh.name = name;
+  fresh.handle = handle;
+  fresh.mode = mode;
+  if (mode == FileMode::ForAppending) {
+    try {
+      fresh.position = AppendOffset(handle, where);
+    } catch (...) {
+      OsClose(handle);
+      throw;
+    }
+  }
+  fresh.open = true;
+  channels[channel] = std::move(fresh);
+  if (mode == FileMode::ForReading) {
+    // A refused first read leaves the channel free.
+    try {
+      SkipByteOrderMark(channels[channel], where);
+    } catch (...) {
+      CloseFile(channel);
+      throw;
+    }
+  }
+}
+
+namespace {
+
+// The line at the position of a reading channel that has a byte left, into
+// `line`.
+void TakeLine(Channel& ch, Text& line, Where where) {
+  line.clear();
+  for (;;) {
+    // The run of ordinary bytes ahead in the buffer is taken in one piece;
+    // only the bytes below need a look of their own.
+    size_t run = ch.next;
+    while (run < ch.filled && !IsLineControl(ch.buffer[run])) ++run;
+    line.append(ch.buffer.get() + ch.next, run - ch.next);
+    ch.next = run;
+    int c = PeekByte(ch, where);
+    if (c < 0) break;
+    ++ch.next;
+    // A line ends at CR, at LF, or at the pair CR LF, so a file saved by a
+    // DOS, a Unix or an old Mac editor reads as the same lines.
+    if (c == kCarriageReturn) {
+      if (PeekByte(ch, where) == kLineFeed) ++ch.next;
+      break;
+    }
+    if (c == kLineFeed) break;
+    if (c == kNul || c == kCtrlZ) continue;
+    line += static_cast<char>(c);
+  }
+}
+
+}  // namespace
+
+void ReadPastCtrlZ(int channel, Where where) {
+  Channel& ch = OpenChannel(channel, where);
+  if (ch.mode != FileMode::ForReading) Fail(kBadFileMode, where);
+  ch.ctrlZEnds = false;
+}
+
+Text ReadLine(int channel, Where where) {
+  Channel& ch = OpenChannel(channel, where);
+  FileScope file(ch.name);
+  if (ch.mode != FileMode::ForReading) Fail(kBadFileMode, where);
+  if (PeekByte(ch, where) < 0) Fail(kInputPastEndOfFile, where);
+  Text line;
+  TakeLine(ch, line, where);
+  return line;
+}
+
+bool ReadNextLine(int channel, Text& line, Where where) {
+  Channel& ch = OpenChannel(channel, where);
+  FileScope file(ch.name);
+  if (ch.mode != FileMode::ForReading) Fail(kBadFileMode, where);
+  if (PeekByte(ch, where) < 0) {
+    line.clear();
+    return false;
+  }
+  TakeLine(ch, line, where);
+  return true;
+}
+
+bool AtEndOfFile(int channel, Where where) {
+  Channel& ch = OpenChannel(channel, where);
+  FileScope file(ch.name);
+  switch (ch.mode) {
+    case FileMode::ForReading:
+      return PeekByte(ch, where) < 0;
+    case FileMode::ForAppending:
+      Fail(kBadFileMode, where);
+    case FileMode::ForBytes:
+      break;
+  }
+  return ch.position >= OsFileSize(ch.handle, where);
+}
+
+int32_t NextBytePosition(int channel, Where where) {
+  Channel& ch = OpenChannel(channel, where);
+  int64_t offset = ch.mode == FileMode::ForReading
+                       ? ch.bufferStart + static_cast<int64_t>(ch.next)
+                       : ch.position;
+  return static_cast<int32_t>(offset + 1);
+}
+
+void MoveToPosition(int channel, int32_t position, Where where) {
+  Channel& ch = OpenChannel(channel, where);
+  if (position < 1) Fail(kBadRecordNumber, where);
+  // Text files are read strictly forward; only the positioned modes move.
+  if (ch.mode == FileMode::ForReading) Fail(kBadFileMode, where);
+  ch.position = static_cast<int64_t>(position) - 1;
+}
+
+namespace {
+
+// Writes the bytes at `offset` of the file; a write that the disk cannot
+// take leaves the file as it was, so a log line is there whole or not at
+// all: the bytes it would write over are kept, and put back with the old
+// length when the write fails.
+void WriteKeepingOnFailure(int handle, int64_t offset, const Text& bytes, Where where) {
+  int64_t sizeBefore = OsFileSize(handle, where);
+  std::string overwritten;
+  if (offset < sizeBefore) {
+    overwritten.resize(static_cast<size_t>(
+        std::min<int64_t>(sizeBefore - offset, static_cast<int64_t>(bytes.size()))));
+    overwritten.resize(OsReadAt(handle, offset, overwritten.data(), overwritten.size(), where));
+  }
+  try {
+    OsWriteAt(handle, offset, bytes.data(), bytes.size(), where);
+  } catch (const RunError&) {
+    try {
+      if (!overwritten.empty())
+        OsWriteAt(handle, offset, overwritten.data(), overwritten.size(), where);
+      OsTruncate(handle, sizeBefore, where);
+    } catch (const RunError&) {
+      // The first refusal is the one reported.
+    }
+    throw;
+  }
+}
+
+// Lets the lock go however the append ends.
+class FileLock {
+ public:
+  FileLock(int handle, Where where) : handle_(handle) { OsLockFile(handle, where); }
+  ~FileLock() { OsUnlockFile(handle_); }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int handle_;
+};
+
+}  // namespace
+
+void WriteBytes(int channel, const Text& bytes, Where where) {
+  Channel& ch = OpenChannel(channel, where);
+  FileScope file(ch.name);
+  if (ch.mode != FileMode::ForBytes) Fail(kBadFileMode, where);
+  if (bytes.empty()) return;
+  WriteKeepingOnFailure(ch.handle, ch.position, bytes, where);
+  ch.position += static_cast<int64_t>(bytes.size());
+}
+
+void AppendAndSync(int channel, const Text& bytes, Where where) {
+  Channel& ch = OpenChannel(channel, where);
+  FileScope file(ch.name);
+  if (ch.mode != FileMode::ForBytes) Fail(kBadFileMode, where);
+  FileLock lock(ch.handle, where);
+  int64_t offset = AppendOffset(ch.handle, where);
+  if (!bytes.empty()) WriteKeepingOnFailure(ch.handle, offset, bytes, where);
+  ch.position = offset + static_cast<int64_t>(bytes.size());
+  OsSyncData(ch.handle, where);
+}
+
+void CloseFile(int channel) {
+  if (!ValidChannelNumber(channel) || !channels[channel].open) return;
+  OsClose(channels[channel].handle);
+  channels[channel] = Channel();
+}
+
+void CloseAllFiles() {
+  for (int channel = 1; channel <= kMaxChannel; ++channel) CloseFile(channel);
+}
+
+bool FileExists(const Text& name) {
+  return !FilesNamed(Split(name)).empty();
+}
+
+bool RegularFileExists(const Text& name, Where where) {
+  SplitName split = Split(name);
+  DirectoryReader listing(split.directory);
+  DirEntry entry;
+  bool other = false;
+  while (listing.Next(entry)) {
+    if (entry.hidden || !SameNameIgnoringCase(split.bareName, entry.name)) continue;
+    if (entry.regular) return true;
+    other = other || entry.other;
+  }
+  if (other) Fail(kPathFileAccessError, NotRegularFileDetail(name), where);
+  return false;
+}
+
+void DeleteFiles(const Text& name, Where where) {
+  FileScope file(name);
+  SplitName split = Split(name);
+  std::vector<Text> names = FilesNamed(split);
+  if (names.empty()) Fail(kFileNotFound, where);
+  for (const Text& found : names) OsRemove(split.prefix + found, where);
+}
+
+void SyncDirectoryOf(const Text& name, Where where) {
+  SplitName split = Split(name);
+  FileScope directory(split.directory, FileScope::kDirectory);
+  OsSyncDirectory(split.directory, where);
+}
+
+void CheckWritableDirectory(const Text& directory, Where where) {
+  FileScope scope(directory, FileScope::kDirectory);
+  OsCheckWritableDirectory(ResolvePath(directory), where);
+}
+
+RunLock::RunLock(const Text& name, Where where) : path_(name), handle_(-1) {
+  FileScope file(path_);
+  handle_ = OsTryLockRunFile(path_, where);
+}
+
+RunLock::~RunLock() { OsReleaseRunFile(handle_, path_); }
+
+}  // namespace tovan

@@ -1,0 +1,436 @@
+// Files by channel and the lookups by name, against a real temporary
+// directory that each test gets fresh and loses afterwards.
+#include "files/files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "files/test_support.h"
+#include "os/platform.h"
+
+namespace tovan {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+class FilesTest : public ::testing::Test {
+ protected:
+  // The name of `name` in the temporary directory.
+  std::string Path(const std::string& name) const { return game_.Path(name); }
+  void Write(const std::string& name, const std::string& bytes) const { game_.Write(name, bytes); }
+  std::string Read(const std::string& name) const { return game_.Read(name); }
+  // The names stored in the directory, sorted.
+  std::vector<std::string> Names() const { return game_.Names(); }
+  void MakeReadOnly(const std::string& name) const { game_.MakeReadOnly(name); }
+
+  // Every line of a file, read until AtEndOfFile.
+  std::vector<std::string> ReadAllLines(const std::string& name) {
+    std::vector<std::string> lines;
+    OpenFile(Path(name), 1, FileMode::ForReading);
+    while (!AtEndOfFile(1)) lines.push_back(ReadLine(1));
+    return lines;
+  }
+
+  GameDirForTest game_;
+  const fs::path& dir_ = game_.path();
+};
+
+TEST_F(FilesTest, ReadLineEndsLinesAtCrLfOrCrLf) {
+  const std::string big(65535, 'x');  // puts the next byte on a read-buffer boundary
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+    const char* remark;
+  } cases[] = {
+      {"a\r\nb\nc\rd", {"a", "b", "c", "d"}, "CR LF, LF and CR each end a line"},
+      {"a\n\rb", {"a", "", "b"}, "LF CR is two line ends"},
+      {"abc\x1A" "def", {"abc"}, "Ctrl-Z ends the file"},
+      {"a\r\x1A\rb\r", {"a"}, "nothing after a Ctrl-Z is read"},
+      {"one\ntwo\n", {"one", "two"}, "a Unix file"},
+      {"a\n\nb\n", {"a", "", "b"}, "empty line between LFs"},
+      {"x\0y\r\n\0\r\n"s, {"xy", ""}, "NULs dropped"},
+      {"a\r\rb", {"a", "", "b"}, "empty line; last line without CR"},
+      {"a\r\n\r\n", {"a", ""}, "only one LF goes with each CR"},
+      {"\"q, r\"  \r", {"\"q, r\"  "}, "no trimming, no field splitting"},
+      {"\xEF\xBB\xBF" "14\r\nx\r\n", {"14", "x"}, "byte-order mark is not text"},
+      {"\xEF\xBB\xBF", {}, "a byte-order mark alone is an empty file"},
+      {"a\xEF\xBB\xBF" "b\n\xEF\xBB\xBF", {"a\xEF\xBB\xBF" "b", "\xEF\xBB\xBF"},
+       "only at the very start"},
+      {"\xEF\xBB" "x\n", {"\xEF\xBB" "x"}, "half a mark is text"},
+      {big + "\r\ny\r\n", {big, "y"}, "CR LF split across reads"},
+      {big + "\n\rz\r", {big, "", "z"}, "LF CR split across reads"},
+      {big + "yz\r", {big + "yz"}, "text split across reads"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string name = "case" + std::to_string(n++) + ".txt";
+    Write(name, c.bytes);
+    EXPECT_EQ(c.lines, ReadAllLines(name)) << c.remark;
+    EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { ReadLine(1); })) << c.remark;
+    CloseFile(1);
+
+    // The loop's form reads the same lines, and nothing once they are read.
+    OpenFile(Path(name), 1, FileMode::ForReading);
+    std::vector<std::string> lines;
+    std::string line = "left from before";
+    while (ReadNextLine(1, line)) lines.push_back(line);
+    EXPECT_EQ(c.lines, lines) << c.remark;
+    EXPECT_EQ("", line) << c.remark;
+    EXPECT_FALSE(ReadNextLine(1, line)) << c.remark;
+    CloseFile(1);
+  }
+}
+
+TEST_F(FilesTest, ReadLineOnEmptyFileIsPastEnd) {
+  Write("empty", "");
+  OpenFile(Path("empty"), 1, FileMode::ForReading);
+  EXPECT_TRUE(AtEndOfFile(1));
+  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { ReadLine(1); })) << "empty file";
+}
+
+TEST_F(FilesTest, ReadsLargeFileAndTracksPosition) {
+  std::string bytes;
+  const int kLines = 60000;
+  for (int i = 0; i < kLines; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+  Write("big.lst", bytes);
+
+  OpenFile(Path("big.lst"), 1, FileMode::ForReading);
+  EXPECT_EQ(1, NextBytePosition(1));
+  int count = 0;
+  while (!AtEndOfFile(1)) {
+    ASSERT_EQ("line " + std::to_string(count), ReadLine(1));
+    ++count;
+  }
+  EXPECT_EQ(kLines, count);
+  EXPECT_EQ(static_cast<int32_t>(bytes.size()) + 1, NextBytePosition(1));
+}
+
+TEST_F(FilesTest, ChannelsOnOneFileReadIndependently) {
+  Write("two", "first\r\nsecond\r\nthird\r\n");
+  OpenFile(Path("two"), 1, FileMode::ForReading);
+  OpenFile(Path("two"), 2, FileMode::ForReading);
+  EXPECT_EQ("first", ReadLine(1));
+  EXPECT_EQ("second", ReadLine(1));
+  EXPECT_EQ(16, NextBytePosition(1));
+  EXPECT_EQ(1, NextBytePosition(2));
+  EXPECT_EQ("first", ReadLine(2));
+  EXPECT_EQ("third", ReadLine(1));
+  EXPECT_EQ(8, NextBytePosition(2));
+}
+
+TEST_F(FilesTest, AppendPositionStopsAtFirstCtrlZOfLast128Bytes) {
+  auto withCtrlZ = [](size_t size, std::vector<size_t> positions) {
+    std::string bytes(size, 'a');
+    for (size_t p : positions) bytes[p - 1] = '\x1A';
+    return bytes;
+  };
+  struct Case {
+    std::string bytes;
+    int32_t position;
+    const char* remark;
+  } cases[] = {
+      {"", 1, "empty file"},
+      {"hello", 6, "no Ctrl-Z: length plus one"},
+      {withCtrlZ(10, {8}), 8, "Ctrl-Z at byte 8 of 10"},
+      {withCtrlZ(10, {3, 8}), 3, "the first of two"},
+      {withCtrlZ(200, {72}), 201, "just outside the last 128 bytes"},
+      {withCtrlZ(200, {73}), 73, "the first of the last 128 bytes"},
+      {withCtrlZ(200, {10, 150, 190}), 150, "first within the window, not in the file"},
+      {withCtrlZ(150000, {150000}), 150000, "last byte of a long file"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string name = "log" + std::to_string(n++);
+    Write(name, c.bytes);
+    OpenFile(Path(name), 1, FileMode::ForAppending);
+    EXPECT_EQ(c.position, NextBytePosition(1)) << c.remark;
+    CloseFile(1);
+    EXPECT_EQ(c.bytes, Read(name)) << c.remark << ": closing wrote something";
+  }
+}
+
+TEST_F(FilesTest, AppendOpenCreatesMissingFile) {
+  OpenFile(Path("TOVAN.LOG"), 1, FileMode::ForAppending);
+  EXPECT_EQ(1, NextBytePosition(1));
+  CloseFile(1);
+  EXPECT_EQ(std::vector<std::string>{"TOVAN.LOG"}, Names());
+  EXPECT_EQ("", Read("TOVAN.LOG"));
+}
+
+TEST_F(FilesTest, ByteWritesGoWhereTheyArePlacedAndCutNothing) {
+  Write("data", "0123456789");
+  OpenFile(Path("data"), 1, FileMode::ForBytes);
+  EXPECT_EQ(1, NextBytePosition(1));
+  MoveToPosition(1, 3);
+  WriteBytes(1, "xy");
+  EXPECT_EQ(5, NextBytePosition(1));
+  WriteBytes(1, "");
+  WriteBytes(1, std::string("\0Z", 2));
+  EXPECT_EQ(7, NextBytePosition(1));
+  MoveToPosition(1, 12);  // past the end: the gap reads as NULs
+  WriteBytes(1, "!");
+  CloseFile(1);
+  EXPECT_EQ(std::string("01xy\0Z6789\0!", 12), Read("data"));
+}
+
+TEST_F(FilesTest, AppendingOverwritesTheCtrlZ) {
+  Write("TOVAN.LOG", "old line\r\n\x1A");
+  OpenFile(Path("TOVAN.LOG"), 1, FileMode::ForAppending);
+  int32_t position = NextBytePosition(1);
+  CloseFile(1);
+  OpenFile(Path("TOVAN.LOG"), 1, FileMode::ForBytes);
+  MoveToPosition(1, position);
+  WriteBytes(1, "new line\r\n");
+  CloseFile(1);
+  EXPECT_EQ("old line\r\nnew line\r\n", Read("TOVAN.LOG"));
+}
+
+TEST_F(FilesTest, NamesMatchWithoutRegardToCase) {
+  Write("tovan.cfg", "14\r\n");
+  OpenFile(Path("TOVAN.CFG"), 1, FileMode::ForReading);
+  EXPECT_EQ("14", ReadLine(1));
+  CloseFile(1);
+
+  // An existing file in another case is the one written, in every mode.
+  Write("tovan.log", "a");
+  OpenFile(Path("TOVAN.LOG"), 1, FileMode::ForAppending);
+  EXPECT_EQ(2, NextBytePosition(1));
+  CloseFile(1);
+  OpenFile(Path("Tovan.Log"), 1, FileMode::ForBytes);
+  MoveToPosition(1, 2);
+  WriteBytes(1, "b");
+  CloseFile(1);
+  EXPECT_EQ("ab", Read("tovan.log"));
+
+  // A directory in another case, and a new file named as asked.
+  fs::create_directory(dir_ / "netmail");
+  OpenFile(Path("NETMAIL/1.msg"), 1, FileMode::ForBytes);
+  CloseFile(1);
+  EXPECT_TRUE(fs::exists(dir_ / "netmail" / "1.msg"));
+
+  EXPECT_EQ((std::vector<std::string>{"netmail", "tovan.cfg", "tovan.log"}), Names());
+}
+
+TEST_F(FilesTest, NamesInALargeDirectoryMatchWithoutRegardToCase) {
+  // Among many entries a short name is looked up spelling by spelling rather
+  // than by reading the whole directory; what it resolves to is the same.
+  for (int n = 2; n <= 1000; ++n) Write(std::to_string(n) + ".msg", "");
+  Write("12A.MSG", "upper");
+  Write("Ab.msg", "mixed");
+  struct Case {
+    const char* asked;
+    const char* content;
+  } cases[] = {{"12a.msg", "upper"}, {"12A.MSG", "upper"}, {"aB.MSG", "mixed"},
+               {"AB.Msg", "mixed"}, {"ab.msg", "mixed"}};
+  for (const Case& c : cases) {
+    OpenFile(Path(c.asked), 1, FileMode::ForReading);
+    EXPECT_EQ(c.content, ReadLine(1)) << c.asked;
+    CloseFile(1);
+  }
+  // A name that no spelling matches keeps the one it was given.
+  OpenFile(Path("7b.MSG"), 1, FileMode::ForBytes);
+  CloseFile(1);
+  std::vector<std::string> names = Names();
+  EXPECT_EQ(999u + 3u, names.size());  // the messages, the two above and the new one
+  EXPECT_TRUE(std::find(names.begin(), names.end(), "7b.MSG") != names.end());
+}
+
+TEST_F(FilesTest, OpenErrors) {
+  Write("readonly.rst", "x");
+  MakeReadOnly("readonly.rst");
+  fs::create_directory(dir_ / "folder");
+  struct Case {
+    std::string name;
+    FileMode mode;
+    int error;
+    const char* remark;
+  } cases[] = {
+      {"missing.cfg", FileMode::ForReading, kFileNotFound, "missing file"},
+      {"nodir/bbs.cfg", FileMode::ForReading, kPathNotFound, "missing directory"},
+      {"nodir/1.msg", FileMode::ForBytes, kPathNotFound, "missing directory, writing"},
+      {"nodir/TOVAN.LOG", FileMode::ForAppending, kPathNotFound, "missing directory, appending"},
+      {"folder", FileMode::ForReading, kPathFileAccessError, "a directory"},
+      {"folder", FileMode::ForBytes, kPathFileAccessError, "a directory, writing"},
+      {"readonly.rst", FileMode::ForBytes, kPathFileAccessError, "read-only file, writing"},
+      {"READONLY.RST", FileMode::ForAppending, kPathFileAccessError, "read-only file, appending"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(RunErrorIs(c.error, [&] { OpenFile(Path(c.name), 1, c.mode); })) << c.remark;
+  }
+  EXPECT_EQ(1, NextFreeChannel()) << "a failed open took its channel";
+  for (FileMode mode : {FileMode::ForReading, FileMode::ForBytes}) {
+    try {
+      OpenFile("folder", 1, mode);
+      ADD_FAILURE() << "a directory opened";
+    } catch (const RunError& error) {
+      EXPECT_EQ("File: folder is not a regular file", error.Explanation());
+    }
+  }
+
+  OpenFile(Path("readonly.rst"), 1, FileMode::ForReading);
+  EXPECT_EQ("x", ReadLine(1));
+}
+
+TEST_F(FilesTest, ChannelErrors) {
+  Write("f", "line\r\n");
+  const std::string f = Path("f");
+  for (int channel : {0, -1, 256, 1000}) {
+    EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [&] {
+      OpenFile(f, channel, FileMode::ForReading);
+    })) << "open channel " + std::to_string(channel);
+  }
+  OpenFile(f, 255, FileMode::ForReading);
+  OpenFile(f, 7, FileMode::ForReading);
+  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [&] { OpenFile(f, 7, FileMode::ForBytes); }))
+      << "channel already open";
+  EXPECT_EQ("line", ReadLine(7)) << "the refused open disturbed the open channel";
+
+  // Channels that are not open.
+  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [] { ReadLine(3); })) << "ReadLine";
+  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [] { AtEndOfFile(3); })) << "AtEndOfFile";
+  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [] { NextBytePosition(300); }))
+      << "NextBytePosition";
+  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [] { MoveToPosition(0, 1); })) << "MoveToPosition";
+  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [] { WriteBytes(3, "x"); })) << "WriteBytes";
+  CloseFile(3);
+  CloseFile(0);
+  CloseFile(999);
+
+  CloseFile(7);
+  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [] { ReadLine(7); })) << "ReadLine after CloseFile";
+}
+
+TEST_F(FilesTest, NextFreeChannelIsTheLowestFree) {
+  Write("f", "");
+  const std::string f = Path("f");
+  EXPECT_EQ(1, NextFreeChannel());
+  OpenFile(f, 1, FileMode::ForReading);
+  OpenFile(f, 3, FileMode::ForReading);
+  EXPECT_EQ(2, NextFreeChannel());
+  for (int channel = 2; channel <= kMaxChannel; ++channel) {
+    if (channel != 3) OpenFile(f, channel, FileMode::ForReading);
+  }
+  EXPECT_TRUE(RunErrorIs(kTooManyFiles, [] { NextFreeChannel(); })) << "every channel open";
+  CloseFile(200);
+  EXPECT_EQ(200, NextFreeChannel());
+  CloseAllFiles();
+  EXPECT_EQ(1, NextFreeChannel());
+}
+
+TEST_F(FilesTest, ModeErrors) {
+  Write("f", "line\r\n");
+  const std::string f = Path("f");
+  OpenFile(f, 1, FileMode::ForReading);
+  OpenFile(f, 2, FileMode::ForAppending);
+  OpenFile(f, 3, FileMode::ForBytes);
+  EXPECT_TRUE(RunErrorIs(kBadFileMode, [] { WriteBytes(1, "x"); })) << "WriteBytes ForReading";
+  EXPECT_TRUE(RunErrorIs(kBadFileMode, [] { WriteBytes(2, "x"); })) << "WriteBytes ForAppending";
+  EXPECT_TRUE(RunErrorIs(kBadFileMode, [] { AtEndOfFile(2); })) << "AtEndOfFile ForAppending";
+  EXPECT_TRUE(RunErrorIs(kBadFileMode, [] { ReadLine(2); })) << "ReadLine ForAppending";
+  EXPECT_TRUE(RunErrorIs(kBadFileMode, [] { ReadLine(3); })) << "ReadLine ForBytes";
+  for (int channel : {2, 3}) {
+    std::string line;
+    EXPECT_TRUE(RunErrorIs(kBadFileMode, [&] { ReadNextLine(channel, line); }))
+        << "ReadNextLine on channel " + std::to_string(channel);
+  }
+  EXPECT_TRUE(RunErrorIs(kBadFileMode, [] { MoveToPosition(1, 2); }))
+      << "MoveToPosition ForReading";
+  for (int32_t position : {0, -1, -2147483647 - 1}) {
+    EXPECT_TRUE(RunErrorIs(kBadRecordNumber, [&] { MoveToPosition(3, position); }))
+        << "MoveToPosition " + std::to_string(position);
+  }
+  EXPECT_EQ("line\r\n", Read("f"));
+}
+
+TEST_F(FilesTest, ByteChannelEndOfFileFollowsPosition) {
+  Write("f", "abc");
+  OpenFile(Path("f"), 1, FileMode::ForBytes);
+  EXPECT_FALSE(AtEndOfFile(1));
+  MoveToPosition(1, 4);
+  EXPECT_TRUE(AtEndOfFile(1));
+}
+
+TEST_F(FilesTest, FileExistsMeansAnOrdinaryFile) {
+  Write("Email.dat", "");
+  Write(".hidden", "");
+  fs::create_directory(dir_ / "coord.key");
+  // (Where no symbolic link can be made, as with mingw, the links are left out.)
+  std::error_code noLinks;
+  fs::create_symlink(dir_ / "Email.dat", dir_ / "link.dat", noLinks);  // names an ordinary file
+  if (!noLinks)
+    fs::create_directory_symlink(dir_ / "coord.key", dir_ / "dlink.key");  // names a directory
+  EXPECT_TRUE(FileExists(Path("email.dat")));
+  EXPECT_TRUE(FileExists(Path("EMAIL.DAT")));
+  EXPECT_FALSE(FileExists(Path("HOLD.DAT")));
+  EXPECT_FALSE(FileExists(Path(".hidden")));
+  EXPECT_FALSE(FileExists(Path("coord.key"))) << "a directory is no file";
+  EXPECT_TRUE(noLinks || FileExists(Path("LINK.DAT")));
+  EXPECT_FALSE(FileExists(Path("dlink.key")));
+  EXPECT_FALSE(FileExists(Path("nodir/email.dat")));
+  EXPECT_FALSE(FileExists(Path("Email.da?"))) << "no wildcards";
+
+  // For the league's own files what is there but no file is refused, not
+  // passed over as missing; a link that leads nowhere is missing.
+  if (!noLinks) fs::create_symlink(dir_ / "gone", dir_ / "dangling.dat");
+  EXPECT_TRUE(RegularFileExists(Path("EMAIL.DAT")));
+  EXPECT_FALSE(RegularFileExists(Path("HOLD.DAT")));
+  EXPECT_FALSE(RegularFileExists(Path("dangling.dat")));
+  for (const char* name : {"coord.key", "DLINK.KEY"}) {
+    if (noLinks && name[0] == 'D') continue;
+    try {
+      RegularFileExists(name);
+      ADD_FAILURE() << name << " passed";
+    } catch (const RunError& error) {
+      EXPECT_EQ(kPathFileAccessError, error.number()) << name;
+      EXPECT_EQ("File: " + std::string(name) + " is not a regular file", error.Explanation());
+    }
+  }
+
+  // The directory part is matched without regard to case too.
+  Write("netmail/41.msg", "");
+  EXPECT_TRUE(FileExists(Path("NetMail/41.MSG")));
+}
+
+TEST_F(FilesTest, DeleteFilesRemovesEveryCaseOfTheName) {
+  // Where names ignore case (Windows), the spellings are one file, and no
+  // directory can share its name.
+  const bool oneSpelling = SameEntryName("tovan.rst", "TOVAN.RST");
+  for (const char* name : {"tovan.rst", "TOVAN.RST", "tovan.rstx", ".tovan.rst", "keep.txt"})
+    Write(name, "");
+  std::vector<std::string> left = {".tovan.rst", "keep.txt", "tovan.rstx"};
+  if (!oneSpelling) {
+    fs::create_directory(dir_ / "ToVaN.rst");
+    left.insert(left.begin() + 1, "ToVaN.rst");
+  }
+  DeleteFiles(Path("Tovan.Rst"));
+  EXPECT_EQ(left, Names());
+
+  DeleteFiles(Path("KEEP.TXT"));
+  left.erase(std::find(left.begin(), left.end(), "keep.txt"));
+  EXPECT_EQ(left, Names());
+}
+
+TEST_F(FilesTest, DeleteFilesErrors) {
+  fs::create_directory(dir_ / "5.msg");
+  Write(".hidden.msg", "");
+  Write("tovan.rst", "");
+  MakeReadOnly("tovan.rst");
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { DeleteFiles(Path("5.msg")); })) << "a directory";
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { DeleteFiles(Path(".hidden.msg")); }))
+      << "a hidden file";
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { DeleteFiles(Path("nodir/5.msg")); }))
+      << "missing directory";
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { DeleteFiles(Path("none.rst")); })) << "no match";
+  EXPECT_TRUE(RunErrorIs(kPathFileAccessError, [&] { DeleteFiles(Path("TOVAN.RST")); }))
+      << "read-only file";
+  EXPECT_TRUE(fs::exists(dir_ / "tovan.rst"));
+}
+
+}  // namespace
+}  // namespace tovan

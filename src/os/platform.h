@@ -1,0 +1,211 @@
+// What the program needs from the operating system, and nothing more: the
+// clock, files and directories, running a command, and the terminal. One
+// file per platform defines it (platform_posix.cc, platform_windows.cc) and
+// CMake compiles exactly one; no other file includes an OS header. Failures
+// the OS reports come back as RunError with the program's error number
+// (see OsErrorNumber in each platform file). doc/porting.md lists the duties.
+#ifndef TOVAN_OS_PLATFORM_H_
+#define TOVAN_OS_PLATFORM_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/clock_reading.h"
+#include "base/error.h"
+
+namespace tovan {
+
+// ---- Clock --------------------------------------------------------------
+
+// Local date and time, to the hundredth where the system gives it.
+ClockReading ReadClock();
+// A steady count of milliseconds, for pauses.
+int64_t SteadyMilliseconds();
+
+// ---- Files and directories ----------------------------------------------
+
+// The directory separator ("/" on POSIX, "\" on Windows) and the extension of
+// stored messages ("msg" on POSIX, where tossers want lower case; "MSG" on
+// Windows).
+char PathSeparator();
+const char* MessageExtension();
+
+// The path with each component matched without regard to case: an existing
+// entry in another case is the one named. Components that match nothing stay
+// as given (so a new file gets the name the program asked for).
+std::string ResolvePath(const std::string& path);
+
+// True when two bare names in one directory name the same entry: byte for
+// byte on POSIX, without regard to letter case on Windows.
+bool SameEntryName(const std::string& a, const std::string& b);
+
+struct DirEntry {
+  std::string name;     // bare name, as stored
+  bool regular = false; // an ordinary file (not a directory, device, ...)
+  bool other = false;   // there, but no ordinary file: a directory, a device,
+                        // a FIFO, a socket (a link counts as what it names)
+  bool hidden = false;  // hidden from the file lookups ("." names on POSIX)
+};
+// Reads the entries of a directory ("" is the current one) one at a time,
+// in the system's order, without "." and "..". A directory that cannot be
+// read has no entries. Nothing is kept but the entry being read, so a
+// directory of any size costs the same memory.
+class DirectoryReader {
+ public:
+  explicit DirectoryReader(const std::string& directory);
+  ~DirectoryReader();
+  DirectoryReader(const DirectoryReader&) = delete;
+  DirectoryReader& operator=(const DirectoryReader&) = delete;
+
+  // The next entry, written into `entry` (whose storage is reused); false
+  // at the end.
+  bool Next(DirEntry& entry);
+
+ private:
+  void* handle_;  // the platform's open directory, or null
+};
+
+enum class OsOpenMode {
+  kRead,         // existing file, read only
+  kReadWrite,    // read and write, created empty when missing, never cut
+  kCreateNew,    // read and write, created under exactly this name (the
+                 // directory part is matched without regard to case);
+                 // fails when the name exists
+};
+// An open file handle; -1 is none. Refusals throw RunError: 53 missing file,
+// 76 missing directory, 75 refused access (read-only), 70 a file locked by
+// another program, 67 out of handles. Only an ordinary file is opened: a
+// directory, a device, a FIFO or a socket under the name (a link is
+// followed) is refused with 75 and NotRegularFileDetail(path), without
+// waiting for a FIFO's other end.
+int OsOpen(const std::string& path, OsOpenMode mode, Where where = Where::current());
+// Reads up to `size` bytes from the handle's position; 0 at the end.
+size_t OsRead(int handle, char* buffer, size_t size, Where where = Where::current());
+// Reads up to `size` bytes at byte offset `offset` (from 0), leaving the
+// handle's position alone; fewer at the end of the file.
+size_t OsReadAt(int handle, int64_t offset, char* buffer, size_t size,
+                Where where = Where::current());
+// Writes all the bytes at byte offset `offset` (from 0). 61 when the disk is
+// full, 75 for other refusals.
+void OsWriteAt(int handle, int64_t offset, const char* data, size_t size,
+               Where where = Where::current());
+int64_t OsFileSize(int handle, Where where = Where::current());
+// Cuts the file back to `size` bytes.
+void OsTruncate(int handle, int64_t size, Where where = Where::current());
+void OsClose(int handle);
+// Deletes a file; 75 when refused, 53 when missing.
+void OsRemove(const std::string& path, Where where = Where::current());
+// Gives the existing file `from` the further name `to`, failing (false)
+// when `to` exists already; never replaces a file. Other failures throw.
+bool OsLinkNoReplace(const std::string& from, const std::string& to,
+                     Where where = Where::current());
+// A new file in `directory` that has no name yet, open for reading and
+// writing, or -1 where the file system cannot hold such a file (the caller
+// then uses a named temporary file). `directory` is the path as the system
+// spells it (no matching of case; "" is the current directory). A file
+// without a name leaves nothing behind however the program ends. 76 for a
+// missing directory, 61 when the disk is full, 75 when refused.
+int OsCreateUnnamed(const std::string& directory, Where where = Where::current());
+// Gives the file open on `handle` (from OsCreateUnnamed) the name `to`,
+// failing (false) when `to` exists already; never replaces a file.
+bool OsLinkNoReplace(int handle, const std::string& to, Where where = Where::current());
+// Puts the bytes written to the file open on `handle` on the disk, with
+// what is needed to read them back (its size), before it returns: after a
+// power cut the file holds them. Metadata that reading does not need (times)
+// may stay behind. A file system that cannot sync is taken as it is. 61 when
+// the disk turns out to be full, 75 for a write error.
+void OsSyncData(int handle, Where where = Where::current());
+// Puts the entries of the directory (a name just given or taken away) on the
+// disk before it returns. `directory` is the path as the system spells it (no
+// matching of case; "" is the current directory). A file system that cannot
+// sync a directory, or that makes every name durable by itself, is taken as
+// it is. 76 for a missing directory, 75 for a write error.
+void OsSyncDirectory(const std::string& directory, Where where = Where::current());
+// A number unique to this process, for temporary names.
+long OsProcessId();
+// Whether new files can be made in the directory: 76 when it does not
+// exist, 75 when it is no directory or cannot be written.
+void OsCheckWritableDirectory(const std::string& directory, Where where = Where::current());
+
+// ---- Locks --------------------------------------------------------------
+
+// An exclusive lock on the whole file open on `handle`, waiting while
+// another process holds one (flock on POSIX, LockFileEx on Windows), and its
+// release. A lock goes with the process that holds it, however it ends.
+void OsLockFile(int handle, Where where = Where::current());
+void OsUnlockFile(int handle);
+// The lock file of a run, `path`: opened (created when missing) and locked
+// exclusively without waiting. -1 when another process holds the lock. The
+// file locked is always the one the path names: a lock won on a file that
+// its last holder removed meanwhile is given up and the new file taken.
+int OsTryLockRunFile(const std::string& path, Where where = Where::current());
+// Removes the lock file while its lock is still held, then lets it go.
+void OsReleaseRunFile(int handle, const std::string& path);
+
+// ---- Process ------------------------------------------------------------
+
+// The arguments after the program's name, as main received them.
+void SetProgramArguments(int argc, char** argv);
+const std::vector<std::string>& ProgramArguments();
+// The extension of a command file a sysop writes for the interpreter, such
+// as a wrapper that starts the game: "" on POSIX (an executable script),
+// ".bat" on Windows.
+const char* CommandFileExtension();
+// True when the current directory holds a command file of exactly this name
+// that the interpreter can start: an ordinary file with execute permission
+// on POSIX, an ordinary file on Windows (cmd starts a .bat by its name).
+bool CommandFileRunnable(const std::string& name);
+// What running a command came to. `started` is false when the interpreter
+// reports that the command could not be found or executed (POSIX shell
+// status 127 or 126, cmd's 9009), also from inside a command file; any other
+// outcome of the command is not looked at. `status` is that exit status.
+// `firstErrorLine` is the first line the command wrote to standard error
+// (what it writes there is passed on to the program's own standard error
+// once it has finished), without its line end; "" when it wrote none or it
+// could not be kept.
+struct CommandOutcome {
+  bool started = true;
+  int status = 0;
+  std::string firstErrorLine;
+};
+// Runs one command line through the system's command interpreter in the
+// current directory and waits for it. The current directory comes first on
+// the program search path, and "NUL" as a redirection target is the null
+// device. Error 7 when memory is short for starting the interpreter, else
+// error 5 when it cannot be started.
+CommandOutcome OsRunCommand(const std::string& commandLine, Where where = Where::current());
+
+// ---- Terminal -----------------------------------------------------------
+
+bool StdinIsTerminal();
+bool StdoutIsTerminal();
+// Whether standard output can take the 80x25 screen (cursor moves and
+// colours): a terminal that does not say it cannot. On POSIX a terminal
+// whose TERM is "dumb" or unset cannot. Asked once, at start-up; false means
+// plain text, as for a pipe.
+bool StdoutTakesScreen();
+// On a terminal: keys arrive one at a time without echo, until
+// TerminalRestore. Ctrl-C, SIGTERM and the like, and an abort, restore the
+// terminal (and write the text set by SetTerminalRestoreText) before the
+// program dies.
+void TerminalEnterRunMode();
+void TerminalRestore();
+// Bytes written when the terminal is restored after a signal, e.g. the
+// sequences that reset colours and put the cursor below the screen.
+void SetTerminalRestoreText(const std::string& text);
+// Writes all the bytes to standard output.
+void WriteOut(const std::string& bytes);
+// Writes all the bytes to standard error, as they are (no line ends added).
+void WriteErr(const std::string& bytes);
+// True when standard input has something to read within `milliseconds`:
+// a key, data, or its end (a closed or exhausted input counts as ready).
+bool InputReady(int milliseconds);
+// The next byte of standard input, -1 at its end (or when it is closed).
+int ReadInputByte();
+// Drops whatever has been typed ahead on a terminal.
+void DiscardTypeAhead();
+
+}  // namespace tovan
+
+#endif  // TOVAN_OS_PLATFORM_H_

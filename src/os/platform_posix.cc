@@ -1,0 +1,822 @@
+// The platform seam on POSIX systems (Linux): clock, files and directories,
+// the command interpreter (/bin/sh) and the terminal (termios). Kept in the
+// same order as platform.h; OsErrorNumber turns errno into the program's
+// error numbers.
+#include "os/platform.h"
+
+#include <dirent.h>
+#include <limits.h>
+#include <sys/file.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "os/first_line.h"
+#include "os/restore_text.h"
+
+extern char** environ;
+
+namespace tovan {
+
+namespace {
+
+// What an errno means in the program's terms. `missingIsDirectory` selects
+// the meaning of a missing name: a missing file (53) or, when creating, a
+// missing directory (76).
+int OsErrorNumber(int error, bool missingIsDirectory) {
+  switch (error) {
+    case ENOENT:
+      return missingIsDirectory ? kPathNotFound : kFileNotFound;
+    case ENOTDIR:
+    case ELOOP:
+      return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyFiles;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kDiskFull;
+    case ETXTBSY:
+    case EBUSY:
+    case EAGAIN:
+      return kPermissionDenied;
+    case ENOMEM:
+      return kOutOfMemory;
+    default:  // EACCES, EPERM, EROFS, EISDIR, ENAMETOOLONG, EIO, ...
+      return kPathFileAccessError;
+  }
+}
+
+// Letter case as DOS folds it: the ASCII letters only.
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameIgnoringCase(const std::string& a, const char* b) {
+  size_t n = std::strlen(b);
+  if (a.size() != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+bool PathExists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The first entry of `dir` whose name matches `part` without regard to case,
+// in the listing's order; empty when none does.
+std::string FindIgnoringCase(const std::string& dir, const std::string& part) {
+  std::string found;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (struct dirent* e = ::readdir(d)) {
+      if (SameIgnoringCase(part, e->d_name)) {
+        found = e->d_name;
+        break;
+      }
+    }
+    ::closedir(d);
+  }
+  return found;
+}
+
+// False only when no spelling of `part` in `dir` (named `prefix` in paths)
+// exists, which it proves without reading the directory where that is
+// cheaper. A name with k letters has 2^k spellings; in a large directory,
+// such as a netmail directory with thousands of messages, looking each one up
+// costs less than listing every entry (a lookup costs about as much as
+// listing ten entries, and a directory entry takes some 24 bytes of the
+// directory's size). A spelling found, or a lookup that fails for another
+// reason than a missing name, leaves the answer to the listing, so the name
+// a caller gets is always the listing's first match.
+bool SomeSpellingMayExist(const std::string& dir, const std::string& prefix,
+                          const std::string& part) {
+  constexpr int kMaxLetters = 16;
+  constexpr int64_t kEntriesPerLookup = 10;
+  constexpr int64_t kBytesPerEntry = 24;
+  std::vector<size_t> letters;
+  for (size_t i = 0; i < part.size(); ++i) {
+    if (AsciiLower(part[i]) != AsciiUpper(part[i])) letters.push_back(i);
+  }
+  if (letters.size() > kMaxLetters) return true;
+  uint32_t spellings = uint32_t{1} << letters.size();
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return true;
+  int64_t entries = static_cast<int64_t>(st.st_size) / kBytesPerEntry;
+  if (static_cast<int64_t>(spellings - 1) * kEntriesPerLookup > entries) return true;
+  // Each bit of the mask turns one letter into its other case; mask 0, the
+  // name as given, is known to be missing.
+  std::string spelling = part;
+  for (uint32_t mask = 1; mask < spellings; ++mask) {
+    for (size_t bit = 0; bit < letters.size(); ++bit) {
+      char c = part[letters[bit]];
+      char other = AsciiLower(c) == c ? AsciiUpper(c) : AsciiLower(c);
+      spelling[letters[bit]] = (mask >> bit & 1) ? other : c;
+    }
+    struct stat found;
+    if (::lstat((prefix + spelling).c_str(), &found) == 0 || errno != ENOENT) return true;
+  }
+  return false;
+}
+
+std::string ParentOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool DirectoryExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A file whose permission bits allow nobody to write it is what DOS calls a
+// read-only file: it is neither written nor deleted, also when running as
+// root (which the permission bits alone would not stop).
+bool IsReadOnlyFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
+}
+
+}  // namespace
+
+// ---- Clock --------------------------------------------------------------
+
+ClockReading ReadClock() {
+  struct timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  struct tm local;
+  ::localtime_r(&now.tv_sec, &local);
+  ClockReading r;
+  r.year = local.tm_year + 1900;
+  r.month = local.tm_mon + 1;
+  r.day = local.tm_mday;
+  r.hour = local.tm_hour;
+  r.minute = local.tm_min;
+  r.second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second reads as :59
+  r.hundredths = static_cast<int>(now.tv_nsec / 10000000);
+  return r;
+}
+
+int64_t SteadyMilliseconds() {
+  struct timespec now;
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// ---- Files and directories ----------------------------------------------
+
+char PathSeparator() { return '/'; }
+const char* MessageExtension() { return "msg"; }
+
+std::string ResolvePath(const std::string& path) {
+  if (path.empty()) return path;
+  // A path that exists as spelled is what matching each component would
+  // give back unchanged: one look-up instead of one per component.
+  if (PathExists(path)) return path;
+  // The path is built up in one text, each component appended and looked up
+  // in place, so a long path costs time in proportion to its length. Once a
+  // component matches nothing, or the path has grown past what the system
+  // can look up at all, the rest is appended as given.
+  std::string resolved;
+  resolved.reserve(path.size());
+  size_t pos = 0;
+  if (path[0] == '/') {
+    resolved = "/";
+    pos = 1;
+  }
+  bool missing = false;
+  while (pos <= path.size()) {
+    size_t slash = path.find('/', pos);
+    if (slash == std::string::npos) slash = path.size();
+    const size_t prefixLength = resolved.size();
+    resolved.append(path, pos, slash - pos);
+    const size_t partLength = slash - pos;
+    if (resolved.size() >= PATH_MAX) missing = true;
+    bool lookUp = !missing && partLength > 0 &&
+                  !(partLength == 1 && path[pos] == '.') &&
+                  !(partLength == 2 && path[pos] == '.' && path[pos + 1] == '.');
+    if (lookUp && !PathExists(resolved)) {
+      std::string part = path.substr(pos, partLength);
+      std::string prefix = resolved.substr(0, prefixLength);
+      std::string dir = prefix.empty() ? "." : prefix;
+      std::string found;
+      if (SomeSpellingMayExist(dir, prefix, part)) found = FindIgnoringCase(dir, part);
+      if (found.empty()) {
+        missing = true;
+      } else {
+        resolved.replace(prefixLength, partLength, found);
+      }
+    }
+    if (slash < path.size()) resolved += '/';
+    pos = slash + 1;
+  }
+  return resolved;
+}
+
+bool SameEntryName(const std::string& a, const std::string& b) { return a == b; }
+
+DirectoryReader::DirectoryReader(const std::string& directory)
+    : handle_(::opendir(directory.empty() ? "." : directory.c_str())) {}
+
+DirectoryReader::~DirectoryReader() {
+  if (handle_ != nullptr) ::closedir(static_cast<DIR*>(handle_));
+}
+
+bool DirectoryReader::Next(DirEntry& entry) {
+  if (handle_ == nullptr) return false;
+  DIR* d = static_cast<DIR*>(handle_);
+  while (struct dirent* e = ::readdir(d)) {
+    const char* name = e->d_name;
+    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+    // The type comes with the entry on the common file systems; only where
+    // it does not (or for a link, which counts as what it points to) is the
+    // entry looked at.
+    bool regular, other;
+    if (e->d_type == DT_REG) {
+      regular = true;
+      other = false;
+    } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+      // A link that leads nowhere is neither.
+      struct stat st;
+      bool there = ::fstatat(::dirfd(d), name, &st, 0) == 0;
+      regular = there && S_ISREG(st.st_mode);
+      other = there && !regular;
+    } else {
+      regular = false;
+      other = true;
+    }
+    entry.name.assign(name);
+    entry.regular = regular;
+    entry.other = other;
+    entry.hidden = name[0] == '.';
+    return true;
+  }
+  return false;
+}
+
+int OsOpen(const std::string& path, OsOpenMode mode, Where where) {
+  // A file created new is made under exactly its name; only the directory
+  // it goes into is matched without regard to case. (Matching a name that is
+  // to be new would cost a search of the directory for nothing.) Every open
+  // is non-blocking, so a FIFO under the name opens at once, to be refused
+  // below, instead of waiting for a writer; on an ordinary file the flag
+  // changes nothing.
+  int flags = O_CLOEXEC | O_NONBLOCK;
+  switch (mode) {
+    case OsOpenMode::kRead:
+      flags |= O_RDONLY;
+      break;
+    case OsOpenMode::kReadWrite:
+      flags |= O_RDWR | O_CREAT;
+      break;
+    case OsOpenMode::kCreateNew:
+      flags |= O_RDWR | O_CREAT | O_EXCL;
+      break;
+  }
+  int fd = -1;
+  std::string resolved = path;
+  if (mode != OsOpenMode::kCreateNew) {
+    // The name as given first: when a file opens under it, every component
+    // exists as spelled and is what matching would have found, so the
+    // look-up of each component is saved. Only a name that does not open
+    // so (another case, missing, refused) is matched and opened again.
+    do {
+      fd = ::open(path.c_str(), flags & ~O_CREAT);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) resolved = ResolvePath(path);
+  } else if (size_t slash = path.find_last_of('/'); slash != std::string::npos) {
+    resolved = ResolvePath(path.substr(0, slash + 1)) + path.substr(slash + 1);
+  }
+  while (fd < 0) {
+    fd = ::open(resolved.c_str(), flags, 0666);
+    if (fd >= 0 || errno != EINTR) break;
+  }
+  if (fd < 0) {
+    int error = errno;
+    // A directory opened for writing (EISDIR), a socket (ENXIO).
+    if (error == EISDIR || error == ENXIO) Fail(kPathFileAccessError, NotRegularFileDetail(path), where);
+    bool dirMissing = error == ENOENT && (mode != OsOpenMode::kRead ||
+                                          !DirectoryExists(ParentOf(resolved)));
+    Fail(OsErrorNumber(error, dirMissing), where);
+  }
+  // Only an ordinary file is one of the league's: a directory, a device
+  // (whose reading might never end) or a FIFO is refused before any read.
+  // A read-only file is not opened for writing, also by root, whom the
+  // permission bits alone would let in.
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    int error = errno;
+    ::close(fd);
+    Fail(OsErrorNumber(error, false), where);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    Fail(kPathFileAccessError, NotRegularFileDetail(path), where);
+  }
+  if (mode != OsOpenMode::kRead && (st.st_mode & 0222) == 0) {
+    ::close(fd);
+    Fail(kPathFileAccessError, where);
+  }
+  return fd;
+}
+
+size_t OsRead(int handle, char* buffer, size_t size, Where where) {
+  for (;;) {
+    ssize_t n = ::read(handle, buffer, size);
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno != EINTR) Fail(OsErrorNumber(errno, false), where);
+  }
+}
+
+size_t OsReadAt(int handle, int64_t offset, char* buffer, size_t size, Where where) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::pread(handle, buffer + done, size - done, static_cast<off_t>(offset) + done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(OsErrorNumber(errno, false), where);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+void OsWriteAt(int handle, int64_t offset, const char* data, size_t size, Where where) {
+  while (size > 0) {
+    ssize_t n = ::pwrite(handle, data, size, static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(OsErrorNumber(errno, false), where);
+    }
+    if (n == 0) Fail(kDiskFull, where);
+    data += n;
+    size -= static_cast<size_t>(n);
+    offset += n;
+  }
+}
+
+int64_t OsFileSize(int handle, Where where) {
+  struct stat st;
+  if (::fstat(handle, &st) != 0) Fail(OsErrorNumber(errno, false), where);
+  return static_cast<int64_t>(st.st_size);
+}
+
+void OsTruncate(int handle, int64_t size, Where where) {
+  while (::ftruncate(handle, static_cast<off_t>(size)) != 0) {
+    if (errno != EINTR) Fail(OsErrorNumber(errno, false), where);
+  }
+}
+
+void OsClose(int handle) {
+  if (handle >= 0) ::close(handle);
+}
+
+void OsRemove(const std::string& path, Where where) {
+  std::string resolved = ResolvePath(path);
+  if (IsReadOnlyFile(resolved)) Fail(kPathFileAccessError, where);
+  if (::unlink(resolved.c_str()) != 0) Fail(OsErrorNumber(errno, false), where);
+}
+
+bool OsLinkNoReplace(const std::string& from, const std::string& to, Where where) {
+  if (::link(from.c_str(), to.c_str()) == 0) return true;
+  int error = errno;
+  if (error == EEXIST) return false;
+  if (error == EPERM || error == EOPNOTSUPP || error == EMLINK) {
+    // A file system without hard links: a rename that refuses to replace
+    // gives the same guarantee (the temporary name is then gone).
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+      return true;
+    error = errno;
+    if (error == EEXIST) return false;
+  }
+  Fail(OsErrorNumber(error, true), where);
+}
+
+int OsCreateUnnamed(const std::string& directory, Where where) {
+  const char* dir = directory.empty() ? "." : directory.c_str();
+  int fd;
+  do {
+    fd = ::open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd >= 0) return fd;
+  // File systems without unnamed files answer EOPNOTSUPP (older kernels
+  // EISDIR or EINVAL).
+  if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return -1;
+  Fail(OsErrorNumber(errno, true), where);
+}
+
+bool OsLinkNoReplace(int handle, const std::string& to, Where where) {
+  // The AT_EMPTY_PATH form links the open file itself, without a path to
+  // look up. Kernels before 6.10 allow it to privileged processes only and
+  // answer others ENOENT; for them the name of the open file under /proc
+  // links it (a missing directory of `to` is ENOENT there too).
+  if (::linkat(handle, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0) return true;
+  int error = errno;
+  if (error == EEXIST) return false;
+  if (error == ENOENT) {
+    std::string self = "/proc/self/fd/" + std::to_string(handle);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return true;
+    error = errno;
+    if (error == EEXIST) return false;
+  }
+  Fail(OsErrorNumber(error, true), where);
+}
+
+namespace {
+
+// The answer of fdatasync or fsync: EINVAL and ENOTSUP come from file systems
+// that have nothing to sync (or cannot), which leaves the file as the system
+// keeps it; anything else is a write that did not reach the disk.
+void CheckSync(int rc, int error, Where where) {
+  if (rc == 0 || error == EINVAL || error == ENOTSUP || error == EROFS) return;
+  Fail(OsErrorNumber(error, false), where);
+}
+
+}  // namespace
+
+void OsSyncData(int handle, Where where) {
+  int rc;
+  do {
+    rc = ::fdatasync(handle);
+  } while (rc != 0 && errno == EINTR);
+  CheckSync(rc, errno, where);
+}
+
+void OsSyncDirectory(const std::string& directory, Where where) {
+  int fd;
+  do {
+    fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) Fail(OsErrorNumber(errno, true), where);
+  int rc;
+  do {
+    rc = ::fsync(fd);
+  } while (rc != 0 && errno == EINTR);
+  int error = errno;
+  ::close(fd);
+  CheckSync(rc, error, where);
+}
+
+long OsProcessId() { return static_cast<long>(::getpid()); }
+
+void OsCheckWritableDirectory(const std::string& directory, Where where) {
+  const char* dir = directory.empty() ? "." : directory.c_str();
+  struct stat st;
+  if (::stat(dir, &st) != 0) {
+    // A name longer than any the system can look up names no directory.
+    Fail(errno == ENAMETOOLONG ? kPathNotFound : OsErrorNumber(errno, true), where);
+  }
+  if (!S_ISDIR(st.st_mode)) Fail(kPathFileAccessError, where);
+  if (::access(dir, W_OK | X_OK) != 0) Fail(kPathFileAccessError, where);
+}
+
+// ---- Locks --------------------------------------------------------------
+
+void OsLockFile(int handle, Where where) {
+  while (::flock(handle, LOCK_EX) != 0) {
+    if (errno != EINTR) Fail(OsErrorNumber(errno, false), where);
+  }
+}
+
+void OsUnlockFile(int handle) { ::flock(handle, LOCK_UN); }
+
+int OsTryLockRunFile(const std::string& path, Where where) {
+  for (;;) {
+    int fd;
+    do {
+      fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) Fail(OsErrorNumber(errno, true), where);
+    int rc;
+    do {
+      rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+      int error = errno;
+      ::close(fd);
+      if (error == EWOULDBLOCK) return -1;
+      Fail(OsErrorNumber(error, false), where);
+    }
+    // The run that held the lock removes the file before it lets the lock
+    // go; a lock won on that removed file would exclude nobody.
+    struct stat held, named;
+    if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+      return fd;
+    ::close(fd);
+  }
+}
+
+void OsReleaseRunFile(int handle, const std::string& path) {
+  if (handle < 0) return;
+  ::unlink(path.c_str());
+  ::close(handle);
+}
+
+// ---- Process ------------------------------------------------------------
+
+namespace {
+std::vector<std::string>& Arguments() {
+  static std::vector<std::string> arguments;
+  return arguments;
+}
+
+struct termios savedTerminal;
+bool terminalSaved = false;
+std::atomic<bool> inRunMode{false};
+}  // namespace
+
+void SetProgramArguments(int argc, char** argv) {
+  Arguments().assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // A reader that goes away (tovan | head) must not kill the run midway
+  // through writing a message; writes to it simply fail.
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
+const std::vector<std::string>& ProgramArguments() { return Arguments(); }
+
+namespace {
+
+// The command line with "NUL" as a redirection target turned into the null
+// device, as the DOS interpreter reads it: >NUL, >>NUL, <NUL, 2>NUL, in any
+// case, with or without blanks after the operator.
+std::string MapNullDevice(const std::string& line) {
+  std::string out;
+  size_t i = 0;
+  while (i < line.size()) {
+    char c = line[i];
+    out += c;
+    ++i;
+    if (c != '>' && c != '<') continue;
+    if (c == '>' && i < line.size() && line[i] == '>') out += line[i++];
+    size_t j = i;
+    while (j < line.size() && line[j] == ' ') ++j;
+    if (j + 3 <= line.size() && SameIgnoringCase(line.substr(j, 3), "nul") &&
+        (j + 3 == line.size() || line[j + 3] == ' ' || line[j + 3] == '|' ||
+         line[j + 3] == '&' || line[j + 3] == ';' || line[j + 3] == '>' || line[j + 3] == '<')) {
+      out += line.substr(i, j - i);
+      out += "/dev/null";
+      i = j + 3;
+    }
+  }
+  return out;
+}
+
+void LeaveRunModeForChild() {
+  if (inRunMode && terminalSaved) ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+}
+void ResumeRunModeAfterChild();
+
+}  // namespace
+
+const char* CommandFileExtension() { return ""; }
+
+bool CommandFileRunnable(const std::string& name) {
+  struct stat st;
+  return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(name.c_str(), X_OK) == 0;
+}
+
+namespace {
+
+// A file without a name for a command's standard error, in TMPDIR or /tmp;
+// -1 where none can be made (the command then writes to the program's own).
+int ErrorCaptureFile() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string directory = tmp && *tmp ? tmp : "/tmp";
+  int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  std::string name = directory + "/.tovan-err-XXXXXX";
+  fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(name.c_str());
+  return fd;
+}
+
+// Passes what the command wrote to standard error on to the program's own,
+// and gives its first line.
+std::string PassOnErrors(int fd) {
+  FirstLine first;
+  char buffer[4096];
+  off_t at = 0;
+  for (;;) {
+    ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    at += n;
+    WriteErr(std::string(buffer, static_cast<size_t>(n)));
+    first.Add(buffer, static_cast<size_t>(n));
+  }
+  return first.Take();
+}
+
+}  // namespace
+
+CommandOutcome OsRunCommand(const std::string& commandLine, Where where) {
+  std::string command = MapNullDevice(commandLine);
+
+  // The current directory first on the search path, as the DOS interpreter
+  // looks in the current directory before the PATH.
+  char cwd[4096];
+  std::string here = ::getcwd(cwd, sizeof cwd) ? cwd : ".";
+  std::vector<std::string> env;
+  bool hadPath = false;
+  for (char** e = environ; e && *e; ++e) {
+    std::string var = *e;
+    if (var.rfind("PATH=", 0) == 0) {
+      var = "PATH=" + here + ":" + var.substr(5);
+      hadPath = true;
+    }
+    env.push_back(var);
+  }
+  if (!hadPath) env.push_back("PATH=" + here + ":/usr/local/bin:/usr/bin:/bin");
+  std::vector<char*> envp;
+  for (auto& var : env) envp.push_back(var.data());
+  envp.push_back(nullptr);
+
+  std::string shell = "/bin/sh", dashC = "-c";
+  char* argv[] = {shell.data(), dashC.data(), command.data(), nullptr};
+
+  posix_spawnattr_t attr;
+  ::posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  ::sigemptyset(&defaults);
+  ::sigaddset(&defaults, SIGPIPE);
+  ::sigaddset(&defaults, SIGINT);
+  ::sigaddset(&defaults, SIGTERM);
+  ::posix_spawnattr_setsigdefault(&attr, &defaults);
+  ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+
+  // The command's standard error goes into a file, read back once it has
+  // finished; its first line says why a wrapper could not start the game.
+  int errors = ErrorCaptureFile();
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  if (errors >= 0) ::posix_spawn_file_actions_adddup2(&actions, errors, STDERR_FILENO);
+
+  LeaveRunModeForChild();
+  pid_t pid;
+  int rc = ::posix_spawn(&pid, shell.c_str(), &actions, &attr, argv, envp.data());
+  ::posix_spawnattr_destroy(&attr);
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    ResumeRunModeAfterChild();
+    if (errors >= 0) ::close(errors);
+    Fail(rc == ENOMEM || rc == EAGAIN ? kOutOfMemory : kIllegalFunctionCall, where);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  ResumeRunModeAfterChild();
+  CommandOutcome outcome;
+  if (errors >= 0) {
+    outcome.firstErrorLine = PassOnErrors(errors);
+    ::close(errors);
+  }
+  // The shell's own words for "not found" (127) and "found but not
+  // executable" (126); every other status is the command's business.
+  if (WIFEXITED(status)) {
+    outcome.status = WEXITSTATUS(status);
+    outcome.started = outcome.status != 127 && outcome.status != 126;
+  }
+  return outcome;
+}
+
+// ---- Terminal -----------------------------------------------------------
+
+namespace {
+
+RestoreText restoreText;  // written by the handlers on the way out
+
+void WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+void ApplyRunMode() {
+  if (!terminalSaved) return;
+  struct termios raw = savedTerminal;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+}
+
+void OnFatalSignal(int sig) {
+  size_t length;
+  const char* text = restoreText.Get(length);
+  WriteAll(STDOUT_FILENO, text, length);
+  if (terminalSaved) ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+void OnStop(int) {
+  size_t length;
+  const char* text = restoreText.Get(length);
+  WriteAll(STDOUT_FILENO, text, length);
+  if (terminalSaved) ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+  ::signal(SIGTSTP, SIG_DFL);
+  ::raise(SIGTSTP);
+}
+
+void OnContinue(int) {
+  if (inRunMode) {
+    ApplyRunMode();
+    ::signal(SIGTSTP, OnStop);
+  }
+}
+
+void ResumeRunModeAfterChild() {
+  if (inRunMode) ApplyRunMode();
+}
+
+}  // namespace
+
+bool StdinIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+bool StdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+bool StdoutTakesScreen() {
+  if (!StdoutIsTerminal()) return false;
+  const char* term = std::getenv("TERM");
+  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+void TerminalEnterRunMode() {
+  if (inRunMode) return;
+  if (StdinIsTerminal() && ::tcgetattr(STDIN_FILENO, &savedTerminal) == 0) terminalSaved = true;
+  inRunMode = true;
+  ApplyRunMode();
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT}) ::signal(sig, OnFatalSignal);
+  ::signal(SIGTSTP, OnStop);
+  ::signal(SIGCONT, OnContinue);
+}
+
+void TerminalRestore() {
+  if (!inRunMode) return;
+  inRunMode = false;
+  if (terminalSaved) ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGTSTP, SIGCONT})
+    ::signal(sig, SIG_DFL);
+}
+
+void SetTerminalRestoreText(const std::string& text) { restoreText.Set(text); }
+
+void WriteOut(const std::string& bytes) { WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
+
+void WriteErr(const std::string& bytes) { WriteAll(STDERR_FILENO, bytes.data(), bytes.size()); }
+
+bool InputReady(int milliseconds) {
+  if (::fcntl(STDIN_FILENO, F_GETFD) < 0) return true;  // closed: its end
+  struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+  int64_t deadline = SteadyMilliseconds() + (milliseconds < 0 ? 0 : milliseconds);
+  for (;;) {
+    int64_t left = deadline - SteadyMilliseconds();
+    int rc = ::poll(&p, 1, left > 0 ? static_cast<int>(left) : 0);
+    if (rc > 0) return true;  // data, its end (POLLHUP), or an error to read
+    if (rc == 0) return false;
+    if (errno != EINTR) return true;
+  }
+}
+
+int ReadInputByte() {
+  unsigned char c;
+  for (;;) {
+    ssize_t n = ::read(STDIN_FILENO, &c, 1);
+    if (n == 1) return c;
+    if (n < 0 && errno == EINTR) continue;
+    return -1;
+  }
+}
+
+void DiscardTypeAhead() {
+  if (StdinIsTerminal()) ::tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
+}  // namespace tovan

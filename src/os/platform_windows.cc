@@ -1,0 +1,1104 @@
+// The platform seam on Windows: clock, files and directories, the command
+// interpreter (%COMSPEC%, cmd.exe) and the console. Kept in the same order as
+// platform.h and platform_posix.cc; OsErrorNumber turns GetLastError into the
+// program's error numbers. Texts cross to the system as UTF-16, converted
+// from and to the OEM code page, the DOS character set of the league's files.
+#include "os/platform.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "os/first_line.h"
+#include "os/restore_text.h"
+
+namespace tovan {
+
+namespace {
+
+// What a GetLastError code means in the program's terms.
+int OsErrorNumber(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+      return kFileNotFound;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return kPathNotFound;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return kTooManyFiles;
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL:
+      return kDiskFull;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return kPermissionDenied;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return kOutOfMemory;
+    default:  // ERROR_ACCESS_DENIED, ERROR_WRITE_PROTECT, ...
+      return kPathFileAccessError;
+  }
+}
+
+// The program's texts are DOS bytes; the system's names are UTF-16. The OEM
+// code page maps every byte, so a name survives the round trip.
+std::wstring Widen(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  int n = ::MultiByteToWideChar(CP_OEMCP, 0, text.data(), static_cast<int>(text.size()),
+                                nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_OEMCP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  return wide;
+}
+
+std::string Narrow(const wchar_t* text, size_t length) {
+  if (length == 0) return std::string();
+  int n = ::WideCharToMultiByte(CP_OEMCP, 0, text, static_cast<int>(length), nullptr, 0,
+                                nullptr, nullptr);
+  std::string narrow(static_cast<size_t>(n), '\0');
+  ::WideCharToMultiByte(CP_OEMCP, 0, text, static_cast<int>(length), narrow.data(), n, nullptr,
+                        nullptr);
+  return narrow;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Letter case as DOS folds it: the ASCII letters only.
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+// The length of the path's root, which names no entry of a directory: "C:"
+// with or without a separator, "\\server\share\", or a leading separator.
+size_t RootLength(const std::string& path) {
+  if (path.size() >= 2 && path[1] == ':') return path.size() > 2 && IsSeparator(path[2]) ? 3 : 2;
+  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+    size_t server = path.find_first_of("\\/", 2);
+    if (server == std::string::npos) return path.size();
+    size_t share = path.find_first_of("\\/", server + 1);
+    return share == std::string::npos ? path.size() : share + 1;
+  }
+  return !path.empty() && IsSeparator(path[0]) ? 1 : 0;
+}
+
+// A file whose read-only attribute is set is neither written nor deleted.
+// The system refuses both itself; the check is made here as well because
+// Wine, run as root, does not.
+bool IsReadOnlyFile(const std::string& path) {
+  DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) ==
+             FILE_ATTRIBUTE_READONLY;
+}
+
+// The program's handles are small numbers into this table, as the POSIX
+// side's are file descriptors.
+std::vector<HANDLE>& HandleTable() {
+  static std::vector<HANDLE> handles;
+  return handles;
+}
+
+int AddHandle(HANDLE h) {
+  std::vector<HANDLE>& table = HandleTable();
+  for (size_t i = 0; i < table.size(); ++i) {
+    if (table[i] == INVALID_HANDLE_VALUE) {
+      table[i] = h;
+      return static_cast<int>(i);
+    }
+  }
+  table.push_back(h);
+  return static_cast<int>(table.size() - 1);
+}
+
+HANDLE HandleOf(int handle) {
+  std::vector<HANDLE>& table = HandleTable();
+  if (handle < 0 || static_cast<size_t>(handle) >= table.size()) return INVALID_HANDLE_VALUE;
+  return table[static_cast<size_t>(handle)];
+}
+
+// Reads and writes at an offset go through an OVERLAPPED offset, which on
+// Windows also moves the handle's file pointer; this puts it back.
+class KeepFilePointer {
+ public:
+  explicit KeepFilePointer(HANDLE h) : handle_(h) {
+    LARGE_INTEGER zero{};
+    kept_ = ::SetFilePointerEx(h, zero, &position_, FILE_CURRENT) != 0;
+  }
+  ~KeepFilePointer() {
+    if (kept_) ::SetFilePointerEx(handle_, position_, nullptr, FILE_BEGIN);
+  }
+  KeepFilePointer(const KeepFilePointer&) = delete;
+  KeepFilePointer& operator=(const KeepFilePointer&) = delete;
+
+ private:
+  HANDLE handle_;
+  LARGE_INTEGER position_{};
+  bool kept_;
+};
+
+OVERLAPPED AtOffset(int64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset) & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+  return at;
+}
+
+struct DirectorySearch {
+  HANDLE find = INVALID_HANDLE_VALUE;
+  WIN32_FIND_DATAW data{};
+  bool pending = false;  // `data` holds an entry not yet handed out
+};
+
+}  // namespace
+
+// ---- Clock --------------------------------------------------------------
+
+ClockReading ReadClock() {
+  SYSTEMTIME local;
+  ::GetLocalTime(&local);
+  ClockReading r;
+  r.year = local.wYear;
+  r.month = local.wMonth;
+  r.day = local.wDay;
+  r.hour = local.wHour;
+  r.minute = local.wMinute;
+  r.second = local.wSecond > 59 ? 59 : local.wSecond;
+  r.hundredths = local.wMilliseconds / 10;
+  return r;
+}
+
+int64_t SteadyMilliseconds() { return static_cast<int64_t>(::GetTickCount64()); }
+
+// ---- Files and directories ----------------------------------------------
+
+char PathSeparator() { return '\\'; }
+const char* MessageExtension() { return "MSG"; }
+
+std::string ResolvePath(const std::string& path) {
+  // The system matches names without regard to case itself; each existing
+  // component is looked up once to learn its stored spelling. The root (a
+  // drive, "\\server\share", a leading separator) stays as given. The path
+  // is built up in one text, each component appended and looked up in place,
+  // so a long path costs time in proportion to its length; once a component
+  // matches nothing, or the path is longer than any the system looks up, the
+  // rest is appended as given.
+  constexpr size_t kLongestPath = 32767;
+  size_t pos = RootLength(path);
+  std::string resolved = path.substr(0, pos);
+  resolved.reserve(path.size());
+  bool missing = false;
+  while (pos <= path.size()) {
+    size_t separator = path.find_first_of("\\/", pos);
+    if (separator == std::string::npos) separator = path.size();
+    const size_t prefixLength = resolved.size();
+    const size_t partLength = separator - pos;
+    resolved.append(path, pos, partLength);
+    if (resolved.size() > kLongestPath) missing = true;
+    std::string_view part(path.data() + pos, partLength);
+    if (!part.empty() && part != "." && part != ".." && !missing &&
+        part.find_first_of("*?") == std::string_view::npos) {
+      WIN32_FIND_DATAW found;
+      HANDLE find = ::FindFirstFileExW(Widen(resolved).c_str(), FindExInfoBasic, &found,
+                                       FindExSearchNameMatch, nullptr, 0);
+      if (find == INVALID_HANDLE_VALUE) {
+        missing = true;
+      } else {
+        resolved.replace(prefixLength, partLength,
+                         Narrow(found.cFileName, std::wcslen(found.cFileName)));
+        ::FindClose(find);
+      }
+    }
+    if (separator < path.size()) resolved += path[separator];
+    pos = separator + 1;
+  }
+  return resolved;
+}
+
+bool SameEntryName(const std::string& a, const std::string& b) { return SameIgnoringCase(a, b); }
+
+DirectoryReader::DirectoryReader(const std::string& directory) : handle_(nullptr) {
+  std::string pattern = directory;
+  if (!pattern.empty() && !IsSeparator(pattern.back())) pattern += '\\';
+  pattern += '*';
+  auto* search = new DirectorySearch;
+  search->find = ::FindFirstFileExW(Widen(pattern).c_str(), FindExInfoBasic, &search->data,
+                                    FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search->find == INVALID_HANDLE_VALUE) {
+    delete search;
+    return;
+  }
+  search->pending = true;
+  handle_ = search;
+}
+
+DirectoryReader::~DirectoryReader() {
+  if (handle_ == nullptr) return;
+  auto* search = static_cast<DirectorySearch*>(handle_);
+  ::FindClose(search->find);
+  delete search;
+}
+
+bool DirectoryReader::Next(DirEntry& entry) {
+  if (handle_ == nullptr) return false;
+  auto* search = static_cast<DirectorySearch*>(handle_);
+  for (;;) {
+    if (!search->pending && !::FindNextFileW(search->find, &search->data)) return false;
+    search->pending = false;
+    const wchar_t* name = search->data.cFileName;
+    if (name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0))) continue;
+    DWORD attributes = search->data.dwFileAttributes;
+    entry.name = Narrow(name, std::wcslen(name));
+    entry.regular = (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+    entry.other = !entry.regular;
+    entry.hidden = (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+    return true;
+  }
+}
+
+int OsOpen(const std::string& path, OsOpenMode mode, Where where) {
+  DWORD access = GENERIC_READ, disposition = OPEN_EXISTING;
+  switch (mode) {
+    case OsOpenMode::kRead:
+      break;
+    case OsOpenMode::kReadWrite:
+      access |= GENERIC_WRITE;
+      disposition = OPEN_ALWAYS;
+      break;
+    case OsOpenMode::kCreateNew:
+      access |= GENERIC_WRITE;
+      disposition = CREATE_NEW;
+      break;
+  }
+  // Deny none: other programs (a tosser, a second run) may read, write and
+  // delete the file while it is open here, as DOS's shared opens allowed.
+  HANDLE h = ::CreateFileW(Widen(path).c_str(), access,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD error = ::GetLastError();
+    // A directory is refused by CreateFileW as access denied.
+    DWORD attributes = error == ERROR_ACCESS_DENIED ? ::GetFileAttributesW(Widen(path).c_str())
+                                                    : INVALID_FILE_ATTRIBUTES;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      Fail(kPathFileAccessError, NotRegularFileDetail(path), where);
+    Fail(OsErrorNumber(error), where);
+  }
+  // A device (NUL, CON, COM1) answers to any name in any directory, and a
+  // pipe is no file either: neither is one of the league's.
+  if (::GetFileType(h) != FILE_TYPE_DISK) {
+    ::CloseHandle(h);
+    Fail(kPathFileAccessError, NotRegularFileDetail(path), where);
+  }
+  if (mode != OsOpenMode::kRead && IsReadOnlyFile(path)) {
+    ::CloseHandle(h);
+    Fail(kPathFileAccessError, where);
+  }
+  return AddHandle(h);
+}
+
+size_t OsRead(int handle, char* buffer, size_t size, Where where) {
+  DWORD n = 0;
+  DWORD ask = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+  if (!::ReadFile(HandleOf(handle), buffer, ask, &n, nullptr)) {
+    DWORD error = ::GetLastError();
+    if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
+    Fail(OsErrorNumber(error), where);
+  }
+  return n;
+}
+
+size_t OsReadAt(int handle, int64_t offset, char* buffer, size_t size, Where where) {
+  HANDLE h = HandleOf(handle);
+  KeepFilePointer keep(h);
+  size_t done = 0;
+  while (done < size) {
+    OVERLAPPED at = AtOffset(offset + static_cast<int64_t>(done));
+    size_t left = size - done;
+    DWORD ask = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+    DWORD n = 0;
+    if (!::ReadFile(h, buffer + done, ask, &n, &at)) {
+      DWORD error = ::GetLastError();
+      if (error == ERROR_HANDLE_EOF) break;
+      Fail(OsErrorNumber(error), where);
+    }
+    if (n == 0) break;
+    done += n;
+  }
+  return done;
+}
+
+void OsWriteAt(int handle, int64_t offset, const char* data, size_t size, Where where) {
+  HANDLE h = HandleOf(handle);
+  KeepFilePointer keep(h);
+  while (size > 0) {
+    OVERLAPPED at = AtOffset(offset);
+    DWORD ask = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    DWORD n = 0;
+    if (!::WriteFile(h, data, ask, &n, &at)) Fail(OsErrorNumber(::GetLastError()), where);
+    if (n == 0) Fail(kDiskFull, where);
+    data += n;
+    size -= n;
+    offset += n;
+  }
+}
+
+int64_t OsFileSize(int handle, Where where) {
+  LARGE_INTEGER size;
+  if (!::GetFileSizeEx(HandleOf(handle), &size)) Fail(OsErrorNumber(::GetLastError()), where);
+  return static_cast<int64_t>(size.QuadPart);
+}
+
+void OsTruncate(int handle, int64_t size, Where where) {
+  // Set through the file's information, which leaves the file pointer alone.
+  FILE_END_OF_FILE_INFO end;
+  end.EndOfFile.QuadPart = size;
+  if (!::SetFileInformationByHandle(HandleOf(handle), FileEndOfFileInfo, &end, sizeof end))
+    Fail(OsErrorNumber(::GetLastError()), where);
+}
+
+void OsClose(int handle) {
+  HANDLE h = HandleOf(handle);
+  if (h == INVALID_HANDLE_VALUE) return;
+  ::CloseHandle(h);
+  HandleTable()[static_cast<size_t>(handle)] = INVALID_HANDLE_VALUE;
+}
+
+void OsRemove(const std::string& path, Where where) {
+  if (IsReadOnlyFile(path)) Fail(kPathFileAccessError, where);
+  if (!::DeleteFileW(Widen(path).c_str())) Fail(OsErrorNumber(::GetLastError()), where);
+}
+
+bool OsLinkNoReplace(const std::string& from, const std::string& to, Where where) {
+  std::wstring source = Widen(from), target = Widen(to);
+  if (::CreateHardLinkW(target.c_str(), source.c_str(), nullptr)) return true;
+  DWORD error = ::GetLastError();
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
+  if (error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED ||
+      error == ERROR_ACCESS_DENIED || error == ERROR_TOO_MANY_LINKS) {
+    // FAT and many shares have no hard links: a move that refuses to replace
+    // gives the same guarantee (the temporary name is then gone).
+    if (::MoveFileExW(source.c_str(), target.c_str(), 0)) return true;
+    error = ::GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
+  }
+  Fail(OsErrorNumber(error), where);
+}
+
+// Windows has no file without a name in a directory; the writer then uses a
+// named temporary file, which it removes on every way out.
+int OsCreateUnnamed(const std::string&, Where) { return -1; }
+
+// Never called: OsCreateUnnamed makes no file without a name here.
+bool OsLinkNoReplace(int, const std::string&, Where where) { Fail(kIllegalFunctionCall, where); }
+
+namespace {
+
+// The answer of FlushFileBuffers: a handle or file system that has nothing
+// to flush (or cannot) leaves the file as the system keeps it; anything else
+// is a write that did not reach the disk.
+void CheckSync(BOOL flushed, DWORD error, Where where) {
+  if (flushed || error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED) return;
+  Fail(OsErrorNumber(error), where);
+}
+
+}  // namespace
+
+void OsSyncData(int handle, Where where) {
+  BOOL flushed = ::FlushFileBuffers(HandleOf(handle));
+  CheckSync(flushed, flushed ? ERROR_SUCCESS : ::GetLastError(), where);
+}
+
+void OsSyncDirectory(const std::string& directory, Where where) {
+  // Windows offers no portable way to flush a directory: NTFS keeps its
+  // names in its journal, which makes a name durable by itself, and FAT and
+  // shares cannot be asked. The directory is opened (a missing one is 76,
+  // as on POSIX) and a flush is tried; a refusal, which is the usual answer
+  // for a directory, is taken as the system's "nothing to do".
+  HANDLE h = ::CreateFileW(Widen(directory.empty() ? "." : directory).c_str(),
+                           GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) Fail(kPathNotFound, where);
+    return;  // not to be opened for writing (rights, a share): nothing to flush
+  }
+  ::FlushFileBuffers(h);
+  ::CloseHandle(h);
+}
+
+long OsProcessId() { return static_cast<long>(::GetCurrentProcessId()); }
+
+void OsCheckWritableDirectory(const std::string& directory, Where where) {
+  std::string dir = directory.empty() ? "." : directory;
+  DWORD attributes = ::GetFileAttributesW(Widen(dir).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = ::GetLastError();
+    Fail(error == ERROR_FILE_NOT_FOUND ? kPathNotFound : OsErrorNumber(error), where);
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) Fail(kPathFileAccessError, where);
+  // The directory's own read-only attribute says nothing about its files on
+  // Windows: a file is made in it, and gone again when its handle closes.
+  if (!IsSeparator(dir.back())) dir += '\\';
+  dir += ".tovan-" + std::to_string(::GetCurrentProcessId()) + "-check.tmp";
+  HANDLE h = ::CreateFileW(Widen(dir).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                           CREATE_NEW,
+                           FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN |
+                               FILE_FLAG_DELETE_ON_CLOSE,
+                           nullptr);
+  if (h == INVALID_HANDLE_VALUE) Fail(kPathFileAccessError, where);
+  ::CloseHandle(h);
+}
+
+// ---- Locks --------------------------------------------------------------
+
+void OsLockFile(int handle, Where where) {
+  OVERLAPPED whole{};
+  if (!::LockFileEx(HandleOf(handle), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
+    Fail(OsErrorNumber(::GetLastError()), where);
+}
+
+void OsUnlockFile(int handle) {
+  OVERLAPPED whole{};
+  ::UnlockFileEx(HandleOf(handle), 0, MAXDWORD, MAXDWORD, &whole);
+}
+
+int OsTryLockRunFile(const std::string& path, Where where) {
+  const std::wstring name = Widen(path);
+  // A lock file its last holder has just removed refuses every open until
+  // that holder's handle is closed (a moment later): the open is tried again.
+  for (int attempt = 0;; ++attempt) {
+    HANDLE h = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      DWORD error = ::GetLastError();
+      if (error == ERROR_ACCESS_DENIED && attempt < 100) {
+        ::Sleep(10);
+        continue;
+      }
+      Fail(OsErrorNumber(error), where);
+    }
+    OVERLAPPED whole{};
+    if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                      MAXDWORD, &whole)) {
+      DWORD error = ::GetLastError();
+      ::CloseHandle(h);
+      if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return -1;
+      Fail(OsErrorNumber(error), where);
+    }
+    FILE_STANDARD_INFO info{};
+    if (::GetFileInformationByHandleEx(h, FileStandardInfo, &info, sizeof info) &&
+        info.DeletePending) {
+      ::CloseHandle(h);
+      continue;
+    }
+    return AddHandle(h);
+  }
+}
+
+void OsReleaseRunFile(int handle, const std::string& path) {
+  if (handle < 0) return;
+  ::DeleteFileW(Widen(path).c_str());
+  OsClose(handle);
+}
+
+// ---- Process ------------------------------------------------------------
+
+namespace {
+std::vector<std::string>& Arguments() {
+  static std::vector<std::string> arguments;
+  return arguments;
+}
+
+// The console as the run found it, restored on every way out.
+struct ConsoleModes {
+  DWORD input = 0, output = 0;
+  bool inputSaved = false, outputSaved = false;
+};
+ConsoleModes savedModes;
+std::atomic<bool> inRunMode{false};
+std::atomic<bool> virtualTerminal{false};  // the console takes VT sequences
+}  // namespace
+
+void SetProgramArguments(int argc, char** argv) {
+  // The process's own arguments are read again as UTF-16: the C runtime's
+  // narrow ones have lost what the ANSI code page cannot hold. Arguments set
+  // by a test are taken as given.
+  if (argv == __argv) {
+    int count = 0;
+    if (LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
+      Arguments().clear();
+      for (int i = 1; i < count; ++i) Arguments().push_back(Narrow(wide[i], std::wcslen(wide[i])));
+      ::LocalFree(wide);
+      return;
+    }
+  }
+  Arguments().assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+const std::vector<std::string>& ProgramArguments() { return Arguments(); }
+
+namespace {
+
+// The sysop's PATHEXT (the extensions cmd tries, in order) with .BAT and
+// .CMD first, then .COM and .EXE, then the rest as it was.
+std::wstring WrapperFirstPathExt(const std::wstring& given) {
+  static const wchar_t* const kFirst[] = {L".BAT", L".CMD", L".COM", L".EXE"};
+  std::wstring pathExt = L".BAT;.CMD;.COM;.EXE";
+  size_t pos = 0;
+  while (pos <= given.size()) {
+    size_t end = given.find(L';', pos);
+    if (end == std::wstring::npos) end = given.size();
+    std::wstring ext = given.substr(pos, end - pos);
+    bool known = false;
+    for (const wchar_t* first : kFirst)
+      known = known || ::CompareStringOrdinal(ext.c_str(), -1, first, -1, TRUE) == CSTR_EQUAL;
+    if (!ext.empty() && !known) pathExt += L";" + ext;
+    pos = end + 1;
+  }
+  return pathExt;
+}
+
+// The environment block for the child: this one, with PATHEXT putting .BAT
+// and .CMD first, so that the sysop's mok.bat beside the game (which starts
+// the DOS game in an emulator) is found before MOK.EXE, as the game directory
+// comes first on the search path on POSIX. The block stays sorted by name,
+// as Windows wants it.
+std::wstring ChildEnvironment() {
+  std::vector<std::wstring> variables;
+  if (LPWCH env = ::GetEnvironmentStringsW()) {
+    for (LPWCH e = env; *e != 0; e += std::wcslen(e) + 1) variables.emplace_back(e);
+    ::FreeEnvironmentStringsW(env);
+  }
+  const std::wstring kName = L"PATHEXT";
+  // Names compare without regard to case; "=C:"-style entries sort first.
+  auto nameOrder = [&](const std::wstring& variable) {
+    size_t equals = variable.find(L'=', 1);
+    std::wstring name = variable.substr(0, equals);
+    return ::CompareStringOrdinal(name.c_str(), -1, kName.c_str(), -1, TRUE);
+  };
+  std::wstring given;
+  size_t at = variables.size();
+  for (size_t i = 0; i < variables.size(); ++i) {
+    int order = nameOrder(variables[i]);
+    if (order == CSTR_EQUAL) {
+      given = variables[i].substr(kName.size() + 1);
+      variables.erase(variables.begin() + static_cast<std::ptrdiff_t>(i));
+      at = i;
+      break;
+    }
+    if (order == CSTR_GREATER_THAN && at == variables.size()) at = i;
+  }
+  variables.insert(variables.begin() + static_cast<std::ptrdiff_t>(at),
+                   kName + L"=" + WrapperFirstPathExt(given));
+  std::wstring block;
+  for (const std::wstring& variable : variables) {
+    block += variable;
+    block += L'\0';
+  }
+  block += L'\0';
+  return block;
+}
+
+std::wstring CommandInterpreter() {
+  wchar_t buffer[MAX_PATH];
+  DWORD n = ::GetEnvironmentVariableW(L"COMSPEC", buffer, MAX_PATH);
+  if (n > 0 && n < MAX_PATH) return buffer;
+  n = ::GetSystemDirectoryW(buffer, MAX_PATH);
+  if (n > 0 && n < MAX_PATH) return std::wstring(buffer) + L"\\cmd.exe";
+  return L"cmd.exe";
+}
+
+// The exit code cmd gives a command it cannot find or start.
+constexpr DWORD kCommandNotRun = 9009;
+
+void LeaveRunModeForChild();
+void ResumeRunModeAfterChild();
+
+}  // namespace
+
+const char* CommandFileExtension() { return ".bat"; }
+
+bool CommandFileRunnable(const std::string& name) {
+  DWORD attributes = ::GetFileAttributesW(Widen(name).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+namespace {
+
+// An inheritable copy of one of the program's standard handles for the
+// child, or the handle itself where there is none to copy.
+HANDLE InheritableCopy(DWORD which) {
+  HANDLE h = ::GetStdHandle(which), copy = nullptr;
+  if (h == nullptr || h == INVALID_HANDLE_VALUE ||
+      !::DuplicateHandle(::GetCurrentProcess(), h, ::GetCurrentProcess(), &copy, 0, TRUE,
+                         DUPLICATE_SAME_ACCESS))
+    return nullptr;
+  return copy;
+}
+
+// A temporary file for a command's standard error, removed when closed;
+// INVALID_HANDLE_VALUE where none can be made (the command then writes to
+// the program's own).
+HANDLE ErrorCaptureFile() {
+  wchar_t directory[MAX_PATH + 1], name[MAX_PATH + 1];
+  DWORD n = ::GetTempPathW(MAX_PATH + 1, directory);
+  if (n == 0 || n > MAX_PATH || ::GetTempFileNameW(directory, L"tvn", 0, name) == 0)
+    return INVALID_HANDLE_VALUE;
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE h = ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                           nullptr);
+  if (h == INVALID_HANDLE_VALUE) ::DeleteFileW(name);
+  return h;
+}
+
+void WriteAllFile(HANDLE h, const char* data, size_t size);
+
+// Passes what the command wrote to standard error on to the program's own,
+// as it is, and gives its first line.
+std::string PassOnErrors(HANDLE h) {
+  FirstLine first;
+  char buffer[4096];
+  LARGE_INTEGER start{};
+  ::SetFilePointerEx(h, start, nullptr, FILE_BEGIN);
+  DWORD n = 0;
+  while (::ReadFile(h, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+    WriteAllFile(::GetStdHandle(STD_ERROR_HANDLE), buffer, n);
+    first.Add(buffer, static_cast<size_t>(n));
+  }
+  return first.Take();
+}
+
+}  // namespace
+
+CommandOutcome OsRunCommand(const std::string& commandLine, Where where) {
+  std::wstring interpreter = CommandInterpreter();
+  // cmd takes the rest of its command line after /C as the command, "NUL"
+  // included; the current directory is searched before the PATH.
+  std::wstring line = L"\"" + interpreter + L"\" /C " + Widen(commandLine);
+  std::wstring environment = ChildEnvironment();
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  // The command's standard error goes into a file, read back once it has
+  // finished; its first line says why a wrapper could not start the game.
+  HANDLE errors = ErrorCaptureFile();
+  HANDLE input = nullptr, output = nullptr;
+  if (errors != INVALID_HANDLE_VALUE) {
+    input = InheritableCopy(STD_INPUT_HANDLE);
+    output = InheritableCopy(STD_OUTPUT_HANDLE);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = output;
+    startup.hStdError = errors;
+  }
+  auto closeHandles = [&] {
+    for (HANDLE h : {input, output})
+      if (h != nullptr) ::CloseHandle(h);
+  };
+  PROCESS_INFORMATION process{};
+  LeaveRunModeForChild();
+  if (!::CreateProcessW(interpreter.c_str(), line.data(), nullptr, nullptr, TRUE,
+                        CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup,
+                        &process)) {
+    DWORD error = ::GetLastError();
+    ResumeRunModeAfterChild();
+    closeHandles();
+    if (errors != INVALID_HANDLE_VALUE) ::CloseHandle(errors);
+    Fail(error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY ? kOutOfMemory
+                                                                        : kIllegalFunctionCall,
+         where);
+  }
+  closeHandles();
+  ::WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD exitCode = 0;
+  ::GetExitCodeProcess(process.hProcess, &exitCode);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  ResumeRunModeAfterChild();
+  CommandOutcome outcome;
+  if (errors != INVALID_HANDLE_VALUE) {
+    outcome.firstErrorLine = PassOnErrors(errors);
+    ::CloseHandle(errors);
+  }
+  // cmd's own word for a command it could not find or start (9009); every
+  // other exit code is the command's business.
+  outcome.status = static_cast<int>(exitCode);
+  outcome.started = exitCode != kCommandNotRun;
+  return outcome;
+}
+
+// ---- Terminal -----------------------------------------------------------
+
+namespace {
+
+RestoreText restoreText;  // written by the handlers on the way out
+
+HANDLE StdIn() { return ::GetStdHandle(STD_INPUT_HANDLE); }
+HANDLE StdOut() { return ::GetStdHandle(STD_OUTPUT_HANDLE); }
+
+// A console answers GetConsoleMode; NUL, which GetFileType calls a character
+// device too, does not.
+bool IsConsole(HANDLE h) {
+  DWORD mode;
+  return h != nullptr && h != INVALID_HANDLE_VALUE && ::GetConsoleMode(h, &mode) != 0;
+}
+
+void WriteAllFile(HANDLE h, const char* data, size_t size) {
+  while (size > 0) {
+    DWORD ask = size > 0x10000 ? 0x10000 : static_cast<DWORD>(size);
+    DWORD n = 0;
+    if (!::WriteFile(h, data, ask, &n, nullptr) || n == 0) return;
+    data += n;
+    size -= n;
+  }
+}
+
+// Text for a file or pipe, as Windows programs write it: each line ended by
+// CR LF. `afterCr` carries a CR that ended the last write over to the next.
+void WriteTextFile(HANDLE h, const char* data, size_t size, bool& afterCr) {
+  std::string text;
+  text.reserve(size + size / 16);
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] == '\n' && !afterCr) text += '\r';
+    text += data[i];
+    afterCr = data[i] == '\r';
+  }
+  WriteAllFile(h, text.data(), text.size());
+}
+
+void WriteConsoleText(HANDLE h, const wchar_t* text, size_t length) {
+  while (length > 0) {
+    DWORD ask = length > 0x4000 ? 0x4000 : static_cast<DWORD>(length);
+    DWORD n = 0;
+    if (!::WriteConsoleW(h, text, ask, &n, nullptr) || n == 0) return;
+    text += n;
+    length -= n;
+  }
+}
+
+// The renderer's bytes are UTF-8.
+std::wstring FromUtf8(const char* bytes, size_t size) {
+  if (size == 0) return std::wstring();
+  int n = ::MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(size), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(size), wide.data(), n);
+  return wide;
+}
+
+// Where the console takes no VT sequences (before Windows 10), the few the
+// renderer writes are carried out through the console API: the cursor
+// position (CSI row;col H), the colours (CSI fg;bg m, CSI 0 m) and clearing
+// (CSI 2 J). Everything else is text.
+WORD ConsoleColour(int ansi) {
+  static const int kPcOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // ANSI to PC colour
+  if (ansi >= 30 && ansi <= 37) return static_cast<WORD>(kPcOrder[ansi - 30]);
+  if (ansi >= 90 && ansi <= 97) return static_cast<WORD>(kPcOrder[ansi - 90] | 8);
+  if (ansi >= 40 && ansi <= 47) return static_cast<WORD>(kPcOrder[ansi - 40] << 4);
+  if (ansi >= 100 && ansi <= 107) return static_cast<WORD>((kPcOrder[ansi - 100] | 8) << 4);
+  return 0;
+}
+
+void ApplyControl(HANDLE h, wchar_t final, const std::vector<int>& params) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!::GetConsoleScreenBufferInfo(h, &info)) return;
+  switch (final) {
+    case L'H': {
+      int row = params.size() > 0 && params[0] > 0 ? params[0] : 1;
+      int column = params.size() > 1 && params[1] > 0 ? params[1] : 1;
+      COORD at = {static_cast<SHORT>(column - 1),
+                  static_cast<SHORT>(info.srWindow.Top + row - 1)};
+      ::SetConsoleCursorPosition(h, at);
+      break;
+    }
+    case L'm': {
+      WORD attribute = info.wAttributes;
+      if (params.empty()) attribute = 7;
+      for (int p : params) {
+        if (p == 0) {
+          attribute = 7;
+        } else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) {
+          attribute = static_cast<WORD>((attribute & 0xF0) | ConsoleColour(p));
+        } else if ((p >= 40 && p <= 47) || (p >= 100 && p <= 107)) {
+          attribute = static_cast<WORD>((attribute & 0x0F) | ConsoleColour(p));
+        }
+      }
+      ::SetConsoleTextAttribute(h, attribute);
+      break;
+    }
+    case L'J': {
+      SHORT top = info.srWindow.Top;
+      DWORD cells = static_cast<DWORD>(info.dwSize.X) *
+                    static_cast<DWORD>(info.srWindow.Bottom - top + 1);
+      COORD origin = {0, top};
+      DWORD n;
+      ::FillConsoleOutputCharacterW(h, L' ', cells, origin, &n);
+      ::FillConsoleOutputAttribute(h, info.wAttributes, cells, origin, &n);
+      break;
+    }
+    default:
+      break;  // nothing else is written by the renderer
+  }
+}
+
+void WriteThroughConsoleApi(HANDLE h, const std::wstring& text) {
+  size_t i = 0, textStart = 0;
+  while (i < text.size()) {
+    if (text[i] != L'\x1b' || i + 1 >= text.size() || text[i + 1] != L'[') {
+      ++i;
+      continue;
+    }
+    WriteConsoleText(h, text.data() + textStart, i - textStart);
+    i += 2;
+    std::vector<int> params;
+    int value = -1;
+    while (i < text.size() && ((text[i] >= L'0' && text[i] <= L'9') || text[i] == L';' ||
+                               text[i] == L'?')) {
+      if (text[i] == L';') {
+        params.push_back(value < 0 ? 0 : value);
+        value = -1;
+      } else if (text[i] != L'?') {
+        value = (value < 0 ? 0 : value * 10) + (text[i] - L'0');
+      }
+      ++i;
+    }
+    if (value >= 0) params.push_back(value);
+    if (i < text.size()) ApplyControl(h, text[i++], params);
+    textStart = i;
+  }
+  WriteConsoleText(h, text.data() + textStart, text.size() - textStart);
+}
+
+void WriteToStdout(const char* data, size_t size) {
+  HANDLE out = StdOut();
+  if (!IsConsole(out)) {
+    static bool afterCr = false;
+    WriteTextFile(out, data, size, afterCr);
+    return;
+  }
+  std::wstring text = FromUtf8(data, size);
+  if (inRunMode && !virtualTerminal) {
+    WriteThroughConsoleApi(out, text);
+  } else {
+    WriteConsoleText(out, text.data(), text.size());
+  }
+}
+
+// Whether the console carries out the VT sequences it was asked to take.
+// Some accept the mode and then pass the sequences on as text, counting them
+// as printed characters (Wine's console on a Unix terminal does), which puts
+// their idea of the cursor out of step: there the console API serves. The
+// probe moves the cursor home, as the first draw of the screen does anyway.
+bool CarriesOutSequences(HANDLE out) {
+  const wchar_t home[] = L"\x1b[H";
+  DWORD n;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!::WriteConsoleW(out, home, 3, &n, nullptr) || !::GetConsoleScreenBufferInfo(out, &info))
+    return false;
+  return info.dwCursorPosition.X == 0 && info.dwCursorPosition.Y == info.srWindow.Top;
+}
+
+void RestoreConsoleModes() {
+  if (savedModes.inputSaved) ::SetConsoleMode(StdIn(), savedModes.input);
+  if (savedModes.outputSaved) ::SetConsoleMode(StdOut(), savedModes.output);
+}
+
+void ApplyRunMode() {
+  // Keys one at a time without echo; Ctrl-C still reaches the handler.
+  if (savedModes.inputSaved)
+    ::SetConsoleMode(StdIn(), (savedModes.input & ~static_cast<DWORD>(ENABLE_LINE_INPUT |
+                                                                        ENABLE_ECHO_INPUT)) |
+                                  ENABLE_PROCESSED_INPUT);
+  if (savedModes.outputSaved)
+    ::SetConsoleMode(StdOut(), savedModes.output | ENABLE_PROCESSED_OUTPUT |
+                                   ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}
+
+// Ctrl-C, Ctrl-Break and closing the window end the run as the system's own
+// handler would, with the exit code that says so (Wine's handler would give
+// 0, which a script takes for a run that did its work).
+// What every unplanned way out does first: the restore text, then the
+// console's own modes.
+void RestoreOnTheWayOut() {
+  size_t length;
+  const char* text = restoreText.Get(length);
+  WriteToStdout(text, length);
+  RestoreConsoleModes();
+}
+
+BOOL WINAPI OnConsoleControl(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
+    return FALSE;
+  RestoreOnTheWayOut();
+  ::ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+// A key worth waiting for: a key pressed, not a lone Shift, Ctrl, Alt or a
+// lock key.
+bool IsKeyPress(const INPUT_RECORD& record) {
+  if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) return false;
+  switch (record.Event.KeyEvent.wVirtualKeyCode) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+    case VK_LWIN:
+    case VK_RWIN:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// Drops the console's events up to the first key press; true when one waits.
+bool KeyPressWaiting(HANDLE in) {
+  for (;;) {
+    INPUT_RECORD record;
+    DWORD n = 0;
+    if (!::PeekConsoleInputW(in, &record, 1, &n)) return true;  // broken: ready
+    if (n == 0) return false;
+    if (IsKeyPress(record)) return true;
+    ::ReadConsoleInputW(in, &record, 1, &n);
+  }
+}
+
+// The child runs on the console as the run found it.
+void LeaveRunModeForChild() {
+  if (inRunMode) RestoreConsoleModes();
+}
+
+void ResumeRunModeAfterChild() {
+  if (inRunMode) ApplyRunMode();
+}
+
+// An abort (a fault of the program) restores the console too; the C
+// runtime then ends the program as it would have.
+void OnAbort(int) { RestoreOnTheWayOut(); }
+
+}  // namespace
+
+bool StdinIsTerminal() { return IsConsole(StdIn()); }
+bool StdoutIsTerminal() { return IsConsole(StdOut()); }
+
+// A console takes the screen by its modes alone; TERM means nothing to it.
+bool StdoutTakesScreen() { return StdoutIsTerminal(); }
+
+void TerminalEnterRunMode() {
+  if (inRunMode) return;
+  savedModes.inputSaved = ::GetConsoleMode(StdIn(), &savedModes.input) != 0;
+  savedModes.outputSaved = ::GetConsoleMode(StdOut(), &savedModes.output) != 0;
+  inRunMode = true;
+  ApplyRunMode();
+  // A look at the input buffer, which takes nothing from it: Wine's console
+  // on a Unix terminal leaves the terminal echoing typed keys by itself until
+  // the first time input is looked at, and an echo it does not know of puts
+  // every later row out of place.
+  if (savedModes.inputSaved) {
+    INPUT_RECORD record;
+    DWORD n = 0;
+    ::PeekConsoleInputW(StdIn(), &record, 1, &n);
+  }
+  // Learned once: the probe moves the cursor.
+  DWORD mode;
+  virtualTerminal = savedModes.outputSaved && ::GetConsoleMode(StdOut(), &mode) &&
+                    (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 &&
+                    CarriesOutSequences(StdOut());
+  ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+  std::signal(SIGABRT, OnAbort);
+}
+
+void TerminalRestore() {
+  if (!inRunMode) return;
+  inRunMode = false;
+  RestoreConsoleModes();
+  virtualTerminal = false;
+  ::SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+  std::signal(SIGABRT, SIG_DFL);
+}
+
+void SetTerminalRestoreText(const std::string& text) { restoreText.Set(text); }
+
+void WriteOut(const std::string& bytes) { WriteToStdout(bytes.data(), bytes.size()); }
+
+void WriteErr(const std::string& bytes) {
+  HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+  if (!IsConsole(err)) {
+    static bool afterCr = false;
+    WriteTextFile(err, bytes.data(), bytes.size(), afterCr);
+    return;
+  }
+  std::wstring text = FromUtf8(bytes.data(), bytes.size());
+  WriteConsoleText(err, text.data(), text.size());
+}
+
+bool InputReady(int milliseconds) {
+  HANDLE in = StdIn();
+  if (in == nullptr || in == INVALID_HANDLE_VALUE) return true;  // closed: its end
+  int64_t deadline = SteadyMilliseconds() + (milliseconds < 0 ? 0 : milliseconds);
+  if (IsConsole(in)) {
+    for (;;) {
+      if (KeyPressWaiting(in)) return true;
+      int64_t left = deadline - SteadyMilliseconds();
+      if (left <= 0) return false;
+      ::WaitForSingleObject(in, static_cast<DWORD>(left));
+    }
+  }
+  if (::GetFileType(in) != FILE_TYPE_PIPE) return true;  // a file or NUL: at once
+  // A pipe cannot be waited on: it is looked at until data or its end comes.
+  for (;;) {
+    DWORD available = 0;
+    if (!::PeekNamedPipe(in, nullptr, 0, nullptr, &available, nullptr)) return true;  // closed
+    if (available > 0) return true;
+    int64_t left = deadline - SteadyMilliseconds();
+    if (left <= 0) return false;
+    ::Sleep(left < 10 ? static_cast<DWORD>(left) : 10);
+  }
+}
+
+int ReadInputByte() {
+  HANDLE in = StdIn();
+  if (in == nullptr || in == INVALID_HANDLE_VALUE) return -1;
+  if (IsConsole(in)) {
+    // One key press, as the byte it types: its character where it is one
+    // byte of the DOS character set, else 0 (arrows, function keys).
+    for (;;) {
+      INPUT_RECORD record;
+      DWORD n = 0;
+      if (!::ReadConsoleInputW(in, &record, 1, &n) || n == 0) return -1;
+      if (!IsKeyPress(record)) continue;
+      wchar_t ch = record.Event.KeyEvent.uChar.UnicodeChar;
+      return ch < 0x80 ? static_cast<int>(ch) : 0;
+    }
+  }
+  unsigned char c;
+  DWORD n = 0;
+  if (!::ReadFile(in, &c, 1, &n, nullptr) || n == 0) return -1;
+  return c;
+}
+
+void DiscardTypeAhead() {
+  HANDLE in = StdIn();
+  if (IsConsole(in)) ::FlushConsoleInputBuffer(in);
+}
+
+}  // namespace tovan
