@@ -393,7 +393,7 @@ class WindowsBuildTest(harness.TempDirTest):
         with harness.run_held(games[0], "calls.log") as first:
             code, out = run_plain(games[0], timeout=60)
             self.assertEqual((1, b"Another tovan run is working in this directory; "
-                                 b"nothing was done.\n"), (code, out))
+                                 b"nothing was done.\r\n"), (code, out))
         self.assertEqual(0, first[0], first[1])
         calls = os.path.join(games[0], "calls.log")
         with open(calls, "rb") as f:

@@ -151,6 +151,9 @@ def run_held(cwd, started, timeout=120):
         out = run.communicate(timeout=timeout)[0]
         ended.extend((run.returncode, out))
     finally:
+        # Also when the block failed: the wrapper ends (a Windows wrapper
+        # outlives a killed run and would hold the test's output open).
+        open(os.path.join(cwd, "go"), "w").close()
         if run.poll() is None:
             run.kill()
             run.wait()
