@@ -52,12 +52,53 @@ void ShowJudgement(const BbsJudgement& judgement) {
     PrintLine(" - Failed");
     return;
   }
-  SetColour(10);
-  PrintLine(" - OK");
+  if (judgement.versionChecked) {
+    SetColour(10);
+    PrintLine(" - OK");
+  } else {
+    SetColour(14);
+    PrintLine(" - not checked");
+  }
   SetColour(15);
 }
 
+// "1 BBS", "2 BBSes"; "1 reminder", "2 reminders".
+Text Counted(int count, const Text& one, const Text& many) {
+  return PlainNumberText(count) + " " + (count == 1 ? one : many);
+}
+
+// The verdict lines end in what becomes of the reminder.
+Text WritingWords(bool dryRun) { return dryRun ? "Would write message!" : "Writing Message!"; }
+
+void CountOutcome(ReminderOutcome outcome, AuditTally& tally) {
+  switch (outcome) {
+    case ReminderOutcome::kHeld:
+      ++tally.held;
+      ++tally.reminders;
+      break;
+    case ReminderOutcome::kWritten:
+      ++tally.reminders;
+      break;
+    case ReminderOutcome::kNoAddress:
+      ++tally.withoutAddress;
+      break;
+  }
+}
+
 }  // namespace
+
+Text SummaryLine(const AuditTally& tally, bool dryRun) {
+  Text line = Counted(tally.bbses, "BBS", "BBSes") + ": " + PlainNumberText(tally.passed) +
+              " passed, " + Counted(tally.reminders, "reminder", "reminders") +
+              (dryRun ? " would be written" : " written");
+  if (tally.held > 0) line += " (" + PlainNumberText(tally.held) + " held)";
+  if (tally.withoutAddress > 0)
+    line += ", " + PlainNumberText(tally.withoutAddress) + " without a netmail address";
+  if (tally.alreadyReminded > 0)
+    line += ", " + PlainNumberText(tally.alreadyReminded) + " already reminded today";
+  if (tally.versionsNotChecked) line += "; versions not checked";
+  return line;
+}
 
 Text LeagueLabel(const Text& gameCode) {
   if (gameCode == "MO") return "Mok";
@@ -80,9 +121,10 @@ BbsJudgement JudgeBbsLine(const Text& bbsLine, const Text& referenceVersion, flo
     fields.lastReconText = "01/01/" + RightPart(fields.lastReconText, 4);
   judgement.daysOld =
       static_cast<float>(todaySerial - DateTextToSerialIn(fields.lastReconText, currentYear));
+  judgement.versionChecked = !(judgement.daysOld >= maxAgeDays) && !referenceVersion.empty();
   if (judgement.daysOld >= maxAgeDays)
     judgement.verdict = Verdict::kOldRecon;
-  else if (fields.bbsVersion != referenceVersion)
+  else if (judgement.versionChecked && fields.bbsVersion != referenceVersion)
     judgement.verdict = Verdict::kWrongVersion;
   else
     judgement.verdict = Verdict::kPassed;
@@ -103,6 +145,8 @@ void AuditLeague(const RunSettings& settings) {
   PrintCentered(RepeatChar(76, '-'), 11, 5);
 
   const Text referenceVersion = ReferenceVersion(bbsTable);
+  const Text writing = WritingWords(settings.dryRun);
+  AuditTally tally;
   // The list ends at the first empty entry (or one of blanks), also when
   // lines follow it.
   for (int entry = 1; !EndsBbsList(bbsTable.Entry(entry)); ++entry) {
@@ -125,37 +169,50 @@ void AuditLeague(const RunSettings& settings) {
     BbsJudgement judgement = JudgeBbsLine(bbsLine, referenceVersion, templates.maxAgeDays,
                                           DateTextToSerial(todayText), currentYear);
     ShowJudgement(judgement);
+    ++tally.bbses;
+    if (judgement.verdict == Verdict::kPassed && !judgement.versionChecked)
+      tally.versionsNotChecked = true;
 
     switch (judgement.verdict) {
       case Verdict::kNoRecon:
         SetColour(12);
-        PrintLine("    No Recons Recived. Writing Message!");
-        SendReconMessage(settings, config, leagueLabel, judgement.fields, templates.noReconSection,
-                         templates.noReconSubject, "No Recon's");
+        PrintLine("    No Recons Recived. " + writing);
+        CountOutcome(SendReconMessage(settings, config, leagueLabel, judgement.fields,
+                                      templates.noReconSection, templates.noReconSubject,
+                                      "No Recon's"),
+                     tally);
         break;
       case Verdict::kOldRecon:
         SetColour(12);
         PrintLine("    Old Recon was dectected, Older than" +
                   NumberText(static_cast<float>(templates.maxAgeDays - 1)) + " days.");
-        PrintLine("    Recon out of date. Writing Message!");
-        SendReconMessage(settings, config, leagueLabel, judgement.fields, templates.oldReconSection,
-                         templates.oldReconSubject, "Old Recon");
+        PrintLine("    Recon out of date. " + writing);
+        CountOutcome(SendReconMessage(settings, config, leagueLabel, judgement.fields,
+                                      templates.oldReconSection, templates.oldReconSubject,
+                                      "Old Recon"),
+                     tally);
         break;
       case Verdict::kWrongVersion:
         SetColour(12);
         PrintLine("    Sysop is Running Version " + judgement.fields.bbsVersion);
         PrintLine("    We are running Version " + referenceVersion);
-        PrintLine("    Version Number is Wrong. Writing Message!");
-        SendReconMessage(settings, config, leagueLabel, judgement.fields, templates.versionSection,
-                         templates.versionSubject, "Wrong Version");
+        PrintLine("    Version Number is Wrong. " + writing);
+        CountOutcome(SendReconMessage(settings, config, leagueLabel, judgement.fields,
+                                      templates.versionSection, templates.versionSubject,
+                                      "Wrong Version"),
+                     tally);
         break;
       case Verdict::kPassed:
+        ++tally.passed;
         break;
     }
 
     Pause(1);
     if (CursorRow() > 15) ClearListArea();
   }
+  // Where the next block would have begun: the last line of plain output.
+  SetColour(15, 0);
+  PrintLine(SummaryLine(tally, settings.dryRun));
 }
 
 }  // namespace tovan

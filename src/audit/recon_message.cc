@@ -24,16 +24,17 @@ bool MatchAddressLine(const Text& line, const Text& matchName, AddressOverride& 
   if (IsRemark(line)) return false;
   int firstBar = FindText(line, "|");
   if (firstBar == 0) return false;
-  if (TrimBlanks(LeftPart(line, firstBar - 1)) != TrimBlanks(matchName)) return false;
+  if (TrimBlanksAndTabs(LeftPart(line, firstBar - 1)) != TrimBlanksAndTabs(matchName))
+    return false;
   int secondBar = FindText(firstBar + 1, line, "|");
   if (secondBar == 0) return false;
-  found.toName = MidPart(line, firstBar + 1, secondBar - firstBar - 1);
-  found.recipientAddress = MidPart(line, secondBar + 1);
+  found.toName = TrimBlanksAndTabs(MidPart(line, firstBar + 1, secondBar - firstBar - 1));
+  found.recipientAddress = TrimBlanksAndTabs(MidPart(line, secondBar + 1));
   return true;
 }
 
 bool MatchHoldLine(const Text& line, const Text& recipientAddress) {
-  return !IsRemark(line) && TrimBlanks(line) == TrimBlanks(recipientAddress);
+  return !IsRemark(line) && TrimBlanksAndTabs(line) == TrimBlanksAndTabs(recipientAddress);
 }
 
 bool FindAddressOverride(const Text& matchName, AddressOverride& found) {
@@ -56,15 +57,20 @@ bool IsOnHoldList(const Text& recipientAddress) {
   return held;
 }
 
-void SendReconMessage(const RunSettings& settings, const BbsConfig& config, const Text& leagueLabel,
-                      const BbsFields& bbs, const LineTable& section, const Text& subject,
-                      const Text& reasonText) {
+ReminderOutcome SendReconMessage(const RunSettings& settings, const BbsConfig& config,
+                                 const Text& leagueLabel, const BbsFields& bbs,
+                                 const LineTable& section, const Text& subject,
+                                 const Text& reasonText) {
   Text matchName = bbs.bbsName;
   Text recipientAddress;
+  // The file that gave the address: the node list, or Email.dat over it;
+  // none when neither knows the BBS.
+  Text addressSource;
   NodeEntry node = FindNodeEntry(settings.gameCode, bbs.bbsNumber);
   if (node.found) {
     matchName = node.nameLine;
     recipientAddress = node.addressLine;
+    addressSource = NodeListName(settings.gameCode);
   }
 
   Text messageText = BuildTemplateText(section);
@@ -78,17 +84,23 @@ void SendReconMessage(const RunSettings& settings, const BbsConfig& config, cons
       SetColour(10, 0);
       toName = found.toName;
       recipientAddress = found.recipientAddress;
+      addressSource = kAddressFileName;
     }
   }
 
   // A BBS that neither the node list nor Email.dat gives a usable address
-  // cannot be written to; say so and go on with the next one rather than
-  // end the whole audit on it.
+  // cannot be written to; say so, and what was found instead, and go on
+  // with the next one rather than end the whole audit on it.
   std::optional<NetAddress> destination = ParseNetAddress(recipientAddress);
   if (!destination) {
     SetColour(12);
     PrintLine("    No valid netmail address for BBS " + bbs.bbsNumber + ", no message written!");
-    return;
+    SetColour(7);
+    PrintLine(addressSource.empty()
+                  ? "    BBS " + bbs.bbsNumber + " is not in " + NodeListName(settings.gameCode)
+                  : "    " + addressSource + " gives \"" + recipientAddress + "\" for BBS " +
+                        bbs.bbsNumber + ", which is not zone:net/node");
+    return ReminderOutcome::kNoAddress;
   }
 
   float holdValue = 0;
@@ -110,6 +122,8 @@ void SendReconMessage(const RunSettings& settings, const BbsConfig& config, cons
   message.origin = ParseSystemAddress(config.systemAddress);
   message.attribute = RoundToWhole(holdValue + kReconAttribute);
   message.text = messageText;
+  const ReminderOutcome outcome =
+      holdValue != 0 ? ReminderOutcome::kHeld : ReminderOutcome::kWritten;
 
   // A dry run goes this far, so everything but the writing is tried, and
   // says what it would have sent.
@@ -118,7 +132,7 @@ void SendReconMessage(const RunSettings& settings, const BbsConfig& config, cons
     PrintText("    Message would be written to ");
     SetColour(10);
     PrintLine(toName + " " + recipientAddress);
-    return;
+    return outcome;
   }
 
   WriteNetmailMessage(config.mailDirectory, message);
@@ -129,6 +143,7 @@ void SendReconMessage(const RunSettings& settings, const BbsConfig& config, cons
   PrintLine(toName + " " + recipientAddress);
 
   LogMessageSent(reasonText, toName + " at " + recipientAddress);
+  return outcome;
 }
 
 }  // namespace tovan

@@ -17,7 +17,8 @@ namespace tovan {
 constexpr int kReconAttribute = 385;
 constexpr int kHoldValue = 512;
 
-// What a matching Email.dat line gives: field 2 and field 3, untrimmed.
+// What a matching Email.dat line gives: field 2 and field 3, each trimmed of
+// blanks and tabs.
 struct AddressOverride {
   Text toName;
   Text recipientAddress;
@@ -27,10 +28,11 @@ struct AddressOverride {
 // "name|recipient|address", the address running to the line's end, further
 // "|" included. Passed over (false): remarks (";" in column 1), lines
 // without "|" (empty ones too), lines whose name trimmed differs from
-// `matchName` trimmed, and matching lines without a second "|".
+// `matchName` trimmed, and matching lines without a second "|". Trimming
+// takes blanks and tabs.
 bool MatchAddressLine(const Text& line, const Text& matchName, AddressOverride& found);
-// One line of HOLD.dat: not a remark, and equal after trimming to the
-// address trimmed (so an empty line holds only an empty address).
+// One line of HOLD.dat: not a remark, and equal after trimming blanks and
+// tabs to the address trimmed (so an empty line holds only an empty address).
 bool MatchHoldLine(const Text& line, const Text& recipientAddress);
 
 // The first match in Email.dat, read up to it (53 when it is missing).
@@ -42,11 +44,19 @@ bool IsOnHoldList(const Text& recipientAddress);
 // verdict: its section of the templates, its subject and its reason text for
 // the log. The settings say which game's node list gives the address, which
 // optional files are read, the version signed and whether this is a dry run.
-// A BBS without a valid address gets a line saying so instead, and nothing is
-// written or logged for it.
-void SendReconMessage(const RunSettings& settings, const BbsConfig& config, const Text& leagueLabel,
-                      const BbsFields& bbs, const LineTable& section, const Text& subject,
-                      const Text& reasonText);
+// A BBS without a valid address gets a line saying so instead, with a line
+// under it saying where the address came from, and nothing is written or
+// logged for it. Gives what became of the reminder (in a dry run, what would
+// have).
+enum class ReminderOutcome {
+  kWritten,
+  kHeld,       // written with Hold for pickup
+  kNoAddress,  // no message: no valid netmail address
+};
+ReminderOutcome SendReconMessage(const RunSettings& settings, const BbsConfig& config,
+                                 const Text& leagueLabel, const BbsFields& bbs,
+                                 const LineTable& section, const Text& subject,
+                                 const Text& reasonText);
 
 }  // namespace tovan
 
