@@ -133,8 +133,10 @@ EXAMPLE_BLOCKS = [
           version_line("1.20b", " - Failed"), *wrong_version("1.20b"),
           written("Mok SysOp 2:250/100.5")]),
     (6, [bbs_line(8, "Lost Signal"), recon_line(16, " - Failed"), *OLD,
-         red("    No valid netmail address for BBS 8, no message written!")]),
+         red("    No valid netmail address for BBS 8, no message written!"),
+         [("    BBS 8 is not in MOnodes.dat", 7)]]),
 ]
+EXAMPLE_SUMMARY = "8 BBSes: 2 passed, 5 reminders written (1 held), 1 without a netmail address"
 
 
 class AuditScreensTest(harness.TempDirTest, ScreenChecks):
@@ -167,6 +169,11 @@ class AuditScreensTest(harness.TempDirTest, ScreenChecks):
                 for r in (3, 4, 5):
                     self.assertEqual(header.row_text(r), still.row_text(r))
                 self.assert_blank(still, range(row + len(block), 24))
+        # The last block leaves the cursor on row 12; the summary stands there.
+        last = screens[-1]
+        self.assert_block(last, 6, EXAMPLE_BLOCKS[-1][1])
+        self.assert_row(last, 12, [(EXAMPLE_SUMMARY, 15)])
+        self.assert_blank(last, range(13, 24))
 
     def test_not_coordinator_screens(self):
         cases = [
@@ -205,8 +212,10 @@ class AuditScreensTest(harness.TempDirTest, ScreenChecks):
                     for n in (1, 2, 3):
                         self.assert_row(screen, 3 * n + 3, bbs_line(n, "Board %d" % n))
                     continue
-                # 75 blanks a row: columns 76 to 80 keep the written line's end.
-                self.assert_blank(screen, range(6, 24))
+                # 75 blanks a row: columns 76 to 80 keep the written line's end;
+                # the summary stands where the next block would have begun.
+                self.assert_row(screen, 6, [("4 BBSes: 3 passed, 1 reminder written", 15)])
+                self.assert_blank(screen, range(7, 24))
                 self.assertEqual("1:1/4", screen.row_text(18)[75:])
                 self.assertEqual("-" * 76, screen.row_text(5)[1:77])
 
@@ -226,7 +235,7 @@ class AuditScreensTest(harness.TempDirTest, ScreenChecks):
         self.assertEqual((2, 35), screen.find("Tovan v1.6"))
         self.assert_row(screen, 6, bbs_line(1, "A\u2190]0;PWNED\u2022\u2190[2J"))
         self.assert_row(screen, 8, version_line("\u2190[5m1.0", " - OK"))
-        self.assert_row(screen, 12, written("Joe\u2190[2J\u00a231m 1:1/2\u25cb"))
+        self.assert_row(screen, 12, written("Joe\u2190[2J\u00a231m 1:1/2"))
         # A greeting too long to centre starts in column 1.
         self.assertTrue(screen.row_text(4).startswith("Hello Coord ccc"), screen.text())
 
