@@ -7,7 +7,7 @@ glyphs rather than act on the terminal.
 The example league is watched while it runs: every pause of a second leaves
 the screen still, and each still screen is kept, so the block of every BBS
 is seen as it stood during its pause. Other runs type a key at once, which
-stays waiting and ends every pause."""
+ends the pause it comes in and every later one."""
 import os
 import signal
 import time
