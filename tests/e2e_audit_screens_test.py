@@ -177,23 +177,32 @@ class AuditScreensTest(harness.TempDirTest, ScreenChecks):
 
     def test_not_coordinator_screens(self):
         cases = [
-            # remark, files changed, failing pass
-            ("no coord.key", {"coord.key": None}, 1),
+            # remark, files changed, failing pass, the line saying why
+            ("no coord.key", {"coord.key": None}, 1, "coord.key is missing"),
             ("another address first in the node list",
-             {"MOnodes.dat": crlf("1", "Home", "1:234/6")}, 2),
-            ("no league report", {"bbsinfo.lst": None}, 3),
+             {"MOnodes.dat": crlf("1", "Home", "1:234/6")}, 2,
+             "bbs.cfg line 3 gives 1:234/5, but the first entry of MOnodes.dat gives 1:234/6"),
+            ("no league report", {"bbsinfo.lst": None}, 3,
+             "bbsinfo.lst is missing: the refresh command did not write it"),
         ]
-        for remark, files, failing in cases:
+        for remark, files, failing, why in cases:
             with self.subTest(remark):
                 tmp = os.path.join(self.tmp, str(failing))
                 os.makedirs(tmp)
-                code, screen = run_terminal(league(tmp, [], extra=files), keys=b"x")
+                game = league(tmp, [], extra=files)
+                code, screen = run_terminal(game, keys=b"x")
                 self.assertEqual(1, code)  # a refusal a script can see
                 for n in range(1, failing):
                     self.assert_row(screen, 3 + n, [(PASS % n, 15), ("  -ok", 10)])
                 self.assert_row(screen, 3 + failing, [(PASS % failing, 15)])
                 for i, line in enumerate(REFUSAL):
                     self.assert_row(screen, 4 + failing + i, [(line.rstrip(), 15)])
+                self.assert_row(screen, 7 + failing, [(why, 7)])
+                # Plain output ends with the same lines.
+                code, out = harness.run_plain(game)
+                self.assertEqual(1, code)
+                self.assertEqual([l.rstrip() for l in REFUSAL] + [why],
+                                 out.decode("utf-8").splitlines()[-4:])
 
     def test_list_area_is_cleared_below_row_15_only(self):
         passing = [report_line(n, "Board %d" % n, ago(1), "1.0") for n in (1, 2, 3)]
