@@ -139,6 +139,23 @@ class AuditMessagesTest(harness.TempDirTest):
                           "Mok SysOp at 1:1/5", "Mok SysOp at 2:2/7"],
                          [e[1] for e in entries])
 
+    def test_the_last_game_found_is_the_leagues(self):
+        # MOK.EXE and QZ.EXE side by side: both refresh, and QZ.EXE names the
+        # node list and the names of the reminders.
+        bbs = [report_line(1, "Home", ago(0), "1.0"), report_line(2, "Two", ago(30), "1.0")]
+        game = league(self.tmp, bbs, ["2", "Two", "1:1/2"], {
+            "QZ.EXE": "", "QZ": "#!/bin/sh\nexit 0\n",
+            "QZnodes.dat": crlf("1", "Home", "1:234/5", "2", "Two", "3:3/2")})
+        os.chmod(os.path.join(game, "QZ"), 0o755)
+        code, out = self.run_audit(game)
+        self.assertEqual(0, code, out)
+        self.from_name = "Qz League 7 LC"
+        self.assert_messages(game, [
+            ("2.msg", "Qz SysOp", "Old recon", "3:3/2", 0, (3, 2), NORMAL,
+             "Your recon is old.\r\n" + " \r\n" * 3)])
+        with open(os.path.join(game, "TOVAN.LOG"), "rb") as f:
+            self.assertEqual(["Qz SysOp at 3:3/2"], [e[1] for e in log_entries(f.read())])
+
     def test_the_list_ends_at_the_first_empty_line(self):
         late = report_line(2, "Two", ago(30), "1.0")
         for remark, lines in (("header only", []), ("an empty line first", ["", late])):

@@ -121,6 +121,22 @@ class HoldFileTest(harness.TempDirTest):
         self.assertEqual(screen.fg(6, 2), 10)
         self.assertTrue(os.path.exists(os.path.join(d, "tovan.RST")))
 
+    def test_a_hold_is_compared_to_the_minute(self):
+        # A check that were a day out either way would let a hold of less
+        # than a day go (RESET 1 and the next run would send everything) or
+        # keep one that has just ended.
+        now = datetime.datetime.now()
+        for remark, until, held in (
+                ("ends within the next hour", now + datetime.timedelta(hours=1), True),
+                ("ended a minute ago", now - datetime.timedelta(minutes=1), False)):
+            with self.subTest(remark):
+                d = game_dir(os.path.join(self.tmp, str(held)),
+                             {"TOVAN.rst": " %.10f" % serial(until)})
+                code, out = run_plain(d)
+                self.assertEqual(0 if held else 1, code, out)
+                self.assertEqual(held, b" Reset Flag is still valid" in out)
+                self.assertEqual(held, os.path.exists(os.path.join(d, "TOVAN.rst")))
+
     def test_passed_or_unreadable_hold_is_deleted_and_the_run_goes_on(self):
         for content in [" 1", "not a number", " 45123.5"]:
             with self.subTest(content=content):
