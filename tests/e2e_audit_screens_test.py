@@ -228,6 +228,28 @@ class AuditScreensTest(harness.TempDirTest, ScreenChecks):
                 self.assertEqual("1:1/4", screen.row_text(18)[75:])
                 self.assertEqual("-" * 76, screen.row_text(5)[1:77])
 
+    def test_no_league_version_and_an_address_that_is_none(self):
+        # The first line is a no-recon line: no version to compare with. The
+        # node list gives BBS 2 an address without its node.
+        game = league(self.tmp, [report_line(2, "No Recons Recieved"),
+                                 report_line(1, "Home", ago(0), "1.0")], ["2", "Two", "1:103"])
+        code, screen = run_terminal(game, keys=b"x")
+        self.assertEqual(0, code)
+        summary = ("2 BBSes: 1 passed, 0 reminders written, 1 without a netmail address; "
+                   "versions not checked")
+        self.assert_block(screen, 6, [
+            bbs_line(2, "No Recons Recieved"),
+            red("    No Recons Recived. Writing Message!"),
+            red("    No valid netmail address for BBS 2, no message written!"),
+            [('    MOnodes.dat gives "1:103" for BBS 2, which is not zone:net/node', 7)],
+            bbs_line(1, "Home"), recon_line(0, " - OK"),
+            [("   Version # : ", 9), ("1.0", 15), (" - not checked", 14)],
+        ])
+        # The summary runs on into the next row.
+        self.assertEqual(summary, harness.joined_rows([screen.row_text(13).rstrip(),
+                                                       screen.row_text(14).rstrip()]))
+        self.assertEqual(15, screen.fg(13, 1))
+
     def test_league_text_shows_as_glyphs(self):
         hostile = "\x1b]0;PWNED\x07\x1b[2J"
         bbs = [report_line(1, "A" + hostile, ago(0), "\x1b[5m1.0"),

@@ -106,10 +106,8 @@ class LeagueSlipsTest(harness.TempDirTest):
         with open(os.path.join(game, "TOVAN.LOG"), "rb") as f:
             reasons = [e[2] for e in harness.log_entries(f.read())]
         self.assertEqual(["No Recon's", "Old Recon", "Old Recon"], reasons)
-        # Longer than a row, the line runs on into the next, as on the screen.
-        summary = ("8 BBSes: 4 passed, 3 reminders written (1 held), 1 without a netmail "
-                   "address; versions not checked")
-        self.assertEqual([summary[:80], summary[80:]], lines[-2:])
+        self.assertEqual("8 BBSes: 4 passed, 3 reminders written (1 held), 1 without a netmail "
+                         "address; versions not checked", harness.last_line(out))
 
 
 if __name__ == "__main__":

@@ -327,6 +327,22 @@ def report_line(number, name, date="", version="", filled=False):
                                         else version)
 
 
+def joined_rows(rows):
+    """One printed line from the screen rows (or plain lines) it took: a line
+    longer than 80 columns runs on into the next row."""
+    return "".join(row.ljust(80) for row in rows[:-1]) + rows[-1] if rows else ""
+
+
+def last_line(output):
+    """The line a plain run printed last (the audit's summary), joined from
+    the plain lines it ran on into."""
+    lines = output.decode("utf-8").splitlines()
+    rows = [lines.pop()]
+    while lines and len(lines[-1]) == 80:
+        rows.insert(0, lines.pop())
+    return joined_rows(rows)
+
+
 NOT_COORDINATOR = b" You are not the LC as far as we are showing"
 
 FAILURE_REPORT = re.compile(r"(\S.*) in module (.{8}) at address ([0-9A-F]{4}):([0-9A-F]{4})")
