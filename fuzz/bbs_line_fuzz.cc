@@ -23,7 +23,7 @@ using tovan::Text;
 // trimmed.
 void CheckField(const Text& line, const Text& field, size_t start, size_t width) {
   FuzzCheck(field.size() <= width, "a field is wider than its columns");
-  FuzzCheck(field == TrimBlanksAndTabs(field), "a field kept a blank or a tab at one end");
+  FuzzCheck(field == tovan::TrimBlanksAndTabs(field), "a field kept a blank or a tab at one end");
   Text columns = start - 1 < line.size() ? line.substr(start - 1, width) : Text();
   FuzzCheck(columns.find(field) != Text::npos, "a field is not cut from its columns");
 }

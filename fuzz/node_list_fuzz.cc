@@ -41,8 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               "the entry is not the two lines after the first match");
   }
   const Text word = FirstWordOf(Text(reinterpret_cast<const char*>(data), size));
-  FuzzCheck(word.find(' ') == Text::npos, "a first word holds a blank");
-  FuzzCheck(word == TrimBlanksAndTabs(word), "a first word keeps a tab at an end");
+  FuzzCheck(word.find_first_of(" \t") == Text::npos, "a first word holds a blank or a tab");
   CheckNoChannelOpen("FindNodeEntry");
   return 0;
 }

@@ -21,7 +21,7 @@ void CheckSection(const LineTable& section) {
     const Text& line = section.Entry(entry);
     FuzzCheck(line.empty() || (line.front() != ' ' && line.back() != ' '),
               "a section line kept a blank at one end");
-    FuzzCheck(TrimBlanksAndTabs(line) != "::", "an end line was stored in a section");
+    FuzzCheck(tovan::TrimBlanksAndTabs(line) != "::", "an end line was stored in a section");
   }
   // The text is the entries in order, each with CR LF and an empty one as
   // a space line, up to and including the third empty entry in a row.

@@ -65,7 +65,8 @@ Text NodeListName(const Text& gameCode) { return gameCode + kNodeListSuffix; }
 namespace {
 
 // Where the first word of a node-list line starts and ends: the line is
-// trimmed of blanks and tabs, and the word runs to its first blank. Upper-casing
+// trimmed of blanks and tabs, and the word runs to its first blank or tab,
+// so that a tab behind the number is no part of it. Upper-casing
 // turns no byte into a blank or a blank into another, so the word of the
 // upper-cased line is the upper-cased word of the line: only the word needs
 // upper-casing. Every line of the node list passes here, and its lines are
@@ -81,7 +82,7 @@ WordBounds FirstWordBounds(const Text& nodeListLine) {
   while (last > 0 && IsBlankOrTab(nodeListLine[last - 1])) --last;
   while (word.first < last && IsBlankOrTab(nodeListLine[word.first])) ++word.first;
   word.end = word.first;
-  while (word.end < last && nodeListLine[word.end] != ' ') ++word.end;
+  while (word.end < last && !IsBlankOrTab(nodeListLine[word.end])) ++word.end;
   return word;
 }
 

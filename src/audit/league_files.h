@@ -53,7 +53,8 @@ Text ReferenceVersion(const LineTable& bbsTable);
 Text NodeListName(const Text& gameCode);
 
 // The first word of a node-list line: upper-cased and trimmed of blanks and
-// tabs, the text up to its first blank (the whole line when it holds none).
+// tabs, the text up to its first blank or tab (the whole line when it holds
+// neither).
 Text FirstWordOf(const Text& nodeListLine);
 
 struct NodeEntry {

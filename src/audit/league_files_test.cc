@@ -61,8 +61,8 @@ TEST(LeagueFilesTest, FirstWordOf) {
   } cases[] = {
       {"7 The Pit", "7"}, {"  12  ", "12"},   {"7", "7"},
       {"", ""},           {"abc def", "ABC"},  // upper-cased before the compare
-      {"7\tx y", "7\tX"},                      // a tab inside is no blank
-      {"\t12\t ", "12"},                        // at the ends it is
+      {"7\tx y", "7"},   {"7\t x", "7"},       // a tab ends the word as a blank does
+      {"\t12\t ", "12"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.word, FirstWordOf(c.line)) << c.line;
 }
