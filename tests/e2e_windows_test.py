@@ -159,7 +159,8 @@ class WindowsBuildTest(harness.TempDirTest):
         screen = harness.pc_screen()
         stream = pyte.ByteStream(screen)
         start = time.time()
-        shown = lambda: any("Reason for Error" in row for row in screen.display)
+        # The last line before the pause names the directory.
+        shown = lambda: any("or QZ.EXE in" in row for row in screen.display)
         while not shown() and time.time() - start < 20:
             stream.feed(harness.read_terminal(fd))  # up to the pause under the screen
         self.assertTrue(shown())
@@ -290,19 +291,20 @@ class WindowsBuildTest(harness.TempDirTest):
         self.assertEqual("", win[1].title)
 
     def test_no_color_on_the_console(self):
-        # NO_COLOR reaches the console through the platform file: every cell
-        # in the console's own colours, as on Linux, where no colour
-        # sequence is written at all.
+        # NO_COLOR reaches the console through the platform file: no colour
+        # attribute is set, so Wine's console writes no colour sequence and
+        # every cell keeps the console's own colours. (Without attributes to
+        # tell cells apart, Wine's console skips cells it takes for
+        # unchanged, so its text is not compared cell for cell here.)
         games = twin_leagues(self.tmp)
         win = run_terminal(games[0], nudge=True, timeout=120, env={"NO_COLOR": "1"})
         lin = run_terminal(games[1], nudge=True, timeout=120, binary=LINUX,
                            env={"NO_COLOR": "1"})
         self.assertEqual((0, 0), (win[0], lin[0]), win[1].text())
-        self.assert_same_screen(win[1], lin[1])
-        self.assertIsNone(re.search(rb"\x1b\[[0-9;]*m", lin[1].raw))
-        summary = win[1].find("8 BBSes:")
-        self.assertIsNotNone(summary, win[1].text())
-        self.assertEqual(7, win[1].fg(*summary))
+        self.assert_same_results(games)
+        for screen in (win[1], lin[1]):
+            self.assertIsNone(re.search(rb"\x1b\[[0-9;]*m", screen.raw))
+            self.assertEqual({7}, {screen.fg(r, c) for r in range(1, 26) for c in range(1, 81)})
 
     def test_failure_report(self):
         def no_templates(game):
