@@ -34,9 +34,8 @@ LineTable ReadLeagueReport();
 bool EndsBbsList(const Text& bbsLine);
 
 // The fields of one BBS line, each cut by its columns and trimmed of blanks
-// and tabs: number
-// 1-3, name 5-34, date of the last recon 40-51, version 66-75. Columns past
-// the line's end give empty fields.
+// and tabs: number 1-3, name 5-34, date of the last recon 40-51, version
+// 66-75. Columns past the line's end give empty fields.
 struct BbsFields {
   Text bbsNumber;
   Text bbsName;
