@@ -9,7 +9,9 @@
  *
  * With BENCH_FLOOR_SYNC=1 in the environment it also puts each message on
  * the disk before it logs it, as tovan does: fdatasync of the message, then
- * fsync of the netmail directory (the syncing floor).
+ * fsync of the netmail directory; and each log line is written under an
+ * exclusive lock on the log (flock) and synced (fdatasync), the game's
+ * directory synced once when the log is created (the syncing floor).
  *
  *   cc -O2 -o floor floor.c && (cd LEAGUE && floor)
  */
@@ -22,10 +24,15 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+// The version text of the tovan measured (run-bench passes it).
+#ifndef TOVAN_VERSION_TEXT
+#error "build with -DTOVAN_VERSION_TEXT='\"v...\"' (bench/run-bench does)"
+#endif
 #define MAX_BBS 500
 #define MAX_LINE 1024
 #define MAX_SECTION 200
@@ -289,10 +296,20 @@ static void log_line(const char *recipient, const char *reason) {
   int n = snprintf(line, sizeof line, "%02d-%02d-%04d %02d:%02d:%02d Message sent to %s For:%s\r\n",
                    tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900, tm.tm_hour, tm.tm_min,
                    tm.tm_sec, recipient, reason);
+  static int log_exists = -1;
+  if (log_exists < 0) log_exists = access("TOVAN.LOG", F_OK) == 0;
   int fd = open("TOVAN.LOG", O_WRONLY | O_CREAT | O_APPEND, 0666);
   if (fd < 0) die("TOVAN.LOG");
+  if (sync_messages && flock(fd, LOCK_EX) != 0) die("TOVAN.LOG");
   if (write(fd, line, (size_t)n) != n) die("TOVAN.LOG");
+  if (sync_messages && fdatasync(fd) != 0) die("TOVAN.LOG");
   close(fd);
+  if (sync_messages && !log_exists) {
+    int dir = open(".", O_RDONLY | O_DIRECTORY);
+    if (dir < 0 || fsync(dir) != 0) die(".");
+    close(dir);
+    log_exists = 1;
+  }
 }
 
 /* zone:net/node[.point] into four numbers; 0 when it is no address. */
@@ -358,8 +375,8 @@ int main(void) {
     int attribute = on_hold(address) ? 897 : 385;
     size_t text_size = strlen(sections[which]) + 100;
     char *text = malloc(text_size);
-    snprintf(text, text_size, " \r\nAUTO MESSAGE WRITTEN BY TOVAN Version v1.6 \r\n \r\n%s",
-             sections[which]);
+    snprintf(text, text_size, " \r\nAUTO MESSAGE WRITTEN BY TOVAN Version %s \r\n \r\n%s",
+             TOVAN_VERSION_TEXT, sections[which]);
     write_message(cfg[5], from, to_name, subjects[which], text, dest, orig, attribute);
     free(text);
     char recipient[3 * MAX_LINE];

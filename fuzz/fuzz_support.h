@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "base/error.h"
-#include "base/files.h"
-#include "base/platform.h"
+#include "files/files.h"
+#include "os/platform.h"
 
 namespace tovan {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "audit/league_files.h"
-#include "base/files.h"
+#include "files/files.h"
 #include "fuzz_support.h"
 
 TOVAN_FUZZ_IN_PRIVATE_DIRECTORY()

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/files.h"
+#include "files/files.h"
 #include "fuzz_support.h"
 
 namespace tovan {

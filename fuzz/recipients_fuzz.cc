@@ -9,7 +9,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "audit/recon_message.h"
-#include "base/files.h"
+#include "files/files.h"
 #include "fuzz_support.h"
 
 namespace {

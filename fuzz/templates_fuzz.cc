@@ -7,7 +7,7 @@
 #include <string>
 
 #include "audit/templates.h"
-#include "base/files.h"
+#include "files/files.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -180,9 +180,10 @@ class AuditMessagesTest(harness.TempDirTest):
              "Input past end of file", 0),
             ("empty league report", {"bbsinfo.lst": ""}, "Input past end of file", 0),
             ("no TOVAN.CFG", {"TOVAN.CFG": None}, "File not found", 0),
-            ("unreadable date after a message",
+            # Every line is judged before the first message: none is written.
+            ("unreadable date after a failing BBS",
              {"bbsinfo.lst": report(*good, report_line(3, "Three", "99/99/1997", "1.0"))},
-             "Illegal function call", 1),
+             "Illegal function call", 0),
         ]
         for remark, files, error, kept in cases:
             with self.subTest(remark):

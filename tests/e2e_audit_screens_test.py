@@ -154,7 +154,7 @@ class AuditScreensTest(harness.TempDirTest, ScreenChecks):
         self.assert_row(confirmed, 10, [("LC Status Confermed!", 12)])
 
         header = [s for s in screens if s.find("-We have the information")][0]
-        self.assertEqual((2, 35), header.find("Tovan v1.6"))
+        self.assertEqual((2, 35), header.find(harness.title()))
         self.assert_row(header, 3, [("-We have the information starting to Process-", 15)], 18)
         self.assert_row(header, 4, [("Hello Hollis Brand League Coord for league 42", 13)], 18)
         self.assert_row(header, 5, [("-" * 76, 11)], 2)
@@ -263,7 +263,7 @@ class AuditScreensTest(harness.TempDirTest, ScreenChecks):
         self.assertNotIn(b"PWNED\x07", screen.raw)
         self.assertNotIn(b"\x9b", screen.raw)
         # Nothing cleared the header; the bytes show as their glyphs.
-        self.assertEqual((2, 35), screen.find("Tovan v1.6"))
+        self.assertEqual((2, 35), screen.find(harness.title()))
         self.assert_row(screen, 6, bbs_line(1, "A\u2190]0;PWNED\u2022\u2190[2J"))
         self.assert_row(screen, 8, version_line("\u2190[5m1.0", " - OK"))
         self.assert_row(screen, 12, written("Joe\u2190[2J\u00a231m 1:1/2"))

@@ -45,7 +45,7 @@ class CommandLineTest(harness.TempDirTest):
             (["-h"], 0, b"Usage: tovan", b""),
             (["/?"], 0, b"Usage: tovan", b""),
             (["--HELP"], 0, b"Usage: tovan", b""),
-            (["--version"], 0, b"Tovan v1.6\n", b""),
+            (["--version"], 0, harness.title().encode() + b"\n", b""),
             (["help"], 2, b"", b'tovan: unknown command line "help"; nothing was done\n'),
             (["--dryrun"], 2, b"", b'unknown command line "--dryrun"'),
             (["RESETX"], 2, b"", b'unknown command line "RESETX"'),
@@ -129,15 +129,16 @@ class DryRunTest(harness.TempDirTest):
                          ["    Version Number is Wrong. Would write message!"] * 2,
                          sorted(line for line in lines if line.endswith("Would write message!")))
         self.assertIn("    Putting Message on HOLD", lines)
-        self.assertEqual("8 BBSes: 2 passed, 5 reminders would be written (1 held), "
-                         "1 without a netmail address", harness.last_line(out))
+        summary = ("8 BBSes: 2 passed, 5 reminders would be written (1 held), "
+                   "1 without a netmail address")
+        self.assertEqual(summary, harness.last_line(out, summary))
 
         # The same league for real writes exactly those five.
         code, out = run_plain(path)
         self.assertEqual(0, code, out)
         self.assertEqual(5, len(message_files(path)))
-        self.assertEqual("8 BBSes: 2 passed, 5 reminders written (1 held), "
-                         "1 without a netmail address", harness.last_line(out))
+        summary = "8 BBSes: 2 passed, 5 reminders written (1 held), 1 without a netmail address"
+        self.assertEqual(summary, harness.last_line(out, summary))
 
     def test_dry_run_honours_a_hold_in_force(self):
         path = watched_example(self.tmp)
@@ -196,7 +197,7 @@ class DumbTerminalTest(harness.TempDirTest):
                 self.assertEqual(1, code)
                 self.assertNotIn(b"\x1b", screen.raw)
                 self.assertIn(WRONG_DIRECTORY, screen.raw)
-                self.assertIn(b"Tovan v1.6\r\n", screen.raw)  # lines, not cursor moves
+                self.assertIn(harness.title().encode() + b"\r\n", screen.raw)  # lines, not cursor moves
 
 
 if __name__ == "__main__":

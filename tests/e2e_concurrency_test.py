@@ -4,8 +4,10 @@ reads every message the moment its name appears.
 """
 import multiprocessing
 import os
+import shutil
 import struct
 import subprocess
+import tempfile
 import time
 
 import harness
@@ -189,6 +191,27 @@ class ConcurrentRunsTest(harness.TempDirTest):
         print("two runs of %d reminders in %.1fs beside %d other messages"
               % (expected, elapsed, len(written)))
 
+    def test_writers_appending_to_one_log(self):
+        """Four writers adding lines to one TOVAN.LOG at once, each line
+        under the log's lock: every line of each is there, whole, none
+        written over another (with the end found and written apart, lines
+        were lost)."""
+        tool = harness.test_tool("append_log", "TOVAN_APPEND_LOG")
+        # tmpfs where there is one: syncs cost nothing, so the writers meet
+        # most often.
+        work = "/dev/shm" if os.path.isdir("/dev/shm") else self.tmp
+        directory = tempfile.mkdtemp(dir=work)
+        self.addCleanup(shutil.rmtree, directory, True)
+        count = 2000
+        writers = [subprocess.Popen([tool, str(count), "W%d" % w], cwd=directory)
+                   for w in range(4)]
+        for writer in writers:
+            self.assertEqual(0, writer.wait(timeout=120))
+        with open(os.path.join(directory, "TOVAN.LOG"), "rb") as f:
+            entries = harness.log_entries(f.read())
+        self.assertEqual(sorted("W%d at 1:1/%d" % (w, i) for w in range(4)
+                                for i in range(1, count + 1)),
+                         sorted(entry[1] for entry in entries))
 
 if __name__ == "__main__":
     harness.main()

@@ -1,8 +1,10 @@
 """The order in which a run puts each reminder on the disk, read back with
 strace: the message's bytes are written and synced before the message gets
 its name, the netmail directory is synced after, and only then is the log
-line written, before anything of the next reminder. After a power cut at
-any moment, a message the log calls sent is there, whole.
+line written, in one write under the log's lock, and synced, before anything
+of the next reminder. The log, created by the run, has its name synced once
+before the first message. After a power cut at any moment, a message the
+log calls sent is there, whole, and at most the last one lacks its line.
 
 Run once with files without a name (the usual case on Linux) and once where
 the file system has none, so that the writer uses a named temporary file.
@@ -32,10 +34,11 @@ def strace_works():
 
 def steps(trace, game):
     """The trace as the steps that matter, in order: ("write", file),
-    ("sync", file), ("link", name), ("dirsync", directory), ("log", line
-    text). A file without a name is called "#..." by the system; a named
-    temporary one keeps its hidden name."""
+    ("sync", file), ("link", name), ("dirsync", directory), ("lock", file),
+    ("log", line text), ("unlock", file). A file without a name is called
+    "#..." by the system; a named temporary one keeps its hidden name."""
     netmail = os.path.join(game, "netmail")
+    log = os.path.join(game, "TOVAN.LOG")
     out = []
     for line in trace.splitlines():
         call = CALL.match(line)
@@ -46,9 +49,11 @@ def steps(trace, game):
         path = fd["path"] if fd else ""
         if name in ("pwrite64", "write") and path.startswith(netmail + "/"):
             out.append(("write", path))
-        elif name in ("pwrite64", "write") and path == os.path.join(game, "TOVAN.LOG"):
+        elif name in ("pwrite64", "write") and path == log:
             out.append(("log", args))
-        elif name == "fdatasync" or (name == "fsync" and path != netmail):
+        elif name == "flock" and path == log:
+            out.append(("unlock" if "LOCK_UN" in args else "lock", path))
+        elif name == "fdatasync" or (name == "fsync" and path not in (netmail, game)):
             out.append(("sync", path))
         elif name == "fsync":
             out.append(("dirsync", path))
@@ -63,7 +68,7 @@ class DurabilityOrder(harness.TempDirTest):
         game = harness.game_dir(self.tmp, example=True)
         trace = os.path.join(self.tmp, "trace")
         command = ["strace", "-o", trace, "-y", "-qq", "-s", "200",
-                   "-e", "trace=write,pwrite64,fdatasync,fsync,link,linkat,rename,renameat2"]
+                   "-e", "trace=write,pwrite64,fdatasync,fsync,flock,link,linkat,rename,renameat2"]
         # LeakSanitizer cannot run under a tracer; the other tests look for
         # leaks.
         asan = [os.environ.get("ASAN_OPTIONS", ""), "detect_leaks=0"]
@@ -80,13 +85,18 @@ class DurabilityOrder(harness.TempDirTest):
 
     def check_order(self, preload, temporary_pattern):
         game, trace = self.run_traced(preload)
-        netmail = os.path.join(os.path.realpath(game), "netmail")
+        real = os.path.realpath(game)
+        netmail = os.path.join(real, "netmail")
+        log = os.path.join(real, "TOVAN.LOG")
         messages = sorted(n for n in os.listdir(os.path.join(game, "netmail"))
                           if n.endswith(".msg"))
         self.assertEqual(5, len(messages), messages)
+        # The log is made before the first message, its name synced.
+        self.assertEqual(("dirsync", real), trace[0])
         # Each reminder: its writes, one sync of that file, the link to the
-        # numbered name, one sync of the netmail directory, one log line.
-        i = 0
+        # numbered name, one sync of the netmail directory, then the log
+        # line in one write under the log's lock, synced before the lock goes.
+        i = 1
         for number in range(2, 2 + len(messages)):
             self.assertLess(i, len(trace), "trace ends before message %d" % number)
             kind, temporary = trace[i]
@@ -97,10 +107,12 @@ class DurabilityOrder(harness.TempDirTest):
             self.assertEqual([("sync", temporary),
                               ("link", "netmail/%d.msg" % number),
                               ("dirsync", netmail)], trace[i:i + 3], number)
-            kind, text = trace[i + 3]
-            self.assertEqual("log", kind, trace[i + 3])
+            self.assertEqual(("lock", log), trace[i + 3], number)
+            kind, text = trace[i + 4]
+            self.assertEqual("log", kind, trace[i + 4])
             self.assertIn("Message sent to", text)
-            i += 4
+            self.assertEqual([("sync", log), ("unlock", log)], trace[i + 5:i + 7], number)
+            i += 7
         self.assertEqual([], trace[i:])
 
     def test_unnamed_file_synced_named_directory_synced_then_logged(self):

@@ -8,7 +8,7 @@ import re
 
 import harness
 from harness import ago, joined_rows, report_line, run_plain, run_terminal
-from league_fixture import league
+from league_fixture import league, report
 
 
 def readme_units():
@@ -56,12 +56,15 @@ class FailureReportTest(harness.TempDirTest):
             ("node list cut inside the entry", {"MOnodes.dat": "1\r\nHome\r\n1:234/5\r\n2\r\n"},
              "Input past end of file", "TOVAN   ", "audit/league_files.cc",
              "File: MOnodes.dat, for " + line_of(3)),
+            # Checked before any BBS line is read: no line to name.
             ("netmail directory missing", {"netmail/.keep": None, "bbs.cfg":
              "Coord\r\nHome\r\n1:234/5\r\nx\r\nnomail\r\n7\r\n"}, "Path not found", "FIDO    ",
-             "netmail/message_writer.cc", "Directory: nomail, for " + line_of(3)),
-            ("log file read-only", {"TOVAN.LOG": "", "read-only": "TOVAN.LOG"},
-             "Path/File access error", "TOVAN   ", "audit/activity_log.cc",
-             "File: TOVAN.LOG, for " + line_of(3)),
+             "netmail/message_writer.cc", "Directory: nomail"),
+            # Checked once every BBS line has been judged (so without the line
+            # whose date cannot be read).
+            ("log file read-only", {"TOVAN.LOG": "", "read-only": "TOVAN.LOG",
+                                    "bbsinfo.lst": report(*BBS[:2])},
+             "Path/File access error", "TOVAN   ", "audit/activity_log.cc", "File: TOVAN.LOG"),
             ("a date that cannot be read", {}, "Illegal function call", "TOVAN   ",
              None, line_of(4)),
         ]

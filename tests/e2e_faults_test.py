@@ -152,9 +152,9 @@ class RefusedAccessTest(FaultTest):
             self.assertEqual(log, read(log_path))
 
     def test_read_only_log_and_missing_netmail_directory(self):
-        """A read-only log stops the run after the first message, before its
-        line (75 in TOVAN); a missing netmail directory stops it in FIDO
-        (76) before anything is written or created."""
+        """A read-only log stops the run before the first message (75 in
+        TOVAN); a missing netmail directory stops it in FIDO (76). Nothing is
+        written or created either way."""
         def read_only_log(game):
             with open(os.path.join(game, "TOVAN.LOG"), "wb") as f:
                 f.write(self.EARLIER)
@@ -165,7 +165,7 @@ class RefusedAccessTest(FaultTest):
 
         cases = [  # remark, fault, error, module, files in netmail, log afterwards
             ("read-only log", read_only_log, "Path/File access error", "TOVAN   ",
-             [".gitkeep", "2.msg"], self.EARLIER),
+             [".gitkeep"], self.EARLIER),
             ("netmail directory missing", no_netmail, "Path not found", "FIDO    ",
              None, None),
         ]

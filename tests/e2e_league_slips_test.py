@@ -106,8 +106,9 @@ class LeagueSlipsTest(harness.TempDirTest):
         with open(os.path.join(game, "TOVAN.LOG"), "rb") as f:
             reasons = [e[2] for e in harness.log_entries(f.read())]
         self.assertEqual(["No Recon's", "Old Recon", "Old Recon"], reasons)
-        self.assertEqual("8 BBSes: 4 passed, 3 reminders written (1 held), 1 without a netmail "
-                         "address; versions not checked", harness.last_line(out))
+        summary = ("8 BBSes: 4 passed, 3 reminders written (1 held), 1 without a netmail "
+                   "address; versions not checked")
+        self.assertEqual(summary, harness.last_line(out, summary))
 
 
 if __name__ == "__main__":

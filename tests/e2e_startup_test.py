@@ -48,7 +48,7 @@ class StartupTest(harness.TempDirTest):
         d = game_dir(self.tmp, {"email.dat": ""})
         code, screen = run_terminal(d, keys=b"x")
         self.assertEqual(code, 1)  # a refusal a script can tell from a run
-        self.assertEqual(screen.find("Tovan v1.6"), (2, 35))
+        self.assertEqual(screen.find(harness.title()), (2, 35))
         self.assertEqual(screen.fg(2, 35), 10)
         self.assertEqual(screen.row_text(4).rstrip(), "Useing EMAIL.DAT to send Email")
         for row, line in enumerate(WRONG_DIR, start=5):
@@ -67,7 +67,7 @@ class StartupTest(harness.TempDirTest):
         self.assertEqual(code, 1)
         self.assertNotIn(b"\x1b", out)
         lines = out.decode("utf-8").splitlines()
-        self.assertIn("Tovan v1.6", [l.strip() for l in lines])
+        self.assertIn(harness.title(), [l.strip() for l in lines])
         self.assertIn("Hold.Dat file found Will hold systems listed", lines)
         self.assertEqual([l.rstrip() for l in WRONG_DIR] + [wrong_directory_detail(d)], lines[-4:])
 
@@ -111,7 +111,7 @@ class HoldFileTest(harness.TempDirTest):
         d = game_dir(self.tmp, {"tovan.RST": " %.10f" % serial(until), "MOK.EXE": ""})
         code, screen = run_terminal(d, keys=b"x")
         self.assertEqual(code, 0)
-        self.assertEqual(screen.find("Tovan v1.6"), (2, 35))
+        self.assertEqual(screen.find(harness.title()), (2, 35))
         self.assertEqual(screen.row_text(3).strip(), "")
         self.assertEqual(screen.row_text(4).rstrip(),
                          " Reset Flag is still valid, Please delete tovan.rst if")

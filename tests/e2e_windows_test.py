@@ -7,7 +7,9 @@ on an 80x25 pseudo-terminal read back through pyte and in batch. Each
 scenario runs both programs on twin directories and wants the same screens,
 output, exit codes, messages and log lines (apart from the date and time
 fields and the message names' case). Two tovan.exe runs into one netmail
-directory share it safely.
+directory share it safely; a second run of the day and --resend go by the
+log alike, league files that are directories are refused alike, and a
+second tovan.exe in a directory where one is at work does nothing.
 
 TOVAN_LAUNCHER names the build's wine-run, TOVAN_BINARY tovan.exe and
 TOVAN_LINUX_BINARY the Linux build's tovan; without Wine or the Linux build
@@ -149,7 +151,7 @@ class WindowsBuildTest(harness.TempDirTest):
         self.assert_same_screen(win[1], lin[1], own_rows=(9,))
         self.assertEqual((detail + spelled[0])[:80], win[1].row_text(9).rstrip())
         self.assertEqual(7, win[1].fg(9, 1))
-        self.assertEqual((2, 35), win[1].find("Tovan v1.6"))
+        self.assertEqual((2, 35), win[1].find(harness.title()))
         self.assertEqual(10, win[1].fg(2, 35))
 
     def test_ctrl_c_restores_the_console(self):
@@ -321,6 +323,44 @@ class WindowsBuildTest(harness.TempDirTest):
         self.assertEqual((255, 255), (win[0], lin[0]))
         self.assert_same_screen(win[1], lin[1])
         self.assertTrue(win[1].find("Press any key to return to system"), win[1].text())
+
+    def test_a_second_run_of_the_day_and_resend(self):
+        """The log is read back alike: the second run writes nothing,
+        --resend writes every reminder again."""
+        games = twin_leagues(self.tmp)
+        for args in ([], [], ["--resend"]):
+            code, out = self.assert_same_run(games, args)
+            self.assertEqual(0, code)
+        self.assertIn(b"Already reminded today, no message written!",
+                      self.assert_same_run(games)[1])
+        self.assertEqual(10, len(log_without_moments(games[0]).split(b"\r\n")) - 1)
+        self.assert_same_results(games)
+
+    def test_league_files_that_are_no_ordinary_file(self):
+        for name in ("bbs.cfg", "Email.dat", "TOVAN.LOG"):
+            def directory(game, name=name):
+                if os.path.exists(os.path.join(game, name)):
+                    os.remove(os.path.join(game, name))
+                os.mkdir(os.path.join(game, name))
+            games = twin_leagues(os.path.join(self.tmp, name), directory)
+            code, out = self.assert_same_run(games)
+            self.assertEqual(255, code)
+            self.assertIn(b"File: %s is not a regular file" % name.encode(), out)
+
+    def test_a_second_run_while_the_first_is_in_its_refresh(self):
+        games = twin_leagues(self.tmp)
+        with open(os.path.join(games[0], "mok.bat"), "w", newline="") as f:
+            f.write("@echo off\r\necho mok>>calls.log\r\n:wait\r\n"
+                    "if not exist go goto wait\r\n")
+        with harness.run_held(games[0], "calls.log") as first:
+            code, out = run_plain(games[0], timeout=60)
+            self.assertEqual((1, b"Another tovan run is working in this directory; "
+                                 b"nothing was done.\n"), (code, out))
+        self.assertEqual(0, first[0], first[1])
+        calls = os.path.join(games[0], "calls.log")
+        with open(calls, "rb") as f:
+            self.assertEqual(1, f.read().count(b"mok"))
+        self.assertFalse(os.path.exists(os.path.join(games[0], "TOVAN.LCK")))
 
     def test_two_runs_share_one_netmail_directory(self):
         shared = os.path.join(self.tmp, "netmail")

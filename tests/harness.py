@@ -4,6 +4,7 @@ A terminal run starts the built binary in a real pseudo-terminal and feeds
 what it writes into pyte, an 80x25 terminal emulator, so tests read back the
 screen a sysop would see, colours included.
 """
+import contextlib
 import datetime
 import os
 import pty
@@ -30,6 +31,18 @@ def build_dir():
 
 def tovan():
     return os.path.abspath(os.environ.get("TOVAN_BINARY") or os.path.join(build_dir(), "tovan"))
+
+
+def version_number():
+    """The version number the build was made with, from the header CMake
+    generates from project(): what the program shows is checked against it."""
+    with open(os.path.join(build_dir(), "generated", "run", "version.h")) as header:
+        return re.search(r'kVersionText\[\] = "v([^"]+)"', header.read()).group(1)
+
+
+def title():
+    """The title line of the program's first screen and of --version."""
+    return "Tovan v" + version_number()
 
 
 def test_tool(name, variable):
@@ -111,6 +124,36 @@ def run_split(cwd, args=(), stdin=b"", timeout=120, binary=None):
     p = subprocess.run(tovan_command(args, binary), cwd=cwd, input=stdin,
                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
     return p.returncode, p.stdout, p.stderr
+
+
+def wait_for(condition, seconds=60):
+    """Waits until condition() holds; fails after `seconds`."""
+    end = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > end:
+            raise AssertionError("waited %d s in vain" % seconds)
+        time.sleep(0.02)
+
+
+@contextlib.contextmanager
+def run_held(cwd, started, timeout=120):
+    """Starts tovan in cwd, whose refresh wrapper makes the file `started`
+    and then waits for a file "go" beside it, and runs the block while the
+    run is held there. Leaving the block makes "go" and waits for the run;
+    the list given to the block then holds its (exit code, output)."""
+    ended = []
+    run = subprocess.Popen(tovan_command(), cwd=cwd, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.PIPE)
+    try:
+        wait_for(lambda: os.path.exists(os.path.join(cwd, started)))
+        yield ended
+        open(os.path.join(cwd, "go"), "w").close()
+        out = run.communicate(timeout=timeout)[0]
+        ended.extend((run.returncode, out))
+    finally:
+        if run.poll() is None:
+            run.kill()
+            run.wait()
 
 
 def snapshot(path):
@@ -333,14 +376,12 @@ def joined_rows(rows):
     return "".join(row.ljust(80) for row in rows[:-1]) + rows[-1] if rows else ""
 
 
-def last_line(output):
-    """The line a plain run printed last (the audit's summary), joined from
-    the plain lines it ran on into."""
-    lines = output.decode("utf-8").splitlines()
-    rows = [lines.pop()]
-    while lines and len(lines[-1]) == 80:
-        rows.insert(0, lines.pop())
-    return joined_rows(rows)
+def last_line(output, expected):
+    """What a plain run printed last on as many rows as the line `expected`
+    takes (80 columns a row), joined: compared with `expected`, it shows
+    that line ended the output (the audit's summary)."""
+    rows = max(1, -(-len(expected) // 80))
+    return joined_rows(output.decode("utf-8").splitlines()[-rows:])
 
 
 NOT_COORDINATOR = b" You are not the LC as far as we are showing"

@@ -160,13 +160,13 @@ class DebianPackage(harness.TempDirTest):
              "-B", out])
         arch = run(["dpkg", "--print-architecture"]).stdout.decode().strip()
         debs = [n for n in os.listdir(out) if n.endswith(".deb")]
-        self.assertEqual(["tovan_1.6_%s.deb" % arch], debs)
+        self.assertEqual(["tovan_%s_%s.deb" % (harness.version_number(), arch)], debs)
         deb = os.path.join(out, debs[0])
 
         def field(name):
             return run(["dpkg-deb", "-f", deb, name]).stdout.decode().strip()
         self.assertEqual("tovan", field("Package"))
-        self.assertEqual("1.6", field("Version"))
+        self.assertEqual(harness.version_number(), field("Version"))
         self.assertEqual(arch, field("Architecture"))
         self.assertRegex(field("Maintainer"), r"^[^<>]+ <[^<>@]+@[^<>]+>$")
         self.assertIn("netmail", field("Description").splitlines()[0])

@@ -15,7 +15,8 @@ from harness import crlf
 
 OWN = "1:234/5"
 SPACE = " \r\n"
-SIGNATURE = SPACE + "AUTO MESSAGE WRITTEN BY TOVAN Version v1.6" + SPACE + SPACE
+SIGNATURE = (SPACE + "AUTO MESSAGE WRITTEN BY TOVAN Version v" + harness.version_number() + SPACE
+             + SPACE)
 NORMAL, HELD = 385, 897
 MONTHS = "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec".split()
 

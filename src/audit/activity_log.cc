@@ -1,13 +1,32 @@
-// Appending to TOVAN.LOG. The append position is learnt through an append
-// open and the line written there through a byte open, so a Ctrl-Z that an
-// editor left near the end is written over rather than kept before the line.
+// Appending to TOVAN.LOG, and reading back the day's lines. A line is added
+// at the append position found under the log's lock, so a Ctrl-Z that an
+// editor left near the end is written over rather than kept before the line,
+// and a second program appending the same way never writes over it.
 #include "audit/activity_log.h"
 
 #include "audit/file_names.h"
 #include "base/date.h"
-#include "base/files.h"
+#include "files/files.h"
+#include "os/clock.h"
 
 namespace tovan {
+
+namespace {
+
+// A line begins with the date (10 characters), a blank, the time (8) and a
+// blank; what follows names the reminder.
+constexpr size_t kEntryStart = 20;
+
+const Text kSentTo = "Message sent to ";
+const Text kAt = " at ";
+const Text kFor = " For:";
+
+// One text for an address and a reason; no address or reason holds a LF.
+Text KeyOf(const Text& recipientAddress, const Text& reasonText) {
+  return recipientAddress + "\n" + reasonText;
+}
+
+}  // namespace
 
 Text LogLineText(const Text& todayText, const Text& clockText, const Text& recipientText,
                  const Text& reasonText) {
@@ -16,19 +35,61 @@ Text LogLineText(const Text& todayText, const Text& clockText, const Text& recip
          "\r\n";
 }
 
+void LoggedReminders::Add(const Text& entry) {
+  // The reason is one of the audit's own texts, which hold no " For:"; a
+  // name may hold " at ", an address as the audit writes it does not.
+  if (entry.compare(0, kSentTo.size(), kSentTo) != 0) return;
+  size_t reason = entry.rfind(kFor);
+  if (reason == Text::npos || reason < kSentTo.size()) return;
+  size_t address = entry.rfind(kAt, reason);
+  if (address == Text::npos || address < kSentTo.size() - 1) return;
+  address += kAt.size();
+  if (address > reason) return;
+  ++count_[KeyOf(entry.substr(address, reason - address), entry.substr(reason + kFor.size()))];
+}
+
+bool LoggedReminders::Take(const Text& recipientAddress, const Text& reasonText) {
+  auto found = count_.find(KeyOf(recipientAddress, TrimBlanks(reasonText)));
+  if (found == count_.end() || found->second == 0) return false;
+  --found->second;
+  return true;
+}
+
+LoggedReminders ReadRemindersOf(const Text& todayText) {
+  LoggedReminders logged;
+  if (!RegularFileExists(kActivityLogName)) return logged;
+  int channel = NextFreeChannel();
+  OpenFile(kActivityLogName, channel, FileMode::ForReading);
+  // A line written behind a Ctrl-Z too far back to be written over counts.
+  ReadPastCtrlZ(channel);
+  const Text datePart = todayText + " ";
+  Text line;
+  while (ReadNextLine(channel, line)) {
+    if (line.size() > kEntryStart && line.compare(0, datePart.size(), datePart) == 0 &&
+        line[kEntryStart - 1] == ' ')
+      logged.Add(TrimBlanks(line.substr(kEntryStart)));
+  }
+  CloseFile(channel);
+  return logged;
+}
+
+void PrepareActivityLog(bool dryRun) {
+  const bool existed = RegularFileExists(kActivityLogName);
+  if (!existed && dryRun) return;
+  int channel = NextFreeChannel();
+  OpenFile(kActivityLogName, channel, FileMode::ForBytes);
+  CloseFile(channel);
+  // The new name must outlive a power cut as the lines in the file do.
+  if (!existed) SyncDirectoryOf(kActivityLogName);
+}
+
 void LogMessageSent(const Text& reasonText, const Text& recipientText) {
   int channel = NextFreeChannel();
-  OpenFile(kActivityLogName, channel, FileMode::ForAppending);
-  int32_t position = NextBytePosition(channel);
-  CloseFile(channel);
-
-  channel = NextFreeChannel();
   OpenFile(kActivityLogName, channel, FileMode::ForBytes);
-  MoveToPosition(channel, position);
   // Date and time are two readings of the clock, the date first.
   Text todayText = TodayText();
   Text clockText = ClockText();
-  WriteBytes(channel, LogLineText(todayText, clockText, recipientText, reasonText));
+  AppendAndSync(channel, LogLineText(todayText, clockText, recipientText, reasonText));
   CloseFile(channel);
 }
 

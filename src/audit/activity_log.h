@@ -1,7 +1,10 @@
 // The activity log, TOVAN.LOG: one CR LF line for every message written,
-// saying when, to whom and why. The program only ever adds to it.
+// saying when, to whom and why. The program adds to it, and reads it before
+// an audit to learn which reminders went out today already.
 #ifndef TOVAN_AUDIT_ACTIVITY_LOG_H_
 #define TOVAN_AUDIT_ACTIVITY_LOG_H_
+
+#include <map>
 
 #include "base/text.h"
 
@@ -12,10 +15,38 @@ namespace tovan {
 Text LogLineText(const Text& todayText, const Text& clockText, const Text& recipientText,
                  const Text& reasonText);
 
+// The reminders the log holds lines of for one day, by the address and the
+// reason each line names ("... Message sent to <name> at <address>
+// For:<reason>"), counted: two BBSes may share an address and a reason.
+class LoggedReminders {
+ public:
+  // Notes the line's text behind its date and time; a text not of that
+  // form is passed over.
+  void Add(const Text& entry);
+  // Whether a line for the address and reason is there that no earlier
+  // call has taken; takes it.
+  bool Take(const Text& recipientAddress, const Text& reasonText);
+
+ private:
+  std::map<Text, int> count_;
+};
+
+// The lines of TOVAN.LOG dated `todayText` (MM-DD-YYYY); none when there is
+// no log. 75 when the log is there but no ordinary file.
+LoggedReminders ReadRemindersOf(const Text& todayText);
+
+// Makes sure, before anything is written, that a line can be added to the
+// log: it opens for appending (75 when read-only or no ordinary file). A
+// missing log is created, and the game's directory put on the disk with its
+// new name, except in a dry run, which creates nothing.
+void PrepareActivityLog(bool dryRun);
+
 // Adds the line for a message just written, with the clock's date and time,
 // at the log's append position: its end, or the first Ctrl-Z among its last
-// 128 bytes, which the line then writes over. The log is created when
-// missing; 75 when it cannot be written.
+// 128 bytes, which the line then writes over. One write, under an exclusive
+// lock on the log from finding the position to the write, then the line is
+// put on the disk. The log is created when missing; 75 when it cannot be
+// written.
 void LogMessageSent(const Text& reasonText, const Text& recipientText);
 
 }  // namespace tovan

@@ -6,7 +6,8 @@
 #include <regex>
 #include <string>
 
-#include "base/test_support.h"
+#include "files/files.h"
+#include "files/test_support.h"
 
 namespace tovan {
 namespace {
@@ -57,6 +58,51 @@ TEST(ActivityLogTest, LogMessageSentAppends) {
     EXPECT_EQ("Mok SysOp at 1:234/5", m[1].str());
     EXPECT_EQ("Old Recon", m[2].str());
     EXPECT_EQ(c.after, log.substr(log.size() - c.after.size())) << c.remark;
+  }
+}
+
+// What a second run of the day learns from the log: each line of today once,
+// by its address and reason, so that two BBSes sharing both are told apart
+// by count, and whoever the line names at the address.
+TEST(ActivityLogTest, RemindersOfTheDay) {
+  GameDirForTest dir;
+  EXPECT_FALSE(ReadRemindersOf("07-14-2023").Take("1:1/1", "Old Recon"));
+  dir.Write("tovan.log",
+            "07-13-2023 23:59:59 Message sent to Mok SysOp at 1:1/1 For:No Recon's\r\n"
+            "07-14-2023 06:00:00 Message sent to Mok SysOp at 1:1/1 For:Old Recon\r\n"
+            "07-14-2023 06:00:01 Message sent to Mok SysOp at 1:1/1 For:Old Recon  \n"
+            "07-14-2023 06:00:02 Message sent to   Joe at 2:2/2 For:Wrong Version\r\n"
+            "07-14-2023 06:00:02 Message sent to Bob at Home at 4:4/4 For:No Recon's\r\n"
+            "07-14-2023 junk\r\n"
+            "07-14-2023 06:00:03 Message sent to Cut\r\n\x1A" + std::string(130, 'x') + "\r\n" +
+                "07-14-2023 06:00:04 Message sent to Ann at 3:3/3 For:Old Recon\r\n");
+  LoggedReminders logged = ReadRemindersOf("07-14-2023");
+  EXPECT_FALSE(logged.Take("1:1/1", "No Recon's"));  // yesterday's
+  EXPECT_TRUE(logged.Take("1:1/1", "Old Recon"));
+  EXPECT_TRUE(logged.Take("1:1/1", "Old Recon"));
+  EXPECT_FALSE(logged.Take("1:1/1", "Old Recon"));
+  EXPECT_TRUE(logged.Take("2:2/2", "Wrong Version"));
+  EXPECT_TRUE(logged.Take("4:4/4", "No Recon's"));     // " at " in the name
+  EXPECT_FALSE(logged.Take("1:1/1", "Wrong Version"));  // another reason
+  EXPECT_FALSE(logged.Take("1:1/2", "Old Recon"));      // another address
+  EXPECT_TRUE(logged.Take("3:3/3", "Old Recon"));       // behind a Ctrl-Z
+}
+
+TEST(ActivityLogTest, PreparingTheLog) {
+  {
+    GameDirForTest dir;
+    PrepareActivityLog(true);  // a dry run creates nothing
+    EXPECT_FALSE(RegularFileExists("TOVAN.LOG"));
+    PrepareActivityLog(false);
+    EXPECT_EQ("", dir.Read("TOVAN.LOG"));
+  }
+  {
+    GameDirForTest dir;
+    dir.Write("TOVAN.LOG", "kept\r\n");
+    dir.MakeReadOnly("TOVAN.LOG");
+    for (bool dryRun : {true, false})
+      EXPECT_TRUE(RunErrorIs(kPathFileAccessError, [&] { PrepareActivityLog(dryRun); }));
+    EXPECT_EQ("kept\r\n", dir.Read("TOVAN.LOG"));
   }
 }
 

@@ -18,6 +18,9 @@ inline constexpr char kHoldListName[] = "HOLD.dat";
 // What the program writes: the activity log, and the hold file of RESET.
 inline constexpr char kActivityLogName[] = "TOVAN.LOG";
 inline constexpr char kHoldFileName[] = "TOVAN.rst";
+// Held locked by a run while it works, so that a second run in the same
+// directory does nothing; removed at the end.
+inline constexpr char kRunLockName[] = "TOVAN.LCK";
 
 }  // namespace tovan
 

@@ -3,7 +3,7 @@
 #include "audit/league_files.h"
 
 #include "audit/file_names.h"
-#include "base/files.h"
+#include "files/files.h"
 
 namespace tovan {
 
@@ -29,20 +29,6 @@ BbsConfig ReadBbsConfig() {
   return config;
 }
 
-LineTable ReadLeagueReport() {
-  LineTable bbsTable;
-  int channel = NextFreeChannel();
-  OpenFile(kLeagueReportName, channel, FileMode::ForReading);
-  ReadLine(channel);  // the header
-  int counter = 0;
-  while (!AtEndOfFile(channel)) {
-    ++counter;
-    bbsTable.Store(counter, ReadLine(channel));
-  }
-  CloseFile(channel);
-  return bbsTable;
-}
-
 bool EndsBbsList(const Text& bbsLine) {
   return bbsLine.find_first_not_of(" \t") == Text::npos;
 }
@@ -56,8 +42,23 @@ BbsFields CutBbsFields(const Text& bbsLine) {
   return fields;
 }
 
-Text ReferenceVersion(const LineTable& bbsTable) {
-  return CutBbsFields(bbsTable.Entry(1)).bbsVersion;
+LeagueReportReader::LeagueReportReader() : channel_(NextFreeChannel()) {
+  OpenFile(kLeagueReportName, channel_, FileMode::ForReading);
+  try {
+    ReadLine(channel_);  // the header
+  } catch (...) {
+    CloseFile(channel_);
+    throw;
+  }
+}
+
+LeagueReportReader::~LeagueReportReader() { CloseFile(channel_); }
+
+bool LeagueReportReader::NextBbsLine(Text& bbsLine, int& lineNumber) {
+  if (ended_) return false;
+  ended_ = !ReadNextLine(channel_, bbsLine) || EndsBbsList(bbsLine);
+  lineNumber = ++lineNumber_;
+  return !ended_;
 }
 
 Text NodeListName(const Text& gameCode) { return gameCode + kNodeListSuffix; }

@@ -4,7 +4,6 @@
 #ifndef TOVAN_AUDIT_LEAGUE_FILES_H_
 #define TOVAN_AUDIT_LEAGUE_FILES_H_
 
-#include "audit/line_table.h"
 #include "base/text.h"
 
 namespace tovan {
@@ -23,15 +22,32 @@ struct BbsConfig {
 // has fewer than six lines.
 BbsConfig ReadBbsConfig();
 
-// The BBS lines of bbsinfo.lst: entry 1 is the line after the header, every
-// line kept untrimmed, empty ones included. 53 when the file is missing, 62
-// when it has no header line.
-LineTable ReadLeagueReport();
-
 // Whether a BBS line ends the list of BBSes: an empty line, or one that
 // holds only blanks and tabs (such a line is no BBS, and reading it as one
-// would stop the run after the reminders were sent).
+// would stop the run).
 bool EndsBbsList(const Text& bbsLine);
+
+// bbsinfo.lst, read one BBS line at a time, untrimmed, so that a league of
+// any size costs the memory of one line. Opening it reads the header: 53
+// when the file is missing, 62 when it has no header line. The file is
+// closed when the reader goes.
+class LeagueReportReader {
+ public:
+  LeagueReportReader();
+  ~LeagueReportReader();
+  LeagueReportReader(const LeagueReportReader&) = delete;
+  LeagueReportReader& operator=(const LeagueReportReader&) = delete;
+
+  // The next BBS line into `bbsLine`, and its line number in the file (the
+  // header is line 1); false at the end of the list: the end of the file or
+  // a line that EndsBbsList. Lines after that are not read.
+  bool NextBbsLine(Text& bbsLine, int& lineNumber);
+
+ private:
+  int channel_;
+  int lineNumber_ = 1;
+  bool ended_ = false;
+};
 
 // The fields of one BBS line, each cut by its columns and trimmed of blanks
 // and tabs: number 1-3, name 5-34, date of the last recon 40-51, version
@@ -43,10 +59,6 @@ struct BbsFields {
   Text bbsVersion;
 };
 BbsFields CutBbsFields(const Text& bbsLine);
-
-// The version every BBS is held to: that of the first BBS line (empty when
-// there is none or its version columns are blank).
-Text ReferenceVersion(const LineTable& bbsTable);
 
 // The node list's name for a game code: "MO" gives MOnodes.dat.
 Text NodeListName(const Text& gameCode);

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "base/test_support.h"
 #include "base/text.h"
+#include "files/test_support.h"
 
 namespace tovan {
 namespace {
@@ -124,24 +124,31 @@ TEST(LeagueFilesTest, ReadBbsConfigTakesSixLinesTrimmed) {
   EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { ReadBbsConfig(); }));
 }
 
-TEST(LeagueFilesTest, ReadLeagueReport) {
+TEST(LeagueFilesTest, LeagueReportReader) {
   GameDirForTest dir;
   dir.Write("bbsinfo.lst", "");
-  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { ReadLeagueReport(); }));
+  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { LeagueReportReader report; }));
 
+  Text line;
+  int number = 0;
   dir.Write("bbsinfo.lst", "header\r\n");
-  EXPECT_EQ(0, ReadLeagueReport().Size());
+  EXPECT_FALSE(LeagueReportReader().NextBbsLine(line, number));
 
+  // Lines are given untrimmed with their numbers in the file; the list ends
+  // at the first empty line or line of blanks and tabs, whatever follows.
   std::string first = ReportLine("1", "One", "03/01/1997", "2.10");
-  dir.Write("bbsinfo.lst", "header\r\n" + first + "\r\n   \r\n\r\nafter\r\n");
-  LineTable t = ReadLeagueReport();
-  EXPECT_EQ(4, t.Size());
-  EXPECT_EQ(first, t.Entry(1));
-  EXPECT_EQ("   ", t.Entry(2));  // a line of blanks is a BBS line
-  EXPECT_EQ("", t.Entry(3));
-  EXPECT_EQ("after", t.Entry(4));
-  EXPECT_EQ("2.10", ReferenceVersion(t));
-  EXPECT_EQ("", ReferenceVersion(LineTable()));
+  for (const char* end : {"\r\n", " \t \r\n"}) {
+    dir.Write("bbsinfo.lst", "header\r\n" + first + "\r\n  x\r\n" + end + "after\r\n");
+    LeagueReportReader report;
+    ASSERT_TRUE(report.NextBbsLine(line, number));
+    EXPECT_EQ(first, line);
+    EXPECT_EQ(2, number);
+    ASSERT_TRUE(report.NextBbsLine(line, number));
+    EXPECT_EQ("  x", line);
+    EXPECT_EQ(3, number);
+    EXPECT_FALSE(report.NextBbsLine(line, number));
+    EXPECT_FALSE(report.NextBbsLine(line, number));
+  }
 }
 
 }  // namespace

@@ -3,11 +3,17 @@
 // (rows 6 to 23) whenever a block leaves the cursor below row 15.
 #include "audit/recon_audit.h"
 
+#include <vector>
+
+#include "audit/activity_log.h"
 #include "audit/file_names.h"
 #include "audit/recon_message.h"
 #include "audit/templates.h"
-#include "base/console.h"
 #include "base/number.h"
+#include "console/console.h"
+#include "netmail/address.h"
+#include "netmail/message_writer.h"
+#include "os/clock.h"
 
 namespace tovan {
 
@@ -82,6 +88,9 @@ void CountOutcome(ReminderOutcome outcome, AuditTally& tally) {
     case ReminderOutcome::kNoAddress:
       ++tally.withoutAddress;
       break;
+    case ReminderOutcome::kAlreadyReminded:
+      ++tally.alreadyReminded;
+      break;
   }
 }
 
@@ -131,82 +140,181 @@ BbsJudgement JudgeBbsLine(const Text& bbsLine, const Text& referenceVersion, flo
   return judgement;
 }
 
+namespace {
+
+// One BBS line as the first step of the audit leaves it for the second: a
+// few hundred bytes, whatever the line held.
+struct AuditedBbs {
+  int lineNumber = 0;  // in bbsinfo.lst, the header being line 1
+  Text shownLine;      // its first 80 columns without trailing blanks, for a failure report
+  BbsJudgement judgement;
+  PlannedReminder reminder;  // for a failing verdict
+};
+
+// What the reminder of a failing verdict is made of.
+struct VerdictReminder {
+  const LineTable& section;
+  bool sectionPresent;
+  const char* marker;
+  const Text& subject;
+  const char* reasonText;
+};
+
+VerdictReminder ReminderFor(Verdict verdict, const Templates& templates) {
+  switch (verdict) {
+    case Verdict::kNoRecon:
+      return {templates.noReconSection, templates.hasNoReconSection, ":NORECON:",
+              templates.noReconSubject, "No Recon's"};
+    case Verdict::kOldRecon:
+      return {templates.oldReconSection, templates.hasOldReconSection, ":OLDRECON:",
+              templates.oldReconSubject, "Old Recon"};
+    default:
+      return {templates.versionSection, templates.hasVersionSection, ":VERSION:",
+              templates.versionSubject, "Wrong Version"};
+  }
+}
+
+// A failure while a BBS is audited names its line of the report and its
+// text, without the trailing blanks of the unused columns.
+Text LineContext(int lineNumber, const Text& shownLine) {
+  return kLeagueReportName + Text(" line ") + PlainNumberText(lineNumber) + ": \"" + shownLine +
+         "\"";
+}
+
+// Line 5 of bbs.cfg without the blanks and tabs an editor may leave around
+// it. Empty, it would name the root directory: refused.
+Text MailDirectoryOf(const BbsConfig& config) {
+  const Text& line = config.mailDirectory;
+  size_t first = line.find_first_not_of(" \t");
+  if (first == Text::npos)
+    Fail(kPathNotFound, kBbsConfigName + Text(" line 5 names no netmail directory"));
+  size_t last = line.find_last_not_of(" \t");
+  return line.substr(first, last - first + 1);
+}
+
+// The first step: every BBS line read and judged, and each failing BBS's
+// recipient found and its reminder settled, with nothing shown or written.
+std::vector<AuditedBbs> JudgeLeague(const RunSettings& settings, const Text& leagueLabel,
+                                    const Templates& templates, const Text& todayText,
+                                    LoggedReminders& logged, Text& referenceVersion) {
+  const DateSerial todaySerial = DateTextToSerial(todayText);
+  const int currentYear = static_cast<int>(TextToNumber(RightPart(todayText, 4)));
+  std::vector<AuditedBbs> league;
+  LeagueReportReader report;
+  Text bbsLine;
+  int lineNumber = 0;
+  while (report.NextBbsLine(bbsLine, lineNumber)) {
+    AuditedBbs bbs;
+    bbs.lineNumber = lineNumber;
+    bbs.shownLine = TrimRight(LeftPart(bbsLine, 80));
+    ContextScope context(LineContext(lineNumber, TrimRight(bbsLine)));
+    // The version every BBS is held to: the first BBS line's.
+    if (league.empty()) referenceVersion = CutBbsFields(bbsLine).bbsVersion;
+    bbs.judgement = JudgeBbsLine(bbsLine, referenceVersion, templates.maxAgeDays, todaySerial,
+                                 currentYear);
+    if (bbs.judgement.verdict != Verdict::kPassed) {
+      PlannedReminder& reminder = bbs.reminder;
+      reminder.recipient = FindRecipient(settings, leagueLabel, bbs.judgement.fields);
+      const ReminderRecipient& to = reminder.recipient;
+      // Each reminder once a day: one that a line of today's log already
+      // records goes out again only when asked for.
+      reminder.alreadySent =
+          to.destination && !settings.resend &&
+          logged.Take(to.recipientAddress,
+                      ReminderFor(bbs.judgement.verdict, templates).reasonText);
+    }
+    league.push_back(std::move(bbs));
+  }
+  return league;
+}
+
+// The block's verdict lines of a failing BBS, in colour 12, ending in what
+// becomes of the reminder (`writing`).
+void ShowFailurePath(const BbsJudgement& judgement, const Templates& templates,
+                     const Text& referenceVersion, const Text& writing) {
+  SetColour(12);
+  switch (judgement.verdict) {
+    case Verdict::kNoRecon:
+      PrintLine("    No Recons Recived. " + writing);
+      break;
+    case Verdict::kOldRecon:
+      PrintLine("    Old Recon was dectected, Older than" +
+                NumberText(static_cast<float>(templates.maxAgeDays - 1)) + " days.");
+      PrintLine("    Recon out of date. " + writing);
+      break;
+    case Verdict::kWrongVersion:
+      PrintLine("    Sysop is Running Version " + judgement.fields.bbsVersion);
+      PrintLine("    We are running Version " + referenceVersion);
+      PrintLine("    Version Number is Wrong. " + writing);
+      break;
+    case Verdict::kPassed:
+      break;
+  }
+}
+
+}  // namespace
+
 void AuditLeague(const RunSettings& settings) {
   const Text leagueLabel = LeagueLabel(settings.gameCode);
-  const BbsConfig config = ReadBbsConfig();
-  const LineTable bbsTable = ReadLeagueReport();
+  BbsConfig config = ReadBbsConfig();
+  config.mailDirectory = MailDirectoryOf(config);
+  CheckMessageDirectory(config.mailDirectory);
   const Templates templates = LoadTemplates();
-  Pause(1);
+  const Text todayText = TodayText();
+  LoggedReminders logged = ReadRemindersOf(todayText);
+  Text referenceVersion;
+  const std::vector<AuditedBbs> league =
+      JudgeLeague(settings, leagueLabel, templates, todayText, logged, referenceVersion);
 
+  // Everything a message to be written needs is checked before the first
+  // block: its section, this system's address, and a log that takes lines.
+  ReminderSender sender{settings, config, leagueLabel, {}};
+  bool writes = false;
+  for (const AuditedBbs& bbs : league) {
+    if (bbs.judgement.verdict == Verdict::kPassed || !bbs.reminder.Writes()) continue;
+    VerdictReminder reminder = ReminderFor(bbs.judgement.verdict, templates);
+    if (!reminder.sectionPresent)
+      Fail(kIllegalFunctionCall,
+           kTemplatesName + Text(" has no ") + reminder.marker + " section");
+    writes = true;
+  }
+  if (writes) {
+    // One it cannot cut, or whose parts overflow, ends the run (error 5 or 6).
+    sender.origin = ParseSystemAddress(config.systemAddress);
+    PrepareActivityLog(settings.dryRun);
+  }
+
+  Pause(1);
   PrintCentered("-We have the information starting to Process-", 15, 3);
   PrintCentered("Hello " + config.coordinatorName + " League Coord for league " +
                     config.leagueIdentifier,
                 13, 4);
   PrintCentered(RepeatChar(76, '-'), 11, 5);
 
-  const Text referenceVersion = ReferenceVersion(bbsTable);
   const Text writing = WritingWords(settings.dryRun);
   AuditTally tally;
-  // The list ends at the first empty entry (or one of blanks), also when
-  // lines follow it.
-  for (int entry = 1; !EndsBbsList(bbsTable.Entry(entry)); ++entry) {
-    const Text& bbsLine = bbsTable.Entry(entry);
-    // A failure while this BBS is audited names its line of the report
-    // (the header is line 1) and its text, without the trailing blanks of
-    // the unused columns.
-    ContextScope context(kLeagueReportName + Text(" line ") + PlainNumberText(entry + 1) + ": \"" +
-                         TrimRight(bbsLine) + "\"");
-    BbsFields fields = CutBbsFields(bbsLine);
+  for (const AuditedBbs& bbs : league) {
+    // Only the disk can refuse from here on; its refusal names the BBS.
+    ContextScope context(LineContext(bbs.lineNumber, bbs.shownLine));
+    const BbsJudgement& judgement = bbs.judgement;
     SetColour(9);
     PrintText("BBS Number : ");
     SetColour(15);
-    PrintText(fields.bbsNumber + ") ");
+    PrintText(judgement.fields.bbsNumber + ") ");
     SetColour(14);
-    PrintLine(fields.bbsName);
-
-    const Text todayText = TodayText();
-    const int currentYear = static_cast<int>(TextToNumber(RightPart(todayText, 4)));
-    BbsJudgement judgement = JudgeBbsLine(bbsLine, referenceVersion, templates.maxAgeDays,
-                                          DateTextToSerial(todayText), currentYear);
+    PrintLine(judgement.fields.bbsName);
     ShowJudgement(judgement);
     ++tally.bbses;
-    if (judgement.verdict == Verdict::kPassed && !judgement.versionChecked)
-      tally.versionsNotChecked = true;
-
-    switch (judgement.verdict) {
-      case Verdict::kNoRecon:
-        SetColour(12);
-        PrintLine("    No Recons Recived. " + writing);
-        CountOutcome(SendReconMessage(settings, config, leagueLabel, judgement.fields,
-                                      templates.noReconSection, templates.noReconSubject,
-                                      "No Recon's"),
-                     tally);
-        break;
-      case Verdict::kOldRecon:
-        SetColour(12);
-        PrintLine("    Old Recon was dectected, Older than" +
-                  NumberText(static_cast<float>(templates.maxAgeDays - 1)) + " days.");
-        PrintLine("    Recon out of date. " + writing);
-        CountOutcome(SendReconMessage(settings, config, leagueLabel, judgement.fields,
-                                      templates.oldReconSection, templates.oldReconSubject,
-                                      "Old Recon"),
-                     tally);
-        break;
-      case Verdict::kWrongVersion:
-        SetColour(12);
-        PrintLine("    Sysop is Running Version " + judgement.fields.bbsVersion);
-        PrintLine("    We are running Version " + referenceVersion);
-        PrintLine("    Version Number is Wrong. " + writing);
-        CountOutcome(SendReconMessage(settings, config, leagueLabel, judgement.fields,
-                                      templates.versionSection, templates.versionSubject,
-                                      "Wrong Version"),
-                     tally);
-        break;
-      case Verdict::kPassed:
-        ++tally.passed;
-        break;
+    if (judgement.verdict == Verdict::kPassed) {
+      ++tally.passed;
+      if (!judgement.versionChecked) tally.versionsNotChecked = true;
+    } else {
+      ShowFailurePath(judgement, templates, referenceVersion, writing);
+      VerdictReminder reminder = ReminderFor(judgement.verdict, templates);
+      CountOutcome(SendReconMessage(sender, judgement.fields, bbs.reminder, reminder.section,
+                                    reminder.subject, reminder.reasonText),
+                   tally);
     }
-
     Pause(1);
     if (CursorRow() > 15) ClearListArea();
   }

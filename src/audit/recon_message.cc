@@ -6,9 +6,9 @@
 #include "audit/activity_log.h"
 #include "audit/file_names.h"
 #include "audit/templates.h"
-#include "base/console.h"
-#include "base/files.h"
 #include "base/number.h"
+#include "console/console.h"
+#include "files/files.h"
 #include "netmail/address.h"
 #include "netmail/message_writer.h"
 
@@ -57,92 +57,97 @@ bool IsOnHoldList(const Text& recipientAddress) {
   return held;
 }
 
-ReminderOutcome SendReconMessage(const RunSettings& settings, const BbsConfig& config,
-                                 const Text& leagueLabel, const BbsFields& bbs,
-                                 const LineTable& section, const Text& subject,
-                                 const Text& reasonText) {
+ReminderRecipient FindRecipient(const RunSettings& settings, const Text& leagueLabel,
+                                const BbsFields& bbs) {
+  ReminderRecipient recipient;
   Text matchName = bbs.bbsName;
-  Text recipientAddress;
-  // The file that gave the address: the node list, or Email.dat over it;
-  // none when neither knows the BBS.
-  Text addressSource;
   NodeEntry node = FindNodeEntry(settings.gameCode, bbs.bbsNumber);
   if (node.found) {
     matchName = node.nameLine;
-    recipientAddress = node.addressLine;
-    addressSource = NodeListName(settings.gameCode);
+    recipient.recipientAddress = node.addressLine;
+    recipient.addressSource = NodeListName(settings.gameCode);
   }
-
-  Text messageText = BuildTemplateText(section);
-  Text toName = leagueLabel + " SysOp";
-
+  recipient.toName = leagueLabel + " SysOp";
   if (settings.useAddressFile) {
     AddressOverride found;
     if (FindAddressOverride(matchName, found)) {
-      SetColour(15, 0);
-      PrintLine("Using Email Address to Write");
-      SetColour(10, 0);
-      toName = found.toName;
-      recipientAddress = found.recipientAddress;
-      addressSource = kAddressFileName;
+      recipient.overridden = true;
+      recipient.toName = found.toName;
+      recipient.recipientAddress = found.recipientAddress;
+      recipient.addressSource = kAddressFileName;
     }
   }
+  recipient.destination = ParseNetAddress(recipient.recipientAddress);
+  recipient.onHold = recipient.destination && settings.useHoldList &&
+                     IsOnHoldList(recipient.recipientAddress);
+  return recipient;
+}
 
+ReminderOutcome SendReconMessage(const ReminderSender& sender, const BbsFields& bbs,
+                                 const PlannedReminder& reminder, const LineTable& section,
+                                 const Text& subject, const Text& reasonText) {
+  const ReminderRecipient& recipient = reminder.recipient;
+  if (recipient.overridden) {
+    SetColour(15, 0);
+    PrintLine("Using Email Address to Write");
+    SetColour(10, 0);
+  }
   // A BBS that neither the node list nor Email.dat gives a usable address
   // cannot be written to; say so, and what was found instead, and go on
   // with the next one rather than end the whole audit on it.
-  std::optional<NetAddress> destination = ParseNetAddress(recipientAddress);
-  if (!destination) {
+  if (!recipient.destination) {
     SetColour(12);
     PrintLine("    No valid netmail address for BBS " + bbs.bbsNumber + ", no message written!");
     SetColour(7);
-    PrintLine(addressSource.empty()
-                  ? "    BBS " + bbs.bbsNumber + " is not in " + NodeListName(settings.gameCode)
-                  : "    " + addressSource + " gives \"" + recipientAddress + "\" for BBS " +
-                        bbs.bbsNumber + ", which is not zone:net/node");
+    PrintLine(recipient.addressSource.empty()
+                  ? "    BBS " + bbs.bbsNumber + " is not in " +
+                        NodeListName(sender.settings.gameCode)
+                  : "    " + recipient.addressSource + " gives \"" + recipient.recipientAddress +
+                        "\" for BBS " + bbs.bbsNumber + ", which is not zone:net/node");
     return ReminderOutcome::kNoAddress;
   }
-
   float holdValue = 0;
-  if (settings.useHoldList && IsOnHoldList(recipientAddress)) {
+  if (recipient.onHold) {
     PrintLine("    Putting Message on HOLD");
     holdValue = kHoldValue;
   }
-
-  messageText = kSpaceLine + "AUTO MESSAGE WRITTEN BY TOVAN Version " + settings.versionText +
-                kSpaceLine + kSpaceLine + messageText;
+  if (reminder.alreadySent) {
+    SetColour(14);
+    PrintLine("    Already reminded today, no message written!");
+    return ReminderOutcome::kAlreadyReminded;
+  }
+  const ReminderOutcome outcome =
+      recipient.onHold ? ReminderOutcome::kHeld : ReminderOutcome::kWritten;
 
   StoredMessage message;
-  message.fromName = leagueLabel + " League " + config.leagueIdentifier + " LC";
-  message.toName = toName;
+  message.fromName = sender.leagueLabel + " League " + sender.config.leagueIdentifier + " LC";
+  message.toName = recipient.toName;
   message.subject = subject;
-  message.destination = *destination;
-  // This system's own address is read leniently, as the game writes it; one
-  // it cannot cut or whose parts overflow ends the run (error 5 or 6).
-  message.origin = ParseSystemAddress(config.systemAddress);
+  message.destination = *recipient.destination;
+  message.origin = sender.origin;
   message.attribute = RoundToWhole(holdValue + kReconAttribute);
-  message.text = messageText;
-  const ReminderOutcome outcome =
-      holdValue != 0 ? ReminderOutcome::kHeld : ReminderOutcome::kWritten;
+  message.text = kSpaceLine + "AUTO MESSAGE WRITTEN BY TOVAN Version " +
+                 sender.settings.versionText + kSpaceLine + kSpaceLine +
+                 BuildTemplateText(section);
 
   // A dry run goes this far, so everything but the writing is tried, and
   // says what it would have sent.
-  if (settings.dryRun) {
+  if (sender.settings.dryRun) {
     SetColour(15);
     PrintText("    Message would be written to ");
     SetColour(10);
-    PrintLine(toName + " " + recipientAddress);
+    PrintLine(recipient.toName + " " + recipient.recipientAddress);
     return outcome;
   }
 
-  WriteNetmailMessage(config.mailDirectory, message);
+  WriteNetmailMessage(sender.config.mailDirectory, message);
 
   SetColour(15);
   PrintText("    Message Written to ");
   SetColour(10);
-  PrintLine(toName + " " + recipientAddress);
+  PrintLine(recipient.toName + " " + recipient.recipientAddress);
 
-  LogMessageSent(reasonText, toName + " at " + recipientAddress);
+  LogMessageSent(reasonText, recipient.toName + " at " + recipient.recipientAddress);
   return outcome;
 }
 

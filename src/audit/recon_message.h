@@ -1,14 +1,19 @@
 // The reminder to one failing BBS: its recipient from the node list or an
 // Email.dat override, a hold from HOLD.dat, the text from its template with
 // the signature line, written as a stored netmail message and logged (in a
-// dry run only shown as the message that would be written).
+// dry run only shown as the message that would be written). The recipient
+// is found before anything is shown; the message is composed only as it is
+// written.
 #ifndef TOVAN_AUDIT_RECON_MESSAGE_H_
 #define TOVAN_AUDIT_RECON_MESSAGE_H_
+
+#include <optional>
 
 #include "audit/league_files.h"
 #include "audit/line_table.h"
 #include "audit/run_settings.h"
 #include "base/text.h"
+#include "netmail/address.h"
 
 namespace tovan {
 
@@ -40,23 +45,58 @@ bool FindAddressOverride(const Text& matchName, AddressOverride& found);
 // Whether HOLD.dat lists the address (53 when it is missing).
 bool IsOnHoldList(const Text& recipientAddress);
 
-// Composes, writes, shows and logs the reminder to the BBS `bbs` for a
-// verdict: its section of the templates, its subject and its reason text for
-// the log. The settings say which game's node list gives the address, which
-// optional files are read, the version signed and whether this is a dry run.
-// A BBS without a valid address gets a line saying so instead, with a line
-// under it saying where the address came from, and nothing is written or
-// logged for it. Gives what became of the reminder (in a dry run, what would
-// have).
+// Who the reminder to a failing BBS goes to, found before the audit shows
+// anything: the node list's entry for its number (or its own name when the
+// list has none), overridden by the first matching Email.dat line when the
+// run uses the file, then looked up in HOLD.dat when the run uses that and
+// the address is valid.
+struct ReminderRecipient {
+  Text toName;            // "<game> SysOp", or field 2 of the Email.dat line
+  Text recipientAddress;  // trimmed, for the screen, the hold list and the log
+  bool overridden = false;  // an Email.dat line gave name and address
+  // The file that gave the address (the node list, or Email.dat over it);
+  // empty when neither knows the BBS.
+  Text addressSource;
+  std::optional<NetAddress> destination;  // nothing: no valid address, no message
+  bool onHold = false;
+};
+ReminderRecipient FindRecipient(const RunSettings& settings, const Text& leagueLabel,
+                                const BbsFields& bbs);
+
+// One failing BBS's reminder, as the audit settles it before the first
+// block is shown.
+struct PlannedReminder {
+  ReminderRecipient recipient;
+  bool alreadySent = false;  // a log line of today has it: not written again
+  // Whether a message is written (or, in a dry run, would be).
+  bool Writes() const { return recipient.destination.has_value() && !alreadySent; }
+};
+
+// What every reminder of one run shares.
+struct ReminderSender {
+  const RunSettings& settings;
+  const BbsConfig& config;  // its mail directory trimmed and checked
+  Text leagueLabel;
+  NetAddress origin;  // this system's address; read only when a message is written
+};
+
+// What became of a failing BBS's reminder (in a dry run, what would have).
 enum class ReminderOutcome {
   kWritten,
-  kHeld,       // written with Hold for pickup
-  kNoAddress,  // no message: no valid netmail address
+  kHeld,             // written with Hold for pickup
+  kNoAddress,        // no message: no valid netmail address
+  kAlreadyReminded,  // no message: reminded today already
 };
-ReminderOutcome SendReconMessage(const RunSettings& settings, const BbsConfig& config,
-                                 const Text& leagueLabel, const BbsFields& bbs,
-                                 const LineTable& section, const Text& subject,
-                                 const Text& reasonText);
+
+// Shows the lines that follow a failing BBS's verdict, and composes, writes
+// and logs its reminder: the verdict's section of the templates, its subject
+// and its reason text for the log. A BBS without a valid address (with a
+// line under it saying where the address came from), and one already
+// reminded today, gets a line saying so instead, and nothing is written or
+// logged for it; a dry run says to whom the message would go.
+ReminderOutcome SendReconMessage(const ReminderSender& sender, const BbsFields& bbs,
+                                 const PlannedReminder& reminder, const LineTable& section,
+                                 const Text& subject, const Text& reasonText);
 
 }  // namespace tovan
 

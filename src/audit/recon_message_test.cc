@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "base/test_support.h"
+#include "files/test_support.h"
 
 namespace tovan {
 namespace {

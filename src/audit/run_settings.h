@@ -10,11 +10,12 @@
 namespace tovan {
 
 struct RunSettings {
-  Text versionText;             // "v1.6"
+  Text versionText;             // "v" and the number (run/version.h)
   Text gameCode;                // "MO", "ZI" or "QZ"
   bool useAddressFile = false;  // Email.dat present
   bool useHoldList = false;     // HOLD.dat present
   bool dryRun = false;          // --dry-run: no message, log line or hold file written
+  bool resend = false;          // --resend: also the reminders already sent today
 };
 
 }  // namespace tovan

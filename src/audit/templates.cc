@@ -2,8 +2,8 @@
 #include "audit/templates.h"
 
 #include "audit/file_names.h"
-#include "base/files.h"
 #include "base/number.h"
+#include "files/files.h"
 
 namespace tovan {
 
@@ -101,12 +101,18 @@ Templates TemplatesFromLines(const LineTable& templateTable) {
   while (scanPosition < templateTable.Size()) {
     ++scanPosition;
     Text taken = MarkerOf(templateTable.Entry(scanPosition));
-    if (taken == kOldReconMarker)
+    if (taken == kOldReconMarker) {
+      templates.hasOldReconSection = true;
       ReadSection(templateTable, scanPosition, taken, templates.oldReconSection);
-    if (taken == kNoReconMarker)
+    }
+    if (taken == kNoReconMarker) {
+      templates.hasNoReconSection = true;
       ReadSection(templateTable, scanPosition, taken, templates.noReconSection);
-    if (taken == kVersionMarker)
+    }
+    if (taken == kVersionMarker) {
+      templates.hasVersionSection = true;
       ReadSection(templateTable, scanPosition, taken, templates.versionSection);
+    }
   }
   templates.maxAgeDays = static_cast<float>(TextToNumber(AgeLimitText(templateTable)));
   const Text limitLine = AgeLimitLine(templateTable);

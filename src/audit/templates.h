@@ -18,6 +18,10 @@ struct Templates {
   LineTable oldReconSection;  // section lines, blanks trimmed (tabs kept)
   LineTable noReconSection;
   LineTable versionSection;
+  // Whether the file has each marker line at all (a section may be empty).
+  bool hasOldReconSection = false;
+  bool hasNoReconSection = false;
+  bool hasVersionSection = false;
   // The first three characters of line 1 after its leading blanks and tabs,
   // as a number; too long when a digit follows them (1000, 14.5).
   float maxAgeDays = 0;

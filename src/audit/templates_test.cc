@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/test_support.h"
+#include "files/test_support.h"
 
 namespace tovan {
 namespace {
@@ -102,6 +102,29 @@ TEST(TemplatesTest, SectionScanAndTexts) {
     EXPECT_EQ(c.oldRecon, BuildTemplateText(t.oldReconSection)) << c.remark;
     EXPECT_EQ(c.noRecon, BuildTemplateText(t.noReconSection)) << c.remark;
     EXPECT_EQ(c.version, BuildTemplateText(t.versionSection)) << c.remark;
+  }
+}
+
+// A reminder whose section is missing is refused, so a marker line is noted
+// even when its section is empty, and only a marker that opens a section.
+TEST(TemplatesTest, SectionsPresent) {
+  struct Case {
+    const char* remark;
+    std::vector<std::string> lines;
+    bool oldRecon, noRecon, version;
+  } cases[] = {
+      {"an empty section on the last line counts", {"14", "", "", "", ":VERSION:"}, false,
+       false, true},
+      {"a marker in other case counts too", {"14", "", "", "", "\t:norecon:", "::"}, false,
+       true, false},
+      {"nor one inside another section",
+       {"14", "", "", "", ":OLDRECON:", ":NORECON:", "::"}, true, false, false},
+  };
+  for (const auto& c : cases) {
+    Templates t = TemplatesFromLines(TableOf(c.lines));
+    EXPECT_EQ(c.oldRecon, t.hasOldReconSection) << c.remark;
+    EXPECT_EQ(c.noRecon, t.hasNoReconSection) << c.remark;
+    EXPECT_EQ(c.version, t.hasVersionSection) << c.remark;
   }
 }
 

@@ -1,4 +1,5 @@
-// Date serials, clock texts and the reading of numeric date texts. Serials
+// Date serials, the texts of a clock reading and the reading of numeric date
+// texts. Serials
 // count days from 30 December 1899 in the Gregorian calendar, the fraction
 // being the time of day; the day arithmetic is done on plain day numbers.
 #include "base/date.h"
@@ -7,8 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <vector>
-
-#include "base/platform.h"
 
 namespace tovan {
 
@@ -200,10 +199,6 @@ Text ClockTextOf(const ClockReading& reading) {
   return TwoDigits(hour) + ":" + TwoDigits(minute) + ":" + TwoDigits(second);
 }
 
-DateSerial CurrentMoment() { return MomentOf(ReadClock()); }
-Text TodayText() { return TodayTextOf(ReadClock()); }
-Text ClockText() { return ClockTextOf(ReadClock()); }
-
 Text FormatMoment(DateSerial moment, const Text& pattern, Where where) {
   bool longForm = pattern == "MM/DD/YY HH:MM AM/PM";
   if (!longForm && pattern != "dd mmm yy") Fail(kIllegalFunctionCall, where);
@@ -231,10 +226,6 @@ Text FormatMoment(DateSerial moment, const Text& pattern, Where where) {
   int clockHour = hour % 12 == 0 ? 12 : hour % 12;
   return TwoDigits(date.month) + "/" + TwoDigits(date.day) + "/" + year + " " +
          TwoDigits(clockHour) + ":" + TwoDigits(minute) + (hour < 12 ? " AM" : " PM");
-}
-
-DateSerial DateTextToSerial(const Text& text, Where where) {
-  return DateTextToSerialIn(text, ReadClock().year, where);
 }
 
 DateSerial DateTextToSerialIn(const Text& text, int currentYear, Where where) {

@@ -1,6 +1,7 @@
 // Dates as serials: the whole part counts days from 30 December 1899 (day 0),
 // the fraction is the time of day. Calendar dates are accepted for the years
-// 1753..2078 only. The clock is local time.
+// 1753..2078 only. Nothing here reads the clock: os/clock.h does, and hands
+// its reading to the operations below.
 #ifndef TOVAN_BASE_DATE_H_
 #define TOVAN_BASE_DATE_H_
 
@@ -18,15 +19,10 @@ using DateSerial = double;
 DateSerial SerialFromDate(int year, int month, int day, int hour = 0, int minute = 0,
                           int second = 0, Where where = Where::current());
 
-// The serial of the clock's date and time, hundredths dropped.
-DateSerial CurrentMoment();
-// "MM-DD-YYYY".
-Text TodayText();
-// "HH:MM:SS", rounded to the nearest second; stays 23:59:59 in the last half
-// second before midnight.
-Text ClockText();
-// The same three, for a given clock reading (what the clock operations use).
-// The clock's date is taken as it is: no year range applies to MomentOf.
+// For a clock reading: "MM-DD-YYYY"; "HH:MM:SS", rounded to the nearest
+// second, staying 23:59:59 in the last half second before midnight; and the
+// serial of the date and time, hundredths dropped. The clock's date is taken
+// as it is: no year range applies to MomentOf.
 Text TodayTextOf(const ClockReading& reading);
 Text ClockTextOf(const ClockReading& reading);
 DateSerial MomentOf(const ClockReading& reading);
@@ -42,9 +38,8 @@ Text FormatMoment(DateSerial moment, const Text& pattern, Where where = Where::c
 // below 100 taken as 19xx, leading and trailing blanks, and an optional time
 // of day after a blank or ", " ("10:15", "10:15:30 PM"), which is dropped.
 // Month names and other words are refused. Two-number dates are a month and
-// a day in the current year (from the clock, or `currentYear`), or when that
-// day does not exist a month and a year, on day 1.
-DateSerial DateTextToSerial(const Text& text, Where where = Where::current());
+// a day in `currentYear`, or when that day does not exist a month and a year,
+// on day 1.
 DateSerial DateTextToSerialIn(const Text& text, int currentYear, Where where = Where::current());
 
 }  // namespace tovan

@@ -1,11 +1,10 @@
-// Tests of date serials, the clock texts, the two moment patterns and the
-// reading of numeric date texts, on fixed clock readings.
+// Tests of date serials, the texts of clock readings, the two moment
+// patterns and the reading of numeric date texts, on fixed clock readings.
 #include "base/date.h"
 
 #include <cmath>
 #include <limits>
 #include <random>
-#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -25,10 +24,19 @@ TEST(DateTest, SerialFromDate) {
   EXPECT_EQ(SerialFromDate(2078, 12, 31), 65380);
   EXPECT_EQ(SerialFromDate(2023, 7, 14, 18, 0, 0), 45121.75);
   EXPECT_EQ(SerialFromDate(2000, 2, 29, 12, 0, 0), 36585.5);
-  for (auto [year, month, day] : {std::tuple{1752, 12, 31}, {2079, 1, 1}, {2023, 2, 29},
-                                  {2023, 13, 1}, {2023, 4, 31}, {2023, 1, 0}}) {
-    EXPECT_TRUE(RunErrorIs(kIllegalFunctionCall, [&] { SerialFromDate(year, month, day); }))
-        << year << "-" << month << "-" << day;
+  struct Refused {
+    int year, month, day;
+  } refused[] = {
+      {1752, 12, 31},  // the day before the first year
+      {2079, 1, 1},    // the day after the last
+      {2023, 2, 29},   // no leap day that year
+      {2023, 13, 1},   // month 13
+      {2023, 4, 31},   // April has 30 days
+      {2023, 1, 0},    // day 0
+  };
+  for (const Refused& r : refused) {
+    EXPECT_TRUE(RunErrorIs(kIllegalFunctionCall, [&] { SerialFromDate(r.year, r.month, r.day); }))
+        << r.year << "-" << r.month << "-" << r.day;
   }
 }
 
@@ -37,14 +45,14 @@ TEST(DateTest, ClockReadings) {
     ClockReading reading;
     const char* text;
   } cases[] = {
-      {At(10, 15, 30, 49), "10:15:30"},
-      {At(10, 15, 30, 50), "10:15:31"},
-      {At(10, 59, 59, 50), "11:00:00"},
-      {At(9, 5, 3, 0), "09:05:03"},
-      {At(0, 0, 0, 0), "00:00:00"},
-      {At(23, 59, 58, 50), "23:59:59"},
+      {At(10, 15, 30, 49), "10:15:30"},  // under half a second: down
+      {At(10, 15, 30, 50), "10:15:31"},  // half a second: up
+      {At(10, 59, 59, 50), "11:00:00"},  // the carry reaches the hour
+      {At(9, 5, 3, 0), "09:05:03"},  // two digits each
+      {At(0, 0, 0, 0), "00:00:00"},  // midnight
+      {At(23, 59, 58, 50), "23:59:59"},  // up to the last second, which exists
       {At(23, 59, 59, 50), "23:59:59"},  // the day's last half second
-      {At(23, 59, 59, 99), "23:59:59"},
+      {At(23, 59, 59, 99), "23:59:59"},  // to its last hundredth
   };
   for (const Case& c : cases) EXPECT_EQ(ClockTextOf(c.reading), c.text) << c.text;
 
@@ -60,19 +68,25 @@ TEST(DateTest, FormatMoment) {
     const char* pattern;
     const char* text;
   } cases[] = {
+      // an evening hour on the 12-hour clock
       {45121.75, "MM/DD/YY HH:MM AM/PM", "07/14/23 06:00 PM"},
-      {45121.0, "MM/DD/YY HH:MM AM/PM", "07/14/23 12:00 AM"},
-      {45121.5, "MM/DD/YY HH:MM AM/PM", "07/14/23 12:00 PM"},
+      {45121.0, "MM/DD/YY HH:MM AM/PM", "07/14/23 12:00 AM"},  // midnight is 12 AM
+      {45121.5, "MM/DD/YY HH:MM AM/PM", "07/14/23 12:00 PM"},  // noon is 12 PM
+      // 14:05:59.7: the half second added carries into the minute
       {45121 + 50759.7 / 86400, "MM/DD/YY HH:MM AM/PM", "07/14/23 02:06 PM"},
+      // 23:59:59.6 carries into the next day
       {45121 + 86399.6 / 86400, "MM/DD/YY HH:MM AM/PM", "07/15/23 12:00 AM"},
+      // 12:59:59.4: the seconds are dropped, not rounded into the minute
       {45121 + 46799.4 / 86400, "MM/DD/YY HH:MM AM/PM", "07/14/23 12:59 PM"},
+      // before day 0 the fraction still counts from midnight
       {-0.75, "MM/DD/YY HH:MM AM/PM", "12/29/99 06:00 AM"},
+      // in 2188, past the years read in: two digits
       {SerialFromDate(2078, 12, 31) + 40000, "MM/DD/YY HH:MM AM/PM", "07/07/88 12:00 AM"},
-      {45121.75, "dd mmm yy", "14 Jul 23"},
-      {35490, "dd mmm yy", "01 Mar 97"},
-      {2, "dd mmm yy", "01 Jan 00"},
-      {36585.99, "dd mmm yy", "29 Feb 00"},
-      {-53688, "dd mmm yy", "01 Jan 53"},
+      {45121.75, "dd mmm yy", "14 Jul 23"},  // the short pattern drops the time
+      {35490, "dd mmm yy", "01 Mar 97"},  // the day with its leading zero
+      {2, "dd mmm yy", "01 Jan 00"},  // 1900 is year 00
+      {36585.99, "dd mmm yy", "29 Feb 00"},  // late on a leap day stays on it
+      {-53688, "dd mmm yy", "01 Jan 53"},  // the first day read in, 1753
   };
   for (const Case& c : cases) EXPECT_EQ(FormatMoment(c.moment, c.pattern), c.text) << c.text;
 
@@ -81,8 +95,13 @@ TEST(DateTest, FormatMoment) {
     DateSerial moment;
     const char* pattern;
   } refused[] = {
-      {45121, "dd/mm/yy"}, {45121, ""}, {45121, "DD MMM YY"},
-      {HUGE_VAL, "dd mmm yy"}, {-HUGE_VAL, "dd mmm yy"}, {nan, "dd mmm yy"}, {1e300, "dd mmm yy"},
+      {45121, "dd/mm/yy"},      // a pattern of neither kind
+      {45121, ""},              // no pattern
+      {45121, "DD MMM YY"},     // patterns match in case
+      {HUGE_VAL, "dd mmm yy"},  // no date for an infinity
+      {-HUGE_VAL, "dd mmm yy"},
+      {nan, "dd mmm yy"},       // nor for no number
+      {1e300, "dd mmm yy"},     // far past the year 9999
   };
   for (const Refused& r : refused) {
     EXPECT_TRUE(RunErrorIs(kIllegalFunctionCall, [&] { FormatMoment(r.moment, r.pattern); }))
@@ -96,27 +115,27 @@ TEST(DateTextTest, ReadsNumericDates) {
     int currentYear;
     DateSerial serial;
   } cases[] = {
-      {"03/17/1997", 2025, 35506},
-      {"07-14-2023", 2025, 45121},
-      {"02/29/2000", 2025, 36585},
+      {"03/17/1997", 2025, 35506},  // month, day and year
+      {"07-14-2023", 2025, 45121},  // dashes, as TodayTextOf writes
+      {"02/29/2000", 2025, 36585},  // a century that is a leap year
       {"2/3/4", 2025, 1495},  // 3 February 1904
-      {"03/17/97", 2025, 35506},
-      {"01/05/00", 2025, 6},
-      {"3.17.1997", 2025, 35506},
-      {"3/17-1997", 2025, 35506},
-      {"0003/017/01997", 2025, 35506},
-      {"  03/17/1997  ", 2025, 35506},
-      {"1/1/1753", 2025, -53688},
-      {"12/31/2078", 2025, 65380},
+      {"03/17/97", 2025, 35506},  // a two-digit year is 19xx
+      {"01/05/00", 2025, 6},  // year 00 is 1900
+      {"3.17.1997", 2025, 35506},  // points
+      {"3/17-1997", 2025, 35506},  // separators mixed
+      {"0003/017/01997", 2025, 35506},  // leading zeros
+      {"  03/17/1997  ", 2025, 35506},  // blanks around
+      {"1/1/1753", 2025, -53688},  // the first day read in
+      {"12/31/2078", 2025, 65380},  // the last
       {"03/17/1997 10:15", 2025, 35506},  // the time of day is dropped
-      {"03/17/1997 23:59:59", 2025, 35506},
-      {"03/17/1997, 10:15:30 pm", 2025, 35506},
+      {"03/17/1997 23:59:59", 2025, 35506},  // with seconds
+      {"03/17/1997, 10:15:30 pm", 2025, 35506},  // after ", ", pm in lower case
       {"1/2/1997 1:2:3 AM", 2025, 35432},  // seven items
       {"7/14", 2023, 45121},                 // month and day
-      {"2/29", 2024, 45351},
+      {"2/29", 2024, 45351},  // a leap day in a leap current year
       {"2/29", 2025, 10625},  // no such day: February 1929
-      {"3/97", 2025, 35490},
-      {"3/1997", 2025, 35490},
+      {"3/97", 2025, 35490},  // no day 97: March 1997
+      {"3/1997", 2025, 35490},  // month and a four-digit year
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DateTextToSerialIn(c.text, c.currentYear), c.serial) << "'" << c.text << "'";
@@ -127,45 +146,45 @@ TEST(DateTextTest, ReadsNumericDates) {
 
 TEST(DateTextTest, UnreadableOrImpossibleDatesAreError5) {
   const Text refused[] = {
-      "",
-      "   ",
+      "",  // nothing
+      "   ",  // blanks only
       "02/29/1900",  // no leap year
-      "13/01/1997",
-      "0/17/1997",
-      "3/0/1997",
-      "4/31/1997",
-      "3/17/1752",
-      "12/31/2079",
-      "3/17/100",
-      "3/17/99999",
-      "99999999999999999999/1/1997",
-      "1/99999999999999999999/1997",
-      "1997",
-      "3 17 1997",
-      "3/17 1997",
-      "3//17/1997",
-      "/3/17/1997",
-      "3/17/1997/",
-      "3/17/1997/1",
-      "3,17,1997",
-      "3\t17\t1997",
-      "3/17/1997x",
-      "March 17, 1997",
-      "17 Mar 1997",
-      "3/17/1997 10",
-      "3/17/1997 10:",
-      "3/17/1997 10:15:30:10",
-      "3/17/1997 25:00",
-      "3/17/1997 10:60",
-      "3/17/1997 13:00 PM",
-      "3/17/1997 10:15 XM",
-      "3/17/1997 10:15PM",
-      "3/17/1997 AM",
-      "3/17/1997 10:15 PM x",
-      "10:15 3/17/1997",
-      "2/3/4 5 6",
+      "13/01/1997",  // month 13
+      "0/17/1997",  // month 0
+      "3/0/1997",  // day 0
+      "4/31/1997",  // April has 30 days
+      "3/17/1752",  // before 1753
+      "12/31/2079",  // after 2078
+      "3/17/100",  // year 100 stands as it is, before 1753
+      "3/17/99999",  // a five-digit year
+      "99999999999999999999/1/1997",  // a month beyond any whole number
+      "1/99999999999999999999/1997",  // a day beyond any whole number
+      "1997",  // one number
+      "3 17 1997",  // blanks separate no date items
+      "3/17 1997",  // after a blank comes a time, and 1997 is none
+      "3//17/1997",  // an empty item
+      "/3/17/1997",  // a separator first
+      "3/17/1997/",  // a separator last
+      "3/17/1997/1",  // four numbers
+      "3,17,1997",  // commas separate no date items
+      "3\t17\t1997",  // nor do tabs
+      "3/17/1997x",  // a letter after the year
+      "March 17, 1997",  // month names
+      "17 Mar 1997",  // short month names
+      "3/17/1997 10",  // an hour alone
+      "3/17/1997 10:",  // the minutes missing
+      "3/17/1997 10:15:30:10",  // four parts of a time
+      "3/17/1997 25:00",  // hour 25
+      "3/17/1997 10:60",  // minute 60
+      "3/17/1997 13:00 PM",  // PM after hour 12
+      "3/17/1997 10:15 XM",  // neither AM nor PM
+      "3/17/1997 10:15PM",  // PM needs its blank
+      "3/17/1997 AM",  // AM without a time
+      "3/17/1997 10:15 PM x",  // more after the time
+      "10:15 3/17/1997",  // the time first
+      "2/3/4 5 6",  // numbers after the date
       "1/2/1997 1:2:3 AM AM",  // eight items
-      "\xff/1/1997",
+      "\xff/1/1997",  // a byte that is no digit
   };
   for (const Text& text : refused) {
     EXPECT_TRUE(RunErrorIs(kIllegalFunctionCall, [&] { DateTextToSerialIn(text, 2025); }))
@@ -183,13 +202,6 @@ TEST(DateTextTest, ArbitraryBytesGiveADateOrError5) {
     EXPECT_TRUE(RunErrorIs(0, read) || RunErrorIs(kIllegalFunctionCall, read))
         << "'" << text << "'";
   }
-}
-
-TEST(DateTextTest, ClockOperationsAgree) {
-  DateSerial today = DateTextToSerial(TodayText());
-  EXPECT_NEAR(CurrentMoment(), today + 0.5, 0.5 + 1.0 / 86400);
-  EXPECT_EQ(DateTextToSerial("03/17/1997"), 35506);
-  EXPECT_EQ(ClockText().size(), 8u);
 }
 
 }  // namespace

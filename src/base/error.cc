@@ -20,7 +20,7 @@ std::string FileText(const FileScope* scope) {
 }
 
 // Every unit's code: the room in the high byte (01 run, 02 audit,
-// 03 netmail, 04 base), the unit in the low byte. The README lists them.
+// 03 netmail, 04 the rooms below), the unit in the low byte. The README lists them.
 constexpr UnitEntry kUnits[] = {
     {"run/run_main.cc", 0x0101},       {"run/hold_file.cc", 0x0102},
     {"run/coordinator.cc", 0x0103},    {"run/command_line.cc", 0x0104},
@@ -30,10 +30,11 @@ constexpr UnitEntry kUnits[] = {
     {"netmail/address.cc", 0x0301},    {"netmail/message_number.cc", 0x0302},
     {"netmail/message_writer.cc", 0x0303}, {"base/text.cc", 0x0401},
     {"base/number.cc", 0x0402},        {"base/date.cc", 0x0403},
-    {"base/files.cc", 0x0404},         {"base/process.cc", 0x0405},
-    {"base/console.cc", 0x0406},       {"base/screen.cc", 0x0407},
-    {"base/platform_posix.cc", 0x0408}, {"base/platform_windows.cc", 0x0409},
-    {"base/error.cc", 0x040A},         {"base/failure_report.cc", 0x040B},
+    {"files/files.cc", 0x0404},        {"console/process.cc", 0x0405},
+    {"console/console.cc", 0x0406},    {"console/screen.cc", 0x0407},
+    {"os/platform_posix.cc", 0x0408},  {"os/platform_windows.cc", 0x0409},
+    {"base/error.cc", 0x040A},         {"console/failure_report.cc", 0x040B},
+    {"os/clock.cc", 0x040C},
 };
 
 // Source paths with either separator, as compilers on either system give them.
@@ -92,7 +93,9 @@ unsigned UnitCode(const char* file) {
   constexpr struct {
     const char* folder;
     unsigned code;
-  } kRooms[] = {{"/run/", 0x01FF}, {"/audit/", 0x02FF}, {"/netmail/", 0x03FF}, {"/base/", 0x04FF}};
+  } kRooms[] = {{"/run/", 0x01FF},     {"/audit/", 0x02FF}, {"/netmail/", 0x03FF},
+                {"/console/", 0x04FF}, {"/files/", 0x04FF}, {"/os/", 0x04FF},
+                {"/base/", 0x04FF}};
   for (const auto& room : kRooms) {
     if (path.find(room.folder) != std::string::npos) return room.code;
   }
@@ -118,6 +121,10 @@ std::string RunError::Explanation() const {
   if (!detail_.empty()) return detail_;
   if (file_.empty() || context_.empty()) return file_ + context_;
   return file_ + ", for " + context_;
+}
+
+std::string NotRegularFileDetail(const std::string& name) {
+  return "File: " + name + " is not a regular file";
 }
 
 void Fail(int number, Where where) { throw RunError(number, where); }

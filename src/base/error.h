@@ -68,6 +68,10 @@ class RunError : public std::runtime_error {
 // Throws RunError(number, detail) located at the caller.
 [[noreturn]] void Fail(int number, const std::string& detail, Where where = Where::current());
 
+// The line under the report for a name that is no ordinary file (a
+// directory, a device, a FIFO): "File: <name> is not a regular file".
+std::string NotRegularFileDetail(const std::string& name);
+
 // The two module names, 8 characters each: run control and the audit, and
 // the netmail writer.
 constexpr const char* kTovanModule = "TOVAN   ";

@@ -25,21 +25,21 @@ TEST(NumberTextTest, Singles) {
     float value;
     const char* text;
   } cases[] = {
-      {13, " 13"},
-      {0.5f, " .5"},
-      {-0.25f, "-.25"},
-      {1234567, " 1234567"},
-      {12345678, " 1.234568E+07"},
-      {0.0000123f, " .0000123"},
-      {0.00000123f, " 1.23E-06"},
-      {1e7f, " 1E+07"},
+      {13, " 13"},  // a blank where a plus sign would be
+      {0.5f, " .5"},  // no zero before the point
+      {-0.25f, "-.25"},  // the minus in the sign's place
+      {1234567, " 1234567"},  // seven digits before the point: plain
+      {12345678, " 1.234568E+07"},  // eight: an exponent, seven digits
+      {0.0000123f, " .0000123"},  // the last digit 7 places after the point: plain
+      {0.00000123f, " 1.23E-06"},  // 8 places: an exponent
+      {1e7f, " 1E+07"},  // trailing zeros go with the exponent
       {0.1f, " .1"},           // the binary value's tail is cut
-      {1.5f, " 1.5"},
+      {1.5f, " 1.5"},  // a whole part and a fraction
       {1234568.5f, " 1234569"},  // an exact half rounds up, not to even
       {9.9999997e-10f, " 1E-09"},  // the carry adds a digit
-      {-3.4028235e38f, "-3.402823E+38"},
-      {1e-30f, " 1E-30"},
-      {-0.0f, " 0"},
+      {-3.4028235e38f, "-3.402823E+38"},  // the largest single, negative
+      {1e-30f, " 1E-30"},  // a negative exponent
+      {-0.0f, " 0"},  // minus zero is written as zero
   };
   for (const Case& c : cases) EXPECT_EQ(NumberText(c.value), c.text) << c.text;
 }
@@ -49,26 +49,26 @@ TEST(NumberTextTest, Doubles) {
     double value;
     const char* text;
   } cases[] = {
-      {0.5, " .5"},
-      {-0.25, "-.25"},
-      {45123, " 45123"},
-      {45123.5, " 45123.5"},
-      {45123.6543171296, " 45123.6543171296"},
-      {0.9999999999999999, " 1"},
-      {1.0 / 3, " .333333333333333"},
-      {2.0 / 3, " .666666666666667"},
-      {0.1 + 0.2, " .3"},
-      {1.5e20, " 1.5D+20"},
-      {1e14, " 100000000000000"},
-      {1e15, " 1D+15"},
-      {123456789012345, " 123456789012345"},
+      {0.5, " .5"},  // no zero before the point
+      {-0.25, "-.25"},  // the minus in the sign's place
+      {45123, " 45123"},  // a date serial
+      {45123.5, " 45123.5"},  // noon of that day
+      {45123.6543171296, " 45123.6543171296"},  // fifteen significant digits
+      {0.9999999999999999, " 1"},  // sixteen nines round to 1 at fifteen digits
+      {1.0 / 3, " .333333333333333"},  // cut at fifteen digits
+      {2.0 / 3, " .666666666666667"},  // the fifteenth digit rounded up
+      {0.1 + 0.2, " .3"},  // the binary tail goes
+      {1.5e20, " 1.5D+20"},  // a double's exponent mark is D
+      {1e14, " 100000000000000"},  // fifteen digits before the point: plain
+      {1e15, " 1D+15"},  // sixteen: an exponent
+      {123456789012345, " 123456789012345"},  // fifteen significant digits, plain
       {1234567890123425, " 1.23456789012343D+15"},  // exact half up
-      {1e-15, " .000000000000001"},
-      {1e-16, " 1D-16"},
-      {-1e100, "-1D+100"},
-      {1e-300, " 1D-300"},
-      {5e-324, " 4.94065645841247D-324"},
-      {0.0, " 0"},
+      {1e-15, " .000000000000001"},  // the last digit 15 places after the point: plain
+      {1e-16, " 1D-16"},  // 16 places: an exponent
+      {-1e100, "-1D+100"},  // a three-digit exponent
+      {1e-300, " 1D-300"},  // a three-digit negative exponent
+      {5e-324, " 4.94065645841247D-324"},  // the smallest subnormal
+      {0.0, " 0"},  // zero
   };
   for (const Case& c : cases) EXPECT_EQ(NumberText(c.value), c.text) << c.text;
 }
@@ -78,36 +78,36 @@ TEST(TextToNumberTest, Decimal) {
     Text text;
     double value;
   } cases[] = {
-      {"", 0},
-      {"abc", 0},
-      {"12abc", 12},
-      {" -3.5e2", -350},
-      {"1,5", 1},
-      {" 1 2", 12},
-      {"45123.5 45130.25", 45123.54513},
-      {"\t\r\n 4\t2", 42},
-      {"+ 7", 7},
-      {"--7", 0},
-      {"-", 0},
-      {".", 0},
-      {".5", 0.5},
-      {"1.5D3", 1500},
-      {"1.5d-1", 0.15},
-      {"2 e 2", 200},
-      {"1e", 1},
-      {"1e+x", 1},
-      {"E5", 0},
+      {"", 0},  // nothing reads as 0
+      {"abc", 0},  // no digits: 0
+      {"12abc", 12},  // a letter ends the number
+      {" -3.5e2", -350},  // sign, point and exponent
+      {"1,5", 1},  // a comma ends it
+      {" 1 2", 12},  // blanks inside are skipped
+      {"45123.5 45130.25", 45123.54513},  // so the digits run on to the second point
+      {"\t\r\n 4\t2", 42},  // tabs and line ends are skipped as blanks
+      {"+ 7", 7},  // a blank after the sign
+      {"--7", 0},  // a second sign ends it
+      {"-", 0},  // a sign alone
+      {".", 0},  // a point alone
+      {".5", 0.5},  // no digit before the point
+      {"1.5D3", 1500},  // D marks an exponent too
+      {"1.5d-1", 0.15},  // in lower case, negative
+      {"2 e 2", 200},  // blanks around the exponent mark
+      {"1e", 1},  // a mark without digits
+      {"1e+x", 1},  // a mark and sign without digits
+      {"E5", 0},  // an exponent with no number
       {"12%", 12},  // a type mark just ends the number
-      {"1.5!", 1.5},
-      {"7#", 7},
-      {"3&H10", 3},
-      {" 45123.6543171296", 45123.6543171296},
-      {"1" + Text(100, '0'), 1e100},
-      {"." + Text(99, '0') + "1", 1e-100},
-      {"1e-99999999999999999999", 0},
-      {"0e99999999999999999999", 0},
-      {"1e-400", 0},
-      {"-0", 0},
+      {"1.5!", 1.5},  // the single-type mark
+      {"7#", 7},  // the double-type mark
+      {"3&H10", 3},  // a radix mark after digits ends the number
+      {" 45123.6543171296", 45123.6543171296},  // a serial as NumberText writes it
+      {"1" + Text(100, '0'), 1e100},  // a hundred digits
+      {"." + Text(99, '0') + "1", 1e-100},  // a hundred after the point
+      {"1e-99999999999999999999", 0},  // an exponent beyond any number: 0
+      {"0e99999999999999999999", 0},  // zero stays zero whatever its exponent
+      {"1e-400", 0},  // below the smallest double: 0
+      {"-0", 0},  // minus zero
   };
   for (const Case& c : cases) EXPECT_EQ(TextToNumber(c.text), c.value) << "'" << c.text << "'";
   EXPECT_FALSE(std::signbit(TextToNumber("-0.0")));
@@ -124,19 +124,19 @@ TEST(TextToNumberTest, RadixForms) {
     Text text;
     double value;
   } cases[] = {
-      {"&H1F", 31},
-      {"&h1f", 31},
-      {"  &HFFFF", 65535},
-      {"&O17", 15},
-      {"&o17", 15},
-      {"&17", 15},
+      {"&H1F", 31},  // hexadecimal
+      {"&h1f", 31},  // in lower case
+      {"  &HFFFF", 65535},  // after blanks; unsigned
+      {"&O17", 15},  // octal
+      {"&o17", 15},  // in lower case
+      {"&17", 15},  // octal without its letter
       {"&18", 1},   // 8 is no octal digit
       {"& H1F", 0},  // no blanks skipped inside these forms
-      {"&H 1F", 0},
-      {"&H1 F", 1},
-      {"-&H10", 0},
-      {"&", 0},
-      {"&X", 0},
+      {"&H 1F", 0},  // nor after the letter
+      {"&H1 F", 1},  // nor between digits
+      {"-&H10", 0},  // no sign before the mark
+      {"&", 0},  // the mark alone
+      {"&X", 0},  // a letter of no radix
   };
   for (const Case& c : cases) EXPECT_EQ(TextToNumber(c.text), c.value) << "'" << c.text << "'";
 }
@@ -166,8 +166,15 @@ TEST(RoundToWholeTest, HalfToEven) {
     double value;
     int16_t whole;
   } cases[] = {
-      {2.5, 2}, {3.5, 4}, {-2.5, -2}, {0.49999999999999994, 0}, {2.6, 3}, {-2.6, -3},
-      {32767.4, 32767}, {-32768.4, -32768}, {-32768.5, -32768},
+      {2.5, 2},                  // a half goes to the even neighbour, down
+      {3.5, 4},                  // or up
+      {-2.5, -2},                // below zero too
+      {0.49999999999999994, 0},  // just under a half: down, not rounded twice
+      {2.6, 3},                  // over a half: up
+      {-2.6, -3},
+      {32767.4, 32767},          // the largest whole number
+      {-32768.4, -32768},        // the smallest
+      {-32768.5, -32768},        // its half goes to it, the even one
   };
   for (const Case& c : cases) EXPECT_EQ(RoundToWhole(c.value), c.whole) << c.value;
   EXPECT_EQ(RoundToWhole32(2147483647.4), 2147483647);

@@ -1,6 +1,7 @@
 // For the unit tests of every room: a fresh temporary directory made the
 // current one, as a game's directory is for a run, and the check that a step
-// stops the run with a given run-time error.
+// stops the run with a given run-time error. files/test_support.h adds the
+// game directory that also closes the file channels.
 #ifndef TOVAN_BASE_TEST_SUPPORT_H_
 #define TOVAN_BASE_TEST_SUPPORT_H_
 
@@ -17,24 +18,21 @@
 #include <vector>
 
 #include "base/error.h"
-#include "base/files.h"
 
 namespace tovan {
 
 // A directory under the system's temporary directory, the current one while
-// the object lives. On the way out every file channel is closed, the former
-// current directory comes back and the directory goes with everything in
-// it, read-only entries included.
-class GameDirForTest {
+// the object lives. On the way out the former current directory comes back
+// and the directory goes with everything in it, read-only entries included.
+class TempDirForTest {
  public:
-  GameDirForTest() : previous_(std::filesystem::current_path()) {
+  TempDirForTest() : previous_(std::filesystem::current_path()) {
     std::random_device random;
     dir_ = std::filesystem::temp_directory_path() / ("tovan-test-" + std::to_string(random()));
     std::filesystem::create_directory(dir_);
     std::filesystem::current_path(dir_);
   }
-  ~GameDirForTest() {
-    CloseAllFiles();
+  ~TempDirForTest() {
     std::error_code ignored;
     std::filesystem::current_path(previous_, ignored);
     for (auto it = std::filesystem::recursive_directory_iterator(dir_, ignored);
@@ -44,8 +42,8 @@ class GameDirForTest {
     }
     std::filesystem::remove_all(dir_, ignored);
   }
-  GameDirForTest(const GameDirForTest&) = delete;
-  GameDirForTest& operator=(const GameDirForTest&) = delete;
+  TempDirForTest(const TempDirForTest&) = delete;
+  TempDirForTest& operator=(const TempDirForTest&) = delete;
 
   const std::filesystem::path& path() const { return dir_; }
   // The full name of `name` in the directory.
@@ -61,6 +59,14 @@ class GameDirForTest {
   std::string Read(const std::string& name) const {
     std::ifstream in(dir_ / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Takes every write permission from the file: read-only, as DOS has it.
+  void MakeReadOnly(const std::string& name) const {
+    std::filesystem::permissions(dir_ / name,
+                                 std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
   }
   // The names stored in the directory itself, sorted.
   std::vector<std::string> Names() const {

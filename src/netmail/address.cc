@@ -76,8 +76,8 @@ NetAddress ParseSystemAddress(const Text& addressText, Where where) {
     ModuleScope fido(kFidoModule);
     if (!HasZoneAndNet(at)) Fail(kIllegalFunctionCall, where);
   }
-  // Turning the parts into numbers is the composing caller's step, and an
-  // overflow names the caller's module, as it always has.
+  // Turning the parts into numbers is the composing caller's step: an
+  // overflow names the caller's module (TOVAN), not the writer's.
   NetAddress address;
   address.zone = RoundToWhole(TextToNumber(addressText.substr(0, at.colon)), where);
   address.net =

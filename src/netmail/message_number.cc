@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/number.h"
-#include "base/platform.h"
+#include "os/platform.h"
 
 namespace tovan {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "base/platform.h"
-#include "base/test_support.h"
+#include "files/test_support.h"
+#include "os/platform.h"
 
 namespace tovan {
 namespace {

@@ -14,8 +14,10 @@
 
 #include "base/date.h"
 #include "base/number.h"
-#include "base/platform.h"
+#include "files/files.h"
 #include "netmail/message_number.h"
+#include "os/clock.h"
+#include "os/platform.h"
 
 namespace tovan {
 
@@ -155,6 +157,11 @@ Text BuildKludgeText(const StoredMessage& message) {
   kludges += "FLAGS ";
   kludges += kCr;
   return kludges;
+}
+
+void CheckMessageDirectory(const Text& mailDirectory) {
+  ModuleScope fido(kFidoModule);
+  CheckWritableDirectory(mailDirectory);
 }
 
 Text WriteNetmailMessage(const Text& mailDirectory, const StoredMessage& message) {

@@ -60,6 +60,11 @@ MessageHeader BuildMessageHeader(const StoredMessage& message, const Text& dateT
 // and an empty FLAGS line.
 Text BuildKludgeText(const StoredMessage& message);
 
+// Checks, before any message is written, that the mail directory is one
+// the writer can write into: 76 when it does not exist, 75 when it is no
+// directory or cannot be written. Errors name module FIDO and the directory.
+void CheckMessageDirectory(const Text& mailDirectory);
+
 // Writes the message as the next number in mailDirectory (NextMessageNumber,
 // then the next free one should another program take it first) and returns
 // the path of the file written. Errors name the module FIDO, a location in

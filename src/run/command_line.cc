@@ -41,16 +41,36 @@ bool IsDecimalNumber(const Text& text) {
 
 }  // namespace
 
+namespace {
+
+// The options of an audit run: --dry-run and --resend, each at most once.
+bool ReadAuditOptions(const std::vector<Text>& words, CommandLine& command) {
+  int dryRun = 0, resend = 0;
+  for (const Text& word : words) {
+    if (word == "--DRY-RUN")
+      ++dryRun;
+    else if (word == "--RESEND")
+      ++resend;
+    else
+      return false;
+  }
+  if (dryRun > 1 || resend > 1) return false;
+  command.kind = dryRun ? CommandKind::kDryRun : CommandKind::kAudit;
+  command.resend = resend == 1;
+  return true;
+}
+
+}  // namespace
+
 CommandLine ParseCommandLine(const Text& tail) {
   const std::vector<Text> words = Words(UpperCase(tail));
   CommandLine command;
   if (words.empty()) return command;
+  if (ReadAuditOptions(words, command)) return command;
   const Text& first = words[0];
   if (words.size() == 1) {
     if (first == "RESET") {
       command.kind = CommandKind::kReset;
-    } else if (first == "--DRY-RUN") {
-      command.kind = CommandKind::kDryRun;
     } else if (first == "--HELP" || first == "-H" || first == "/?") {
       command.kind = CommandKind::kHelp;
     } else if (first == "--VERSION") {
@@ -70,13 +90,17 @@ CommandLine ParseCommandLine(const Text& tail) {
 }
 
 Text UsageText() {
-  return "Usage: tovan [--dry-run | RESET [days] | --help | --version]\n"
+  return "Usage: tovan [--dry-run] [--resend] | RESET [days] | --help | --version\n"
          "\n"
          "Run it in the game's directory, the one holding MOK.EXE, ZIN.EXE or QZ.EXE.\n"
          "  tovan              audit the league and write a netmail reminder to every\n"
-         "                     failing BBS, each noted in TOVAN.LOG\n"
+         "                     failing BBS, each noted in TOVAN.LOG; a BBS already\n"
+         "                     reminded today (a line of today in TOVAN.LOG for the\n"
+         "                     same address and reason) is not reminded again\n"
          "  tovan --dry-run    the same audit, writing no message, no log line and no\n"
          "                     hold file; shows to whom each reminder would go\n"
+         "  tovan --resend     also writes the reminders already sent today (with\n"
+         "                     --dry-run: shows them)\n"
          "  tovan RESET        asks for a number of days and does not run until they\n"
          "                     have passed\n"
          "  tovan RESET days   the same without asking, for scripts and events\n"
@@ -85,11 +109,17 @@ Text UsageText() {
          "\n"
          "Files read in the game's directory: bbs.cfg, the node list (MOnodes.dat,\n"
          "ZInodes.dat or QZnodes.dat), coord.key, bbsinfo.lst and TOVAN.CFG; Email.dat,\n"
-         "HOLD.dat and TOVAN.rst when present. Written: the reminders (N.msg) in the\n"
-         "netmail directory named in bbs.cfg, TOVAN.LOG, and TOVAN.rst by RESET.\n"
+         "HOLD.dat, TOVAN.rst and TOVAN.LOG when present. Written: the reminders\n"
+         "(N.msg) in the netmail directory named in bbs.cfg, TOVAN.LOG, and TOVAN.rst\n"
+         "by RESET, and TOVAN.LCK while a run works (it keeps a second run out).\n"
+         "\n"
+         "Before the first BBS is shown, every file, line 5 of bbs.cfg (the netmail\n"
+         "directory), TOVAN.LOG and each template section needed are checked: a run\n"
+         "that cannot finish writes nothing.\n"
          "\n"
          "Exit codes: 0 done (a hold in force included); 1 not the game's directory,\n"
-         "or not the league coordinator's system; 2 a command line it does not know;\n"
+         "not the league coordinator's system, or another run working in this\n"
+         "directory; 2 a command line it does not know;\n"
          "255 a failure, reported on the screen.\n";
 }
 

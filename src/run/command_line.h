@@ -6,11 +6,9 @@
 #define TOVAN_RUN_COMMAND_LINE_H_
 
 #include "base/text.h"
+#include "run/version.h"
 
 namespace tovan {
-
-// The program's version, shown in its title ("Tovan v1.6").
-inline constexpr char kVersionText[] = "v1.6";
 
 enum class CommandKind {
   kAudit,      // empty: a normal run
@@ -24,19 +22,21 @@ enum class CommandKind {
 
 struct CommandLine {
   CommandKind kind = CommandKind::kAudit;
-  Text days;  // kResetDays: the number of days as given ("2.5")
+  Text days;            // kResetDays: the number of days as given ("2.5")
+  bool resend = false;  // kAudit, kDryRun: --resend, also what was sent today
 };
 
 // Reads the command tail (as CommandTail gives it): upper-cased and trimmed
 // of blanks, then taken word by word, words parted by blanks. Letters count
 // without regard to case. The days of RESET are a decimal number: an
-// optional sign, digits with at most one point.
+// optional sign, digits with at most one point. --dry-run and --resend may
+// go together, in either order, each once.
 CommandLine ParseCommandLine(const Text& tail);
 
 // The usage text: the forms of the command line, the files read in the
 // game's directory, the exit codes. Lines end in LF.
 Text UsageText();
-// "Tovan v1.6" and a LF.
+// "Tovan ", the version text and a LF.
 Text VersionLine();
 // The one-line complaint about an unknown command line, quoting the
 // arguments as given (bytes that are not printable ASCII shown as "?", so

@@ -11,6 +11,7 @@ TEST(CommandLineTest, FormsAndTheirKinds) {
     const char* tail;
     CommandKind kind;
     const char* days;
+    bool resend = false;
   } cases[] = {
       {"", CommandKind::kAudit, ""},
       {"   ", CommandKind::kAudit, ""},
@@ -23,6 +24,9 @@ TEST(CommandLineTest, FormsAndTheirKinds) {
       {"RESET 40000", CommandKind::kResetDays, "40000"},  // overflows later, as typed
       {"--dry-run", CommandKind::kDryRun, ""},
       {"--DRY-RUN", CommandKind::kDryRun, ""},
+      {"--resend", CommandKind::kAudit, "", true},
+      {"--dry-run --resend", CommandKind::kDryRun, "", true},
+      {"--RESEND  --Dry-Run", CommandKind::kDryRun, "", true},
       {"--help", CommandKind::kHelp, ""},
       {"-h", CommandKind::kHelp, ""},
       {"/?", CommandKind::kHelp, ""},
@@ -42,11 +46,16 @@ TEST(CommandLineTest, FormsAndTheirKinds) {
       {"RESET 1,5", CommandKind::kUnknown, ""},
       {"--dry-run RESET", CommandKind::kUnknown, ""},
       {"--help --version", CommandKind::kUnknown, ""},
+      {"--resend --resend", CommandKind::kUnknown, ""},
+      {"--dry-run --dry-run", CommandKind::kUnknown, ""},
+      {"--resend RESET", CommandKind::kUnknown, ""},
+      {"--resend x", CommandKind::kUnknown, ""},
   };
   for (const auto& c : cases) {
     CommandLine command = ParseCommandLine(c.tail);
     EXPECT_EQ(c.kind, command.kind) << '"' << c.tail << '"';
     EXPECT_EQ(c.days, command.days) << '"' << c.tail << '"';
+    EXPECT_EQ(c.resend, command.resend) << '"' << c.tail << '"';
   }
 }
 
@@ -59,13 +68,13 @@ TEST(CommandLineTest, ComplaintShowsOnlyPrintableText) {
 
 TEST(CommandLineTest, UsageNamesEveryFormAndExitCode) {
   const Text usage = UsageText();
-  for (const char* part : {"--dry-run", "RESET", "--help", "-h", "/?", "--version", "bbs.cfg",
+  for (const char* part : {"--dry-run", "--resend", "reminded today", "TOVAN.LCK", "RESET", "--help", "-h", "/?", "--version", "bbs.cfg",
                            "TOVAN.CFG", "bbsinfo.lst", "Exit codes: 0", "1 not", "2 a", "255"}) {
     EXPECT_NE(Text::npos, usage.find(part)) << part;
   }
   for (size_t start = 0, end; (end = usage.find('\n', start)) != Text::npos; start = end + 1)
     EXPECT_LE(end - start, 79u) << usage.substr(start, end - start);
-  EXPECT_EQ("Tovan v1.6\n", VersionLine());
+  EXPECT_EQ(Text("Tovan ") + kVersionText + "\n", VersionLine());
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 
 #include "audit/file_names.h"
 #include "audit/league_files.h"
-#include "base/console.h"
-#include "base/files.h"
+#include "console/console.h"
+#include "files/files.h"
 
 namespace tovan {
 
@@ -52,7 +52,7 @@ bool PassAll(const RunSettings& settings, Text& why) {
   MarkPass();
 
   PrintText("Conferming that you are the LC Pass 3");
-  if (!FileExists(kLeagueReportName)) {
+  if (!RegularFileExists(kLeagueReportName)) {
     why = kLeagueReportName + Text(" is missing: the refresh command did not write it");
     return false;
   }

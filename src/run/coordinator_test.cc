@@ -9,8 +9,9 @@
 #include <map>
 #include <string>
 
-#include "base/console.h"
-#include "base/test_support.h"
+#include "console/console.h"
+#include "console/test_support.h"
+#include "files/test_support.h"
 
 namespace tovan {
 namespace {
@@ -39,19 +40,14 @@ std::string Row(int row) {
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-class CoordinatorTest : public ::testing::Test {
+class CoordinatorTest : public PlainConsoleTest {
  protected:
   void SetUp() override {
-    CapturePlainOutput(true);
-    ResetConsoleForTest();
+    PlainConsoleTest::SetUp();
     FeedConsoleInputForTest("");  // pauses end at once
     // Where the run leaves the cursor for the confirmation.
     PlaceCursor(4, 1);
     SetColour(15);
-  }
-  void TearDown() override {
-    ResetConsoleForTest();
-    CapturePlainOutput(false);
   }
   GameDirForTest dir_;
 };

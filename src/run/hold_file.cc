@@ -2,10 +2,11 @@
 #include "run/hold_file.h"
 
 #include "audit/file_names.h"
-#include "base/console.h"
 #include "base/date.h"
-#include "base/files.h"
 #include "base/number.h"
+#include "console/console.h"
+#include "files/files.h"
+#include "os/clock.h"
 
 namespace tovan {
 
@@ -20,7 +21,7 @@ void WriteHold(const Text& daysText) {
   Text stored = NumberText(holdUntil);
   // Appending behind an old moment would make the two texts read as one
   // number, which is neither moment: the new hold replaces the old one.
-  if (FileExists(kHoldFileName)) DeleteFiles(kHoldFileName);
+  if (RegularFileExists(kHoldFileName)) DeleteFiles(kHoldFileName);
   int channel = NextFreeChannel();
   OpenFile(kHoldFileName, channel, FileMode::ForAppending);
   int32_t position = NextBytePosition(channel);
@@ -44,7 +45,7 @@ void ResetOption() {
 void ResetOption(const Text& daysText) { WriteHold(daysText); }
 
 bool CheckHoldFile(const Text& title, bool dryRun) {
-  if (!FileExists(kHoldFileName)) return true;
+  if (!RegularFileExists(kHoldFileName)) return true;
   int channel = NextFreeChannel();
   OpenFile(kHoldFileName, channel, FileMode::ForReading);
   Text line = ReadLine(channel);

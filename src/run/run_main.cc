@@ -7,11 +7,11 @@
 #include "audit/file_names.h"
 #include "audit/recon_audit.h"
 #include "audit/run_settings.h"
-#include "base/console.h"
-#include "base/failure_report.h"
-#include "base/files.h"
-#include "base/platform.h"
-#include "base/process.h"
+#include "console/console.h"
+#include "console/failure_report.h"
+#include "console/process.h"
+#include "files/files.h"
+#include "os/platform.h"
 #include "run/command_line.h"
 #include "run/coordinator.h"
 #include "run/hold_file.h"
@@ -80,7 +80,15 @@ std::optional<RunEnd> AnswerWithoutRun(const CommandLine& command) {
 int RunToItsEnd(RunStep run, const CommandLine& command) {
   std::optional<RunError> failure;
   int exitCode = kExitFailure;
+  // Held until the end, the failure report included: a second run in this
+  // directory stops before it runs the refresh or reads anything.
+  std::optional<RunLock> lock;
   try {
+    lock.emplace(kRunLockName);
+    if (!lock->Held()) {
+      PrintLine("Another tovan run is working in this directory; nothing was done.");
+      return Ended(RunEndKind::kAnotherRun).exitCode;
+    }
     exitCode = run(command).exitCode;
   } catch (const RunError& error) {
     failure = error;
@@ -107,17 +115,18 @@ RunEnd RunMain(const CommandLine& command) {
     return Ended(RunEndKind::kHoldSet);
   }
   settings.dryRun = command.kind == CommandKind::kDryRun;
+  settings.resend = command.resend;
   if (!CheckHoldFile(title, settings.dryRun)) return Ended(RunEndKind::kHeld);
 
   ClearScreen();
   PrintCentered(title, 10, 2);
   PlaceCursor(4, 1);
   SetColour(15);
-  if (FileExists(kAddressFileName)) {
+  if (RegularFileExists(kAddressFileName)) {
     PrintLine("Useing EMAIL.DAT to send Email");
     settings.useAddressFile = true;
   }
-  if (FileExists(kHoldListName)) {
+  if (RegularFileExists(kHoldListName)) {
     PrintLine("Hold.Dat file found Will hold systems listed");
     settings.useHoldList = true;
   }

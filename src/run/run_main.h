@@ -5,7 +5,7 @@
 #ifndef TOVAN_RUN_RUN_MAIN_H_
 #define TOVAN_RUN_RUN_MAIN_H_
 
-#include "base/process.h"
+#include "console/process.h"
 #include "run/command_line.h"
 
 namespace tovan {
@@ -17,6 +17,7 @@ enum class RunEndKind {
   kHeld,                // a hold in force: the refusal
   kWrongDirectory,      // no game executable here
   kNotCoordinator,      // a pass of the coordinator confirmation failed
+  kAnotherRun,          // another run holds this directory's lock: nothing done
   kUsageShown,          // --help
   kVersionShown,        // --version
   kUnknownCommandLine,  // refused before anything was done
@@ -27,12 +28,13 @@ struct RunEnd {
   ExitCode exitCode;
 };
 
-// The end of that kind with its exit code: 1 for the wrong directory and
-// not the coordinator, 2 for an unknown command line, 0 for the others.
+// The end of that kind with its exit code: 1 for the wrong directory, not
+// the coordinator and another run at work, 2 for an unknown command line, 0 for the others.
 constexpr RunEnd Ended(RunEndKind kind) {
   switch (kind) {
     case RunEndKind::kWrongDirectory:
     case RunEndKind::kNotCoordinator:
+    case RunEndKind::kAnotherRun:
       return {kind, kExitRefused};
     case RunEndKind::kUnknownCommandLine:
       return {kind, kExitUsage};
@@ -52,7 +54,9 @@ using RunStep = RunEnd (*)(const CommandLine& command);
 
 // Reads the command line; answers --help and --version (exit 0) and refuses
 // an unknown one (exit 2) without touching anything; otherwise sets up the
-// console, runs `run`, closes every file and gives back the console, and
+// console, takes the game directory's run lock (TOVAN.LCK: a run that finds
+// it held by another does nothing else and ends with exit 1), runs `run`,
+// closes every file, lets the lock go and gives back the console, and
 // returns the end's exit code, or 255 after the failure report of a
 // run-time error. Anything else thrown (a fault of the program) is passed
 // on after the terminal has been restored.

@@ -6,10 +6,11 @@
 
 #include <string>
 
-#include "base/console.h"
-#include "base/files.h"
-#include "base/platform.h"
-#include "base/test_support.h"
+#include "console/console.h"
+#include "console/test_support.h"
+#include "files/files.h"
+#include "files/test_support.h"
+#include "os/platform.h"
 
 namespace tovan {
 namespace {
@@ -24,6 +25,7 @@ TEST(RunEndTest, EveryEndHasItsExitCode) {
       {RunEndKind::kHeld, kExitNormal},  // a hold in force is no refusal
       {RunEndKind::kWrongDirectory, kExitRefused},
       {RunEndKind::kNotCoordinator, kExitRefused},
+      {RunEndKind::kAnotherRun, kExitRefused},
       {RunEndKind::kUsageShown, kExitNormal},
       {RunEndKind::kVersionShown, kExitNormal},
       {RunEndKind::kUnknownCommandLine, kExitUsage},
@@ -35,16 +37,11 @@ TEST(RunEndTest, EveryEndHasItsExitCode) {
   }
 }
 
-class RunMainTest : public ::testing::Test {
+class RunMainTest : public PlainConsoleTest {
  protected:
   void SetUp() override {
-    CapturePlainOutput(true);
-    ResetConsoleForTest();
+    PlainConsoleTest::SetUp();
     FeedConsoleInputForTest("");  // pauses end at once
-  }
-  void TearDown() override {
-    ResetConsoleForTest();
-    CapturePlainOutput(false);
   }
   GameDirForTest dir_;
 };

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "base/console.h"
+#include "console/console.h"
 #include "run/run_main.h"
 
 namespace {

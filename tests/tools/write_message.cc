@@ -13,11 +13,11 @@
 #include <string>
 
 #include "base/error.h"
-#include "base/failure_report.h"
 #include "base/number.h"
-#include "base/platform.h"
+#include "console/failure_report.h"
 #include "netmail/address.h"
 #include "netmail/message_writer.h"
+#include "os/platform.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // (a line ends at CR, at LF or at CR LF; NULs are dropped; Ctrl-Z ends the
 // file; a UTF-8 byte-order mark at its start is skipped); files are written
 // as raw bytes only. Errors raised while a file is in use name it (FileScope).
-#ifndef TOVAN_BASE_FILES_H_
-#define TOVAN_BASE_FILES_H_
+#ifndef TOVAN_FILES_FILES_H_
+#define TOVAN_FILES_FILES_H_
 
 #include <cstdint>
 
@@ -25,8 +25,16 @@ constexpr int kMaxChannel = 255;
 // The lowest channel from 1 up that no open file uses; 67 when all are open.
 int NextFreeChannel(Where where = Where::current());
 // 52 for a channel outside 1..255 or already open, 53 missing file (reading),
-// 76 missing directory, 75 refused, 70 locked, 67 no handle.
+// 76 missing directory, 75 refused, 70 locked, 67 no handle. Only an ordinary
+// file opens: a directory, a device, a FIFO or a socket of the name is 75
+// with the line "File: <name> is not a regular file", and nothing is read
+// from it.
 void OpenFile(const Text& name, int channel, FileMode mode, Where where = Where::current());
+// From here on the reading channel takes a Ctrl-Z for no end of the file:
+// it is dropped like a NUL and the lines after it are read. For the log,
+// where lines follow a Ctrl-Z that lies further back than the append
+// position looks. 54 on a channel not opened ForReading.
+void ReadPastCtrlZ(int channel, Where where = Where::current());
 // The next line; 62 when nothing is left (end of file or a Ctrl-Z), 54 on a
 // channel not opened ForReading.
 Text ReadLine(int channel, Where where = Where::current());
@@ -46,6 +54,14 @@ int32_t NextBytePosition(int channel, Where where = Where::current());
 void MoveToPosition(int channel, int32_t position, Where where = Where::current());
 // Writes exactly the bytes; 54 when not opened ForBytes, 61 disk full.
 void WriteBytes(int channel, const Text& bytes, Where where = Where::current());
+// Adds the bytes to a file opened ForBytes at its append position (as
+// NextBytePosition gives it after an append open: its end, or the first
+// Ctrl-Z among its last 128 bytes, which the bytes then write over), under an
+// exclusive lock held from finding that position to the write, so that
+// another program appending the same way never writes over them; one write,
+// then the file is put on the disk before the lock goes. 54 when not opened
+// ForBytes, 61 disk full (the file is left as it was), 75 write error.
+void AppendAndSync(int channel, const Text& bytes, Where where = Where::current());
 // Frees the channel; a channel that is not open is ignored.
 void CloseFile(int channel);
 void CloseAllFiles();
@@ -55,11 +71,43 @@ void CloseAllFiles();
 // regard to case, and so is a directory it may start with (up to its last
 // separator); no character is a wildcard.
 bool FileExists(const Text& name);
+// The same, but an entry of that name that is there and no ordinary file
+// (a directory, a device, a FIFO, a socket) is 75 with the line
+// "File: <name> is not a regular file": for the league's own files, which
+// must not be passed over as missing.
+bool RegularFileExists(const Text& name, Where where = Where::current());
 // Deletes every ordinary, not hidden file whose name matches `name` without
 // regard to case (on a file system that tells cases apart there may be
 // several): 53 when none does, 75 when a deletion is refused.
 void DeleteFiles(const Text& name, Where where = Where::current());
 
+// Puts the entries of the directory holding `name` (the current one for a
+// bare name) on the disk, as after creating the file: 76 missing, 75 refused.
+void SyncDirectoryOf(const Text& name, Where where = Where::current());
+// Whether new files can be made in `directory` (named as the sysop wrote
+// it): 76 when it does not exist, 75 when it is no directory or cannot be
+// written; errors name the directory.
+void CheckWritableDirectory(const Text& directory, Where where = Where::current());
+
+// One run at a time: while a RunLock is held, no other process gets one on
+// the same file. The file is made when missing and removed again when the
+// lock is let go; the lock itself goes with the process, however it ends.
+class RunLock {
+ public:
+  // Tries to take the lock at once: Held() says whether it was won. 75 when
+  // the file cannot be made (the error names it).
+  explicit RunLock(const Text& name, Where where = Where::current());
+  ~RunLock();
+  RunLock(const RunLock&) = delete;
+  RunLock& operator=(const RunLock&) = delete;
+
+  bool Held() const { return handle_ >= 0; }
+
+ private:
+  Text path_;
+  int handle_;
+};
+
 }  // namespace tovan
 
-#endif  // TOVAN_BASE_FILES_H_
+#endif  // TOVAN_FILES_FILES_H_

@@ -1,5 +1,5 @@
 // The command tail and running a command line.
-#include "base/process.h"
+#include "console/process.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "base/files.h"
-#include "base/platform.h"
 #include "base/test_support.h"
+#include "os/platform.h"
 
 namespace tovan {
 namespace {
@@ -54,7 +53,7 @@ class RunCommandTest : public ::testing::Test {
  protected:
   std::string Read(const std::string& name) const { return game_.Read(name); }
 
-  GameDirForTest game_;
+  TempDirForTest game_;
   const fs::path& dir_ = game_.path();
 };
 

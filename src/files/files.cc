@@ -1,7 +1,7 @@
 // Files by channel and the file lookups by name, on top of the platform seam.
 // Every channel keeps its own handle, mode and position; reading is buffered
 // so that a long file costs a few large reads, not one call per byte.
-#include "base/files.h"
+#include "files/files.h"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/platform.h"
+#include "os/platform.h"
 
 namespace tovan {
 
@@ -40,6 +40,7 @@ struct Channel {
   size_t next = 0;
   size_t filled = 0;
   std::unique_ptr<char[]> buffer;
+  bool ctrlZEnds = true;  // ForReading: a Ctrl-Z ends the file (else it is dropped)
   // ForAppending and ForBytes: the offset (from 0) of the next byte.
   int64_t position = 0;
 };
@@ -66,7 +67,8 @@ bool IsLineControl(char c) {
 
 // The next byte of a reading channel without consuming it; -1 when the file
 // has no byte left. A Ctrl-Z counts as the end and is never passed: the
-// position stays on it, so every later read finds the end again.
+// position stays on it, so every later read finds the end again (unless the
+// channel reads past it).
 int PeekByte(Channel& ch, Where where) {
   if (ch.next == ch.filled) {
     if (!ch.buffer) ch.buffer.reset(new char[kReadChunk]);
@@ -77,7 +79,7 @@ int PeekByte(Channel& ch, Where where) {
     if (ch.filled == 0) return -1;
   }
   char c = ch.buffer[ch.next];
-  if (c == kCtrlZ) return -1;
+  if (c == kCtrlZ && ch.ctrlZEnds) return -1;
   return static_cast<unsigned char>(c);
 }
 
@@ -91,8 +93,7 @@ void SkipByteOrderMark(Channel& ch, Where where) {
 }
 
 // The offset at which an append open puts its position: the file's end, or
-// the first Ctrl-Z among its last 128 bytes. The seam reads only forward, so
-// the file is read through once, keeping its tail.
+// the first Ctrl-Z among its last 128 bytes, which are the only ones read.
 int64_t AppendOffset(int handle, Where where) {
   // Only the last bytes can hold the mark, so only they are read: the log
   // grows with every run and is opened this way for every line.
@@ -191,8 +192,7 @@ void OpenFile(const Text& name, int channel, FileMode mode, Where where) {
   fresh.open = true;
   channels[channel] = std::move(fresh);
   if (mode == FileMode::ForReading) {
-    // The first read is also where a directory opened for reading is
-    // refused: a refused open leaves its channel free.
+    // A refused first read leaves the channel free.
     try {
       SkipByteOrderMark(channels[channel], where);
     } catch (...) {
@@ -225,12 +225,18 @@ void TakeLine(Channel& ch, Text& line, Where where) {
       break;
     }
     if (c == kLineFeed) break;
-    if (c == kNul) continue;
+    if (c == kNul || c == kCtrlZ) continue;
     line += static_cast<char>(c);
   }
 }
 
 }  // namespace
+
+void ReadPastCtrlZ(int channel, Where where) {
+  Channel& ch = OpenChannel(channel, where);
+  if (ch.mode != FileMode::ForReading) Fail(kBadFileMode, where);
+  ch.ctrlZEnds = false;
+}
 
 Text ReadLine(int channel, Where where) {
   Channel& ch = OpenChannel(channel, where);
@@ -284,35 +290,66 @@ void MoveToPosition(int channel, int32_t position, Where where) {
   ch.position = static_cast<int64_t>(position) - 1;
 }
 
-void WriteBytes(int channel, const Text& bytes, Where where) {
-  Channel& ch = OpenChannel(channel, where);
-  FileScope file(ch.name);
-  if (ch.mode != FileMode::ForBytes) Fail(kBadFileMode, where);
-  if (bytes.empty()) return;
-  // A write that the disk cannot take leaves the file as it was, so a log
-  // line is there whole or not at all: the bytes it would write over are
-  // kept, and put back with the old length when the write fails.
-  int64_t sizeBefore = OsFileSize(ch.handle, where);
+namespace {
+
+// Writes the bytes at `offset` of the file; a write that the disk cannot
+// take leaves the file as it was, so a log line is there whole or not at
+// all: the bytes it would write over are kept, and put back with the old
+// length when the write fails.
+void WriteKeepingOnFailure(int handle, int64_t offset, const Text& bytes, Where where) {
+  int64_t sizeBefore = OsFileSize(handle, where);
   std::string overwritten;
-  if (ch.position < sizeBefore) {
+  if (offset < sizeBefore) {
     overwritten.resize(static_cast<size_t>(
-        std::min<int64_t>(sizeBefore - ch.position, static_cast<int64_t>(bytes.size()))));
-    overwritten.resize(OsReadAt(ch.handle, ch.position, overwritten.data(), overwritten.size(),
-                                where));
+        std::min<int64_t>(sizeBefore - offset, static_cast<int64_t>(bytes.size()))));
+    overwritten.resize(OsReadAt(handle, offset, overwritten.data(), overwritten.size(), where));
   }
   try {
-    OsWriteAt(ch.handle, ch.position, bytes.data(), bytes.size(), where);
+    OsWriteAt(handle, offset, bytes.data(), bytes.size(), where);
   } catch (const RunError&) {
     try {
       if (!overwritten.empty())
-        OsWriteAt(ch.handle, ch.position, overwritten.data(), overwritten.size(), where);
-      OsTruncate(ch.handle, sizeBefore, where);
+        OsWriteAt(handle, offset, overwritten.data(), overwritten.size(), where);
+      OsTruncate(handle, sizeBefore, where);
     } catch (const RunError&) {
       // The first refusal is the one reported.
     }
     throw;
   }
+}
+
+// Lets the lock go however the append ends.
+class FileLock {
+ public:
+  FileLock(int handle, Where where) : handle_(handle) { OsLockFile(handle, where); }
+  ~FileLock() { OsUnlockFile(handle_); }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int handle_;
+};
+
+}  // namespace
+
+void WriteBytes(int channel, const Text& bytes, Where where) {
+  Channel& ch = OpenChannel(channel, where);
+  FileScope file(ch.name);
+  if (ch.mode != FileMode::ForBytes) Fail(kBadFileMode, where);
+  if (bytes.empty()) return;
+  WriteKeepingOnFailure(ch.handle, ch.position, bytes, where);
   ch.position += static_cast<int64_t>(bytes.size());
+}
+
+void AppendAndSync(int channel, const Text& bytes, Where where) {
+  Channel& ch = OpenChannel(channel, where);
+  FileScope file(ch.name);
+  if (ch.mode != FileMode::ForBytes) Fail(kBadFileMode, where);
+  FileLock lock(ch.handle, where);
+  int64_t offset = AppendOffset(ch.handle, where);
+  if (!bytes.empty()) WriteKeepingOnFailure(ch.handle, offset, bytes, where);
+  ch.position = offset + static_cast<int64_t>(bytes.size());
+  OsSyncData(ch.handle, where);
 }
 
 void CloseFile(int channel) {
@@ -329,6 +366,20 @@ bool FileExists(const Text& name) {
   return !FilesNamed(Split(name)).empty();
 }
 
+bool RegularFileExists(const Text& name, Where where) {
+  SplitName split = Split(name);
+  DirectoryReader listing(split.directory);
+  DirEntry entry;
+  bool other = false;
+  while (listing.Next(entry)) {
+    if (entry.hidden || !SameNameIgnoringCase(split.bareName, entry.name)) continue;
+    if (entry.regular) return true;
+    other = other || entry.other;
+  }
+  if (other) Fail(kPathFileAccessError, NotRegularFileDetail(name), where);
+  return false;
+}
+
 void DeleteFiles(const Text& name, Where where) {
   FileScope file(name);
   SplitName split = Split(name);
@@ -336,5 +387,23 @@ void DeleteFiles(const Text& name, Where where) {
   if (names.empty()) Fail(kFileNotFound, where);
   for (const Text& found : names) OsRemove(split.prefix + found, where);
 }
+
+void SyncDirectoryOf(const Text& name, Where where) {
+  SplitName split = Split(name);
+  FileScope directory(split.directory, FileScope::kDirectory);
+  OsSyncDirectory(split.directory, where);
+}
+
+void CheckWritableDirectory(const Text& directory, Where where) {
+  FileScope scope(directory, FileScope::kDirectory);
+  OsCheckWritableDirectory(ResolvePath(directory), where);
+}
+
+RunLock::RunLock(const Text& name, Where where) : path_(name), handle_(-1) {
+  FileScope file(path_);
+  handle_ = OsTryLockRunFile(path_, where);
+}
+
+RunLock::~RunLock() { OsReleaseRunFile(handle_, path_); }
 
 }  // namespace tovan

@@ -2,8 +2,8 @@
 // colour pair, the cursor, and the colour in force. Printing follows the
 // console's rules (the fit rule, scrolling of rows 1..24 only) and never
 // touches a terminal; screen_render.h turns a screen into terminal bytes.
-#ifndef TOVAN_BASE_SCREEN_H_
-#define TOVAN_BASE_SCREEN_H_
+#ifndef TOVAN_CONSOLE_SCREEN_H_
+#define TOVAN_CONSOLE_SCREEN_H_
 
 #include <array>
 #include <cstdint>
@@ -93,4 +93,4 @@ class Screen {
 
 }  // namespace tovan
 
-#endif  // TOVAN_BASE_SCREEN_H_
+#endif  // TOVAN_CONSOLE_SCREEN_H_

@@ -1,29 +1,22 @@
 // Tests of the console operations in plain mode (no terminal): centring,
 // the plain text a run writes, the pause, and InputLine's item rules with
 // the input coming from a pipe or typed.
-#include "base/console.h"
+#include "console/console.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "base/platform.h"
 #include "base/test_support.h"
+#include "console/test_support.h"
+#include "os/platform.h"
 
 namespace tovan {
 namespace {
 
-class ConsoleTest : public ::testing::Test {
+class ConsoleTest : public PlainConsoleTest {
  protected:
-  void SetUp() override {
-    CapturePlainOutput(true);
-    ResetConsoleForTest();
-  }
-  void TearDown() override {
-    ResetConsoleForTest();
-    CapturePlainOutput(false);
-  }
   static std::string Row(int row) { return CurrentScreen().RowText(row); }
 };
 
@@ -71,7 +64,7 @@ TEST_F(ConsoleTest, PrintCenteredTooLongStartsInColumnOne) {
 // order, centred titles centred, cleared areas and escapes left out.
 TEST_F(ConsoleTest, PlainOutput) {
   ClearScreen();
-  PrintCentered("Tovan v1.6", 10, 2);
+  PrintCentered("Some title", 10, 2);
   PlaceCursor(4, 1);
   SetColour(15);
   PrintText("Checking for coord.key");
@@ -83,7 +76,7 @@ TEST_F(ConsoleTest, PlainOutput) {
   PrintLine("BBS \x1b]0;owned\x07\x1b[2J\x9b" "1m\xC4\xC4");
   PrintText("unfinished");
   StopConsole();
-  std::string expected = std::string(34, ' ') + "Tovan v1.6\n" +
+  std::string expected = std::string(34, ' ') + "Some title\n" +
                          "Checking for coord.key  -ok\n"
                          "\n"
                          "BBS \u2190]0;owned\u2022\u2190[2J\u00A21m\u2500\u2500\n"

@@ -1,8 +1,8 @@
 // The text the platform files write when a signal or a console-control event
 // ends the program: kept in fixed storage in two slots, so that the handler
 // can read it without allocating or locking while the program sets the next.
-#ifndef TOVAN_BASE_RESTORE_TEXT_H_
-#define TOVAN_BASE_RESTORE_TEXT_H_
+#ifndef TOVAN_OS_RESTORE_TEXT_H_
+#define TOVAN_OS_RESTORE_TEXT_H_
 
 #include <atomic>
 #include <cstddef>
@@ -37,4 +37,4 @@ class RestoreText {
 
 }  // namespace tovan
 
-#endif  // TOVAN_BASE_RESTORE_TEXT_H_
+#endif  // TOVAN_OS_RESTORE_TEXT_H_

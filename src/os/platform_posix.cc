@@ -2,9 +2,11 @@
 // the command interpreter (/bin/sh) and the terminal (termios). Kept in the
 // same order as platform.h; OsErrorNumber turns errno into the program's
 // error numbers.
-#include "base/platform.h"
+#include "os/platform.h"
 
 #include <dirent.h>
+#include <limits.h>
+#include <sys/file.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -24,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "base/restore_text.h"
+#include "os/restore_text.h"
 
 extern char** environ;
 
@@ -189,32 +191,40 @@ std::string ResolvePath(const std::string& path) {
   // A path that exists as spelled is what matching each component would
   // give back unchanged: one look-up instead of one per component.
   if (PathExists(path)) return path;
+  // The path is built up in one text, each component appended and looked up
+  // in place, so a long path costs time in proportion to its length. Once a
+  // component matches nothing, or the path has grown past what the system
+  // can look up at all, the rest is appended as given.
   std::string resolved;
+  resolved.reserve(path.size());
   size_t pos = 0;
   if (path[0] == '/') {
     resolved = "/";
     pos = 1;
   }
-  bool missing = false;  // once a component matches nothing, the rest stay as given
+  bool missing = false;
   while (pos <= path.size()) {
     size_t slash = path.find('/', pos);
     if (slash == std::string::npos) slash = path.size();
-    std::string part = path.substr(pos, slash - pos);
-    std::string prefix = resolved;
-    if (!part.empty() && part != "." && part != ".." && !missing) {
-      std::string exact = prefix + part;
-      if (!PathExists(exact)) {
-        std::string dir = prefix.empty() ? "." : prefix;
-        std::string found;
-        if (SomeSpellingMayExist(dir, prefix, part)) found = FindIgnoringCase(dir, part);
-        if (found.empty()) {
-          missing = true;
-        } else {
-          part = found;
-        }
+    const size_t prefixLength = resolved.size();
+    resolved.append(path, pos, slash - pos);
+    const size_t partLength = slash - pos;
+    if (resolved.size() >= PATH_MAX) missing = true;
+    bool lookUp = !missing && partLength > 0 &&
+                  !(partLength == 1 && path[pos] == '.') &&
+                  !(partLength == 2 && path[pos] == '.' && path[pos + 1] == '.');
+    if (lookUp && !PathExists(resolved)) {
+      std::string part = path.substr(pos, partLength);
+      std::string prefix = resolved.substr(0, prefixLength);
+      std::string dir = prefix.empty() ? "." : prefix;
+      std::string found;
+      if (SomeSpellingMayExist(dir, prefix, part)) found = FindIgnoringCase(dir, part);
+      if (found.empty()) {
+        missing = true;
+      } else {
+        resolved.replace(prefixLength, partLength, found);
       }
     }
-    resolved += part;
     if (slash < path.size()) resolved += '/';
     pos = slash + 1;
   }
@@ -239,17 +249,23 @@ bool DirectoryReader::Next(DirEntry& entry) {
     // The type comes with the entry on the common file systems; only where
     // it does not (or for a link, which counts as what it points to) is the
     // entry looked at.
-    bool regular;
+    bool regular, other;
     if (e->d_type == DT_REG) {
       regular = true;
+      other = false;
     } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+      // A link that leads nowhere is neither.
       struct stat st;
-      regular = ::fstatat(::dirfd(d), name, &st, 0) == 0 && S_ISREG(st.st_mode);
+      bool there = ::fstatat(::dirfd(d), name, &st, 0) == 0;
+      regular = there && S_ISREG(st.st_mode);
+      other = there && !regular;
     } else {
       regular = false;
+      other = true;
     }
     entry.name.assign(name);
     entry.regular = regular;
+    entry.other = other;
     entry.hidden = name[0] == '.';
     return true;
   }
@@ -259,8 +275,11 @@ bool DirectoryReader::Next(DirEntry& entry) {
 int OsOpen(const std::string& path, OsOpenMode mode, Where where) {
   // A file created new is made under exactly its name; only the directory
   // it goes into is matched without regard to case. (Matching a name that is
-  // to be new would cost a search of the directory for nothing.)
-  int flags = O_CLOEXEC;
+  // to be new would cost a search of the directory for nothing.) Every open
+  // is non-blocking, so a FIFO under the name opens at once, to be refused
+  // below, instead of waiting for a writer; on an ordinary file the flag
+  // changes nothing.
+  int flags = O_CLOEXEC | O_NONBLOCK;
   switch (mode) {
     case OsOpenMode::kRead:
       flags |= O_RDONLY;
@@ -292,22 +311,29 @@ int OsOpen(const std::string& path, OsOpenMode mode, Where where) {
   }
   if (fd < 0) {
     int error = errno;
+    // A directory opened for writing (EISDIR), a socket (ENXIO).
+    if (error == EISDIR || error == ENXIO) Fail(kPathFileAccessError, NotRegularFileDetail(path), where);
     bool dirMissing = error == ENOENT && (mode != OsOpenMode::kRead ||
                                           !DirectoryExists(ParentOf(resolved)));
     Fail(OsErrorNumber(error, dirMissing), where);
   }
+  // Only an ordinary file is one of the league's: a directory, a device
+  // (whose reading might never end) or a FIFO is refused before any read.
   // A read-only file is not opened for writing, also by root, whom the
-  // permission bits alone would let in. A directory is no file to open:
-  // for writing the open itself refuses it (EISDIR), and opened for reading
-  // its first read does (EISDIR too, the same 75), so a file opened for
-  // reading needs no look of its own.
-  if (mode != OsOpenMode::kRead) {
-    struct stat st;
-    if (::fstat(fd, &st) == 0 &&
-        (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0))) {
-      ::close(fd);
-      Fail(kPathFileAccessError, where);
-    }
+  // permission bits alone would let in.
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    int error = errno;
+    ::close(fd);
+    Fail(OsErrorNumber(error, false), where);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    Fail(kPathFileAccessError, NotRegularFileDetail(path), where);
+  }
+  if (mode != OsOpenMode::kRead && (st.st_mode & 0222) == 0) {
+    ::close(fd);
+    Fail(kPathFileAccessError, where);
   }
   return fd;
 }
@@ -461,6 +487,60 @@ std::string CurrentDirectory() {
 }
 
 long OsProcessId() { return static_cast<long>(::getpid()); }
+
+void OsCheckWritableDirectory(const std::string& directory, Where where) {
+  const char* dir = directory.empty() ? "." : directory.c_str();
+  struct stat st;
+  if (::stat(dir, &st) != 0) {
+    // A name longer than any the system can look up names no directory.
+    Fail(errno == ENAMETOOLONG ? kPathNotFound : OsErrorNumber(errno, true), where);
+  }
+  if (!S_ISDIR(st.st_mode)) Fail(kPathFileAccessError, where);
+  if (::access(dir, W_OK | X_OK) != 0) Fail(kPathFileAccessError, where);
+}
+
+// ---- Locks --------------------------------------------------------------
+
+void OsLockFile(int handle, Where where) {
+  while (::flock(handle, LOCK_EX) != 0) {
+    if (errno != EINTR) Fail(OsErrorNumber(errno, false), where);
+  }
+}
+
+void OsUnlockFile(int handle) { ::flock(handle, LOCK_UN); }
+
+int OsTryLockRunFile(const std::string& path, Where where) {
+  for (;;) {
+    int fd;
+    do {
+      fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) Fail(OsErrorNumber(errno, true), where);
+    int rc;
+    do {
+      rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+      int error = errno;
+      ::close(fd);
+      if (error == EWOULDBLOCK) return -1;
+      Fail(OsErrorNumber(error, false), where);
+    }
+    // The run that held the lock removes the file before it lets the lock
+    // go; a lock won on that removed file would exclude nobody.
+    struct stat held, named;
+    if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+      return fd;
+    ::close(fd);
+  }
+}
+
+void OsReleaseRunFile(int handle, const std::string& path) {
+  if (handle < 0) return;
+  ::unlink(path.c_str());
+  ::close(handle);
+}
 
 // ---- Process ------------------------------------------------------------
 

@@ -1,6 +1,6 @@
 // The screen model: where each character goes, how rows 1..24 scroll, and the
 // plain lines a log of the screen is made of.
-#include "base/screen.h"
+#include "console/screen.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Files by channel and the lookups by name, against a real temporary
 // directory that each test gets fresh and loses afterwards.
-#include "base/files.h"
+#include "files/files.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "base/platform.h"
-#include "base/test_support.h"
+#include "files/test_support.h"
+#include "os/platform.h"
 
 namespace tovan {
 namespace {
@@ -27,11 +27,7 @@ class FilesTest : public ::testing::Test {
   std::string Read(const std::string& name) const { return game_.Read(name); }
   // The names stored in the directory, sorted.
   std::vector<std::string> Names() const { return game_.Names(); }
-  void MakeReadOnly(const std::string& name) const {
-    fs::permissions(Path(name),
-                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
-  }
+  void MakeReadOnly(const std::string& name) const { game_.MakeReadOnly(name); }
 
   // Every line of a file, read until AtEndOfFile.
   std::vector<std::string> ReadAllLines(const std::string& name) {
@@ -268,6 +264,14 @@ TEST_F(FilesTest, OpenErrors) {
     EXPECT_TRUE(RunErrorIs(c.error, [&] { OpenFile(Path(c.name), 1, c.mode); })) << c.remark;
   }
   EXPECT_EQ(1, NextFreeChannel()) << "a failed open took its channel";
+  for (FileMode mode : {FileMode::ForReading, FileMode::ForBytes}) {
+    try {
+      OpenFile("folder", 1, mode);
+      ADD_FAILURE() << "a directory opened";
+    } catch (const RunError& error) {
+      EXPECT_EQ("File: folder is not a regular file", error.Explanation());
+    }
+  }
 
   OpenFile(Path("readonly.rst"), 1, FileMode::ForReading);
   EXPECT_EQ("x", ReadLine(1));
@@ -370,6 +374,23 @@ TEST_F(FilesTest, FileExistsMeansAnOrdinaryFile) {
   EXPECT_FALSE(FileExists(Path("dlink.key")));
   EXPECT_FALSE(FileExists(Path("nodir/email.dat")));
   EXPECT_FALSE(FileExists(Path("Email.da?"))) << "no wildcards";
+
+  // For the league's own files what is there but no file is refused, not
+  // passed over as missing; a link that leads nowhere is missing.
+  if (!noLinks) fs::create_symlink(dir_ / "gone", dir_ / "dangling.dat");
+  EXPECT_TRUE(RegularFileExists(Path("EMAIL.DAT")));
+  EXPECT_FALSE(RegularFileExists(Path("HOLD.DAT")));
+  EXPECT_FALSE(RegularFileExists(Path("dangling.dat")));
+  for (const char* name : {"coord.key", "DLINK.KEY"}) {
+    if (noLinks && name[0] == 'D') continue;
+    try {
+      RegularFileExists(name);
+      ADD_FAILURE() << name << " passed";
+    } catch (const RunError& error) {
+      EXPECT_EQ(kPathFileAccessError, error.number()) << name;
+      EXPECT_EQ("File: " + std::string(name) + " is not a regular file", error.Explanation());
+    }
+  }
 
   // The directory part is matched without regard to case too.
   Write("netmail/41.msg", "");

@@ -1,7 +1,7 @@
 // The program as a process: its command line, running a command, its exit
 // codes.
-#ifndef TOVAN_BASE_PROCESS_H_
-#define TOVAN_BASE_PROCESS_H_
+#ifndef TOVAN_CONSOLE_PROCESS_H_
+#define TOVAN_CONSOLE_PROCESS_H_
 
 #include "base/error.h"
 #include "base/text.h"
@@ -29,4 +29,4 @@ bool RunCommand(const Text& commandLine, Where where = Where::current());
 
 }  // namespace tovan
 
-#endif  // TOVAN_BASE_PROCESS_H_
+#endif  // TOVAN_CONSOLE_PROCESS_H_

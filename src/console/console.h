@@ -4,12 +4,12 @@
 // plain UTF-8 text, one screen line per line, with no escape sequences:
 // whole lines, gathered and written together at each pause and input and at
 // the end (FlushConsole).
-#ifndef TOVAN_BASE_CONSOLE_H_
-#define TOVAN_BASE_CONSOLE_H_
+#ifndef TOVAN_CONSOLE_CONSOLE_H_
+#define TOVAN_CONSOLE_CONSOLE_H_
 
 #include "base/error.h"
-#include "base/screen.h"
 #include "base/text.h"
+#include "console/screen.h"
 
 namespace tovan {
 
@@ -73,4 +73,4 @@ void FeedConsoleInputForTest(const std::string& bytes, bool typed = false);
 
 }  // namespace tovan
 
-#endif  // TOVAN_BASE_CONSOLE_H_
+#endif  // TOVAN_CONSOLE_CONSOLE_H_

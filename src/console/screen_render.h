@@ -2,12 +2,12 @@
 // them. Every cell leaves as a printable glyph: bytes 00h..1Fh, 7Fh and
 // 80h..FFh become their code page 437 glyphs in UTF-8, so nothing a league's
 // files hold can act as a terminal control.
-#ifndef TOVAN_BASE_SCREEN_RENDER_H_
-#define TOVAN_BASE_SCREEN_RENDER_H_
+#ifndef TOVAN_CONSOLE_SCREEN_RENDER_H_
+#define TOVAN_CONSOLE_SCREEN_RENDER_H_
 
 #include <string>
 
-#include "base/screen.h"
+#include "console/screen.h"
 
 namespace tovan {
 
@@ -28,4 +28,4 @@ std::string RenderLeave(const Screen& screen, bool colours = true);
 
 }  // namespace tovan
 
-#endif  // TOVAN_BASE_SCREEN_RENDER_H_
+#endif  // TOVAN_CONSOLE_SCREEN_RENDER_H_

@@ -1,7 +1,7 @@
 // Terminal bytes for the screen model: CP437 glyphs in UTF-8, the 16 PC
 // colours as ANSI colour codes, absolute cursor positions. The only control
 // bytes in the output are the escape sequences built here.
-#include "base/screen_render.h"
+#include "console/screen_render.h"
 
 #include <cstdint>
 

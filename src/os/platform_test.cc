@@ -2,7 +2,7 @@
 // and writes at an offset beside the handle's own position (an offset moves
 // the file pointer on Windows), naming a file without ever replacing one,
 // and syncing a file and a directory.
-#include "base/platform.h"
+#include "os/platform.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ class PlatformFilesTest : public ::testing::Test {
     return bytes;
   }
 
-  GameDirForTest dir_;
+  TempDirForTest dir_;
 };
 
 TEST_F(PlatformFilesTest, OffsetsLeaveThePositionAlone) {

@@ -1,11 +1,11 @@
 // The program as a process: its command tail and running a command line.
-#include "base/process.h"
+#include "console/process.h"
 
 #include <string>
 #include <vector>
 
-#include "base/console.h"
-#include "base/platform.h"
+#include "console/console.h"
+#include "os/platform.h"
 
 namespace tovan {
 

@@ -1,10 +1,10 @@
-// Forced in front of every file of a fuzz build where the compiler cannot
+// Forced in front of every file of a build where the compiler cannot
 // give std::source_location: clang 14 lacks the builtin that libstdc++'s
 // <source_location> needs, so that header declares nothing there. This one
 // stands in with clang's older location builtins; a failure's location is
 // then that of the call that defaulted it, as the real one reports it.
-#ifndef TOVAN_FUZZ_SOURCE_LOCATION_COMPAT_H_
-#define TOVAN_FUZZ_SOURCE_LOCATION_COMPAT_H_
+#ifndef TOVAN_CMAKE_SOURCE_LOCATION_COMPAT_H_
+#define TOVAN_CMAKE_SOURCE_LOCATION_COMPAT_H_
 
 #include <source_location>
 
@@ -39,4 +39,4 @@ struct source_location {
 }  // namespace std
 #endif
 
-#endif  // TOVAN_FUZZ_SOURCE_LOCATION_COMPAT_H_
+#endif  // TOVAN_CMAKE_SOURCE_LOCATION_COMPAT_H_

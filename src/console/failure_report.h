@@ -2,8 +2,8 @@
 // module and the location on one line between two line ends, under it in
 // colour 7 what the failing operation worked on (when known), then, when
 // input and output are both a terminal, a wait for a key.
-#ifndef TOVAN_BASE_FAILURE_REPORT_H_
-#define TOVAN_BASE_FAILURE_REPORT_H_
+#ifndef TOVAN_CONSOLE_FAILURE_REPORT_H_
+#define TOVAN_CONSOLE_FAILURE_REPORT_H_
 
 #include <string>
 
@@ -11,7 +11,7 @@
 
 namespace tovan {
 
-// "File not found in module TOVAN    at address 0004:00A1".
+// "File not found in module TOVAN    at address 0201:0031".
 std::string FailureLine(const RunError& error);
 // Writes the report where the cursor stands and waits for a key when on a
 // terminal; returns the exit code, 255. The caller has closed the files.
@@ -19,4 +19,4 @@ int ReportFailure(const RunError& error);
 
 }  // namespace tovan
 
-#endif  // TOVAN_BASE_FAILURE_REPORT_H_
+#endif  // TOVAN_CONSOLE_FAILURE_REPORT_H_

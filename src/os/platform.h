@@ -4,8 +4,8 @@
 // CMake compiles exactly one; no other file includes an OS header. Failures
 // the OS reports come back as RunError with the program's error number
 // (see OsErrorNumber in each platform file). doc/porting.md lists the duties.
-#ifndef TOVAN_BASE_PLATFORM_H_
-#define TOVAN_BASE_PLATFORM_H_
+#ifndef TOVAN_OS_PLATFORM_H_
+#define TOVAN_OS_PLATFORM_H_
 
 #include <cstdint>
 #include <string>
@@ -43,6 +43,8 @@ bool SameEntryName(const std::string& a, const std::string& b);
 struct DirEntry {
   std::string name;     // bare name, as stored
   bool regular = false; // an ordinary file (not a directory, device, ...)
+  bool other = false;   // there, but no ordinary file: a directory, a device,
+                        // a FIFO, a socket (a link counts as what it names)
   bool hidden = false;  // hidden from the file lookups ("." names on POSIX)
 };
 // Reads the entries of a directory ("" is the current one) one at a time,
@@ -72,10 +74,11 @@ enum class OsOpenMode {
                  // fails when the name exists
 };
 // An open file handle; -1 is none. Refusals throw RunError: 53 missing file,
-// 76 missing directory, 75 refused access (read-only, a directory), 70 a file
-// locked by another program, 67 out of handles. A directory opened kRead may
-// be refused only by its first read, with the same 75 (POSIX opens one for
-// reading).
+// 76 missing directory, 75 refused access (read-only), 70 a file locked by
+// another program, 67 out of handles. Only an ordinary file is opened: a
+// directory, a device, a FIFO or a socket under the name (a link is
+// followed) is refused with 75 and NotRegularFileDetail(path), without
+// waiting for a FIFO's other end.
 int OsOpen(const std::string& path, OsOpenMode mode, Where where = Where::current());
 // Reads up to `size` bytes from the handle's position; 0 at the end.
 size_t OsRead(int handle, char* buffer, size_t size, Where where = Where::current());
@@ -125,6 +128,24 @@ void OsSyncDirectory(const std::string& directory, Where where = Where::current(
 std::string CurrentDirectory();
 // A number unique to this process, for temporary names.
 long OsProcessId();
+// Whether new files can be made in the directory: 76 when it does not
+// exist, 75 when it is no directory or cannot be written.
+void OsCheckWritableDirectory(const std::string& directory, Where where = Where::current());
+
+// ---- Locks --------------------------------------------------------------
+
+// An exclusive lock on the whole file open on `handle`, waiting while
+// another process holds one (flock on POSIX, LockFileEx on Windows), and its
+// release. A lock goes with the process that holds it, however it ends.
+void OsLockFile(int handle, Where where = Where::current());
+void OsUnlockFile(int handle);
+// The lock file of a run, `path`: opened (created when missing) and locked
+// exclusively without waiting. -1 when another process holds the lock. The
+// file locked is always the one the path names: a lock won on a file that
+// its last holder removed meanwhile is given up and the new file taken.
+int OsTryLockRunFile(const std::string& path, Where where = Where::current());
+// Removes the lock file while its lock is still held, then lets it go.
+void OsReleaseRunFile(int handle, const std::string& path);
 
 // ---- Process ------------------------------------------------------------
 
@@ -179,4 +200,4 @@ void DiscardTypeAhead();
 
 }  // namespace tovan
 
-#endif  // TOVAN_BASE_PLATFORM_H_
+#endif  // TOVAN_OS_PLATFORM_H_

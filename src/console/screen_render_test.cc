@@ -1,7 +1,7 @@
 // Tests of the renderer: CP437 glyphs, PC colours as ANSI codes, drawing only
 // what changed, and that no byte of a cell ever reaches the terminal as a
 // control.
-#include "base/screen_render.h"
+#include "console/screen_render.h"
 
 #include <gtest/gtest.h>
 

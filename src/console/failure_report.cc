@@ -1,10 +1,10 @@
 // The failure report. It is written through the console at the cursor in
 // the colour in force, so it lands under whatever the run had shown and stays
 // there after the program ends.
-#include "base/failure_report.h"
+#include "console/failure_report.h"
 
-#include "base/console.h"
-#include "base/platform.h"
+#include "console/console.h"
+#include "os/platform.h"
 
 namespace tovan {
 

@@ -3,7 +3,7 @@
 // platform.h and platform_posix.cc; OsErrorNumber turns GetLastError into the
 // program's error numbers. Texts cross to the system as UTF-16, converted
 // from and to the OEM code page, the DOS character set of the league's files.
-#include "base/platform.h"
+#include "os/platform.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -13,9 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "base/restore_text.h"
+#include "os/restore_text.h"
 
 namespace tovan {
 
@@ -190,27 +191,37 @@ const char* MessageExtension() { return "MSG"; }
 std::string ResolvePath(const std::string& path) {
   // The system matches names without regard to case itself; each existing
   // component is looked up once to learn its stored spelling. The root (a
-  // drive, "\\server\share", a leading separator) stays as given.
+  // drive, "\\server\share", a leading separator) stays as given. The path
+  // is built up in one text, each component appended and looked up in place,
+  // so a long path costs time in proportion to its length; once a component
+  // matches nothing, or the path is longer than any the system looks up, the
+  // rest is appended as given.
+  constexpr size_t kLongestPath = 32767;
   size_t pos = RootLength(path);
   std::string resolved = path.substr(0, pos);
-  bool missing = false;  // once a component matches nothing, the rest stay as given
+  resolved.reserve(path.size());
+  bool missing = false;
   while (pos <= path.size()) {
     size_t separator = path.find_first_of("\\/", pos);
     if (separator == std::string::npos) separator = path.size();
-    std::string part = path.substr(pos, separator - pos);
+    const size_t prefixLength = resolved.size();
+    const size_t partLength = separator - pos;
+    resolved.append(path, pos, partLength);
+    if (resolved.size() > kLongestPath) missing = true;
+    std::string_view part(path.data() + pos, partLength);
     if (!part.empty() && part != "." && part != ".." && !missing &&
-        part.find_first_of("*?") == std::string::npos) {
+        part.find_first_of("*?") == std::string_view::npos) {
       WIN32_FIND_DATAW found;
-      HANDLE find = ::FindFirstFileExW(Widen(resolved + part).c_str(), FindExInfoBasic, &found,
+      HANDLE find = ::FindFirstFileExW(Widen(resolved).c_str(), FindExInfoBasic, &found,
                                        FindExSearchNameMatch, nullptr, 0);
       if (find == INVALID_HANDLE_VALUE) {
         missing = true;
       } else {
-        part = Narrow(found.cFileName, std::wcslen(found.cFileName));
+        resolved.replace(prefixLength, partLength,
+                         Narrow(found.cFileName, std::wcslen(found.cFileName)));
         ::FindClose(find);
       }
     }
-    resolved += part;
     if (separator < path.size()) resolved += path[separator];
     pos = separator + 1;
   }
@@ -252,6 +263,7 @@ bool DirectoryReader::Next(DirEntry& entry) {
     DWORD attributes = search->data.dwFileAttributes;
     entry.name = Narrow(name, std::wcslen(name));
     entry.regular = (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+    entry.other = !entry.regular;
     entry.hidden = (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
     return true;
   }
@@ -276,16 +288,24 @@ int OsOpen(const std::string& path, OsOpenMode mode, Where where) {
   HANDLE h = ::CreateFileW(Widen(path).c_str(), access,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) Fail(OsErrorNumber(::GetLastError()), where);
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD error = ::GetLastError();
+    // A directory is refused by CreateFileW as access denied.
+    DWORD attributes = error == ERROR_ACCESS_DENIED ? ::GetFileAttributesW(Widen(path).c_str())
+                                                    : INVALID_FILE_ATTRIBUTES;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      Fail(kPathFileAccessError, NotRegularFileDetail(path), where);
+    Fail(OsErrorNumber(error), where);
+  }
+  // A device (NUL, CON, COM1) answers to any name in any directory, and a
+  // pipe is no file either: neither is one of the league's.
+  if (::GetFileType(h) != FILE_TYPE_DISK) {
+    ::CloseHandle(h);
+    Fail(kPathFileAccessError, NotRegularFileDetail(path), where);
+  }
   if (mode != OsOpenMode::kRead && IsReadOnlyFile(path)) {
     ::CloseHandle(h);
     Fail(kPathFileAccessError, where);
-  }
-  // A device (NUL, CON, COM1) answers to any name in any directory; it is no
-  // file of the league's.
-  if (::GetFileType(h) != FILE_TYPE_DISK) {
-    ::CloseHandle(h);
-    Fail(mode == OsOpenMode::kRead ? kFileNotFound : kPathFileAccessError, where);
   }
   return AddHandle(h);
 }
@@ -431,6 +451,80 @@ std::string CurrentDirectory() {
 }
 
 long OsProcessId() { return static_cast<long>(::GetCurrentProcessId()); }
+
+void OsCheckWritableDirectory(const std::string& directory, Where where) {
+  std::string dir = directory.empty() ? "." : directory;
+  DWORD attributes = ::GetFileAttributesW(Widen(dir).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = ::GetLastError();
+    Fail(error == ERROR_FILE_NOT_FOUND ? kPathNotFound : OsErrorNumber(error), where);
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) Fail(kPathFileAccessError, where);
+  // The directory's own read-only attribute says nothing about its files on
+  // Windows: a file is made in it, and gone again when its handle closes.
+  if (!IsSeparator(dir.back())) dir += '\\';
+  dir += ".tovan-" + std::to_string(::GetCurrentProcessId()) + "-check.tmp";
+  HANDLE h = ::CreateFileW(Widen(dir).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                           CREATE_NEW,
+                           FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN |
+                               FILE_FLAG_DELETE_ON_CLOSE,
+                           nullptr);
+  if (h == INVALID_HANDLE_VALUE) Fail(kPathFileAccessError, where);
+  ::CloseHandle(h);
+}
+
+// ---- Locks --------------------------------------------------------------
+
+void OsLockFile(int handle, Where where) {
+  OVERLAPPED whole{};
+  if (!::LockFileEx(HandleOf(handle), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
+    Fail(OsErrorNumber(::GetLastError()), where);
+}
+
+void OsUnlockFile(int handle) {
+  OVERLAPPED whole{};
+  ::UnlockFileEx(HandleOf(handle), 0, MAXDWORD, MAXDWORD, &whole);
+}
+
+int OsTryLockRunFile(const std::string& path, Where where) {
+  const std::wstring name = Widen(path);
+  // A lock file its last holder has just removed refuses every open until
+  // that holder's handle is closed (a moment later): the open is tried again.
+  for (int attempt = 0;; ++attempt) {
+    HANDLE h = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      DWORD error = ::GetLastError();
+      if (error == ERROR_ACCESS_DENIED && attempt < 100) {
+        ::Sleep(10);
+        continue;
+      }
+      Fail(OsErrorNumber(error), where);
+    }
+    OVERLAPPED whole{};
+    if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                      MAXDWORD, &whole)) {
+      DWORD error = ::GetLastError();
+      ::CloseHandle(h);
+      if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return -1;
+      Fail(OsErrorNumber(error), where);
+    }
+    FILE_STANDARD_INFO info{};
+    if (::GetFileInformationByHandleEx(h, FileStandardInfo, &info, sizeof info) &&
+        info.DeletePending) {
+      ::CloseHandle(h);
+      continue;
+    }
+    return AddHandle(h);
+  }
+}
+
+void OsReleaseRunFile(int handle, const std::string& path) {
+  if (handle < 0) return;
+  ::DeleteFileW(Widen(path).c_str());
+  OsClose(handle);
+}
 
 // ---- Process ------------------------------------------------------------
 

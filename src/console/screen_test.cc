@@ -1,6 +1,6 @@
 // Tests of the screen model: the fit rule, running on, scrolling of rows
 // 1..24 only, the cursor's row after a full row, and the plain lines.
-#include "base/screen.h"
+#include "console/screen.h"
 
 #include <gtest/gtest.h>
 
@@ -158,7 +158,7 @@ TEST(ScreenTest, PlainLines) {
   Screen screen;
   screen.KeepPlainLines(true);
   screen.PlaceCursor(2, 35);
-  screen.PrintText("Tovan v1.6");
+  screen.PrintText("Some title");
   screen.EndLine();
   screen.PlaceCursor(4, 1);
   screen.PrintText("Checking");
@@ -179,7 +179,7 @@ TEST(ScreenTest, PlainLines) {
   screen.PrintText("end");
   screen.FinishPlainLine();
   std::vector<std::string> expected = {
-      std::string(34, ' ') + "Tovan v1.6",
+      std::string(34, ' ') + "Some title",
       "Checking  -ok",
       "",
       "a        b",

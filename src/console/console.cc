@@ -3,14 +3,14 @@
 // drawn before; elsewhere the model's plain lines are gathered as they finish
 // and written together, at each pause and input, when much has gathered, and
 // at the end: one system call for a BBS's lines rather than one per line.
-#include "base/console.h"
+#include "console/console.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "base/platform.h"
-#include "base/screen_render.h"
+#include "console/screen_render.h"
+#include "os/platform.h"
 
 namespace tovan {
 

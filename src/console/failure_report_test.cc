@@ -1,0 +1,54 @@
+// The failure report as plain text (no terminal, so no wait for a key): its
+// line between two line ends, the explanation under it in colour 7 only
+// when there is one, and the exit code.
+#include "console/failure_report.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "console/console.h"
+#include "console/test_support.h"
+
+namespace tovan {
+namespace {
+
+using FailureReportTest = PlainConsoleTest;
+
+TEST_F(FailureReportTest, LineNamesTextModuleAndLocation) {
+  ModuleScope fido("FIDO    ");
+  RunError error(kDiskFull);
+  EXPECT_TRUE(std::regex_match(FailureLine(error),
+                               std::regex("Disk full in module FIDO     at address "
+                                          "[0-9A-F]{4}:[0-9A-F]{4}")))
+      << FailureLine(error);
+}
+
+TEST_F(FailureReportTest, ExplanationOnlyWhenKnownAndInColourSeven) {
+  const RunError bare(kFileNotFound);
+  const RunError explained(kPermissionDenied, "File: DEMO.LOG");
+  struct {
+    const RunError& error;
+    std::string explanation;  // the line under the report's own, if any
+  } cases[] = {
+      {bare, ""},                        // nothing known: no empty third line
+      {explained, "File: DEMO.LOG\n"},   // the detail, under the line
+  };
+  for (const auto& c : cases) {
+    ResetConsoleForTest();
+    SetColour(14, 1);
+    PlaceCursor(20, 1);
+    EXPECT_EQ(ReportFailure(c.error), 255);
+    StopConsole();
+    EXPECT_EQ(CapturedPlainOutput(), "\n" + FailureLine(c.error) + "\n" + c.explanation);
+    // The report's own line keeps the colour the run had set.
+    EXPECT_EQ(CurrentScreen().At(21, 1).fg, 14);
+    if (!c.explanation.empty()) {
+      EXPECT_EQ(CurrentScreen().At(22, 1).fg, 7);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tovan

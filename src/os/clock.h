@@ -1,0 +1,24 @@
+// The clock's date and time in the forms the program uses, each from one
+// reading of the local clock (os/platform.h's ReadClock) put through the pure
+// date operations of base/date.h.
+#ifndef TOVAN_OS_CLOCK_H_
+#define TOVAN_OS_CLOCK_H_
+
+#include "base/date.h"
+#include "base/error.h"
+#include "base/text.h"
+
+namespace tovan {
+
+// The serial of the clock's date and time, hundredths dropped.
+DateSerial CurrentMoment();
+// "MM-DD-YYYY".
+Text TodayText();
+// "HH:MM:SS" (base/date.h's ClockTextOf).
+Text ClockText();
+// DateTextToSerialIn with the clock's year as the current one.
+DateSerial DateTextToSerial(const Text& text, Where where = Where::current());
+
+}  // namespace tovan
+
+#endif  // TOVAN_OS_CLOCK_H_

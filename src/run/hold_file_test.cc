@@ -1,0 +1,73 @@
+// The hold file as the reset option leaves it and the hold check reads it,
+// in a real temporary game directory: what is stored, what a refused number
+// of days leaves alone, and when the check lets a run go on.
+#include "run/hold_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "base/number.h"
+#include "console/console.h"
+#include "console/test_support.h"
+#include "files/test_support.h"
+
+namespace tovan {
+namespace {
+
+class HoldFileTest : public PlainConsoleTest {
+ protected:
+  void SetUp() override {
+    PlainConsoleTest::SetUp();
+    FeedConsoleInputForTest("");  // pauses end at once
+  }
+  bool HoldThere() const { return std::filesystem::exists(game_.Path("TOVAN.rst")); }
+
+  GameDirForTest game_;
+};
+
+// The new moment replaces a longer old one whole: no tail of the old text,
+// no line end, nothing a later read would take for part of the number.
+TEST_F(HoldFileTest, ResetReplacesTheHoldWithOneNumberText) {
+  game_.Write("TOVAN.rst", " 45123.6543171296 and a tail the old file had");
+  ResetOption("3");
+  const std::string stored = game_.Read("TOVAN.rst");
+  EXPECT_EQ(stored, NumberText(TextToNumber(stored)));
+  EXPECT_EQ(stored.find_first_of("\r\n\x1a"), std::string::npos);
+  EXPECT_FALSE(CheckHoldFile("Title", false));  // three days ahead: in force
+  EXPECT_TRUE(HoldThere());
+}
+
+// Days that round outside a 16-bit whole number stop the reset before the
+// file is touched: the hold in force stays as it was.
+TEST_F(HoldFileTest, RefusedDaysLeaveTheOldHold) {
+  game_.Write("TOVAN.rst", " 45123.5");
+  for (const char* days : {"32767.5", "-32769", "1e10"}) {
+    EXPECT_TRUE(RunErrorIs(kOverflow, [&] { ResetOption(days); })) << days;
+    EXPECT_EQ(game_.Read("TOVAN.rst"), " 45123.5") << days;
+  }
+}
+
+// A hold that has passed lets the run go on and goes, except in a dry run,
+// which leaves the directory as it was; one in force keeps the file.
+TEST_F(HoldFileTest, CheckGoesOnOnlyPastTheMoment) {
+  struct {
+    const char* days;
+    bool dryRun;
+    bool goesOn, fileStays;
+  } cases[] = {
+      {"-1", false, true, false},  // passed a day ago: deleted
+      {"-1", true, true, true},    // passed, dry run: kept for the next real run
+      {"1", false, false, true},   // in force
+      {"1", true, false, true},    // in force, dry run too
+  };
+  for (const auto& c : cases) {
+    ResetOption(c.days);
+    EXPECT_EQ(CheckHoldFile("Title", c.dryRun), c.goesOn) << c.days << " " << c.dryRun;
+    EXPECT_EQ(HoldThere(), c.fileStays) << c.days << " " << c.dryRun;
+  }
+}
+
+}  // namespace
+}  // namespace tovan

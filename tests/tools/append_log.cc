@@ -1,0 +1,31 @@
+// Test tool: adds log lines to TOVAN.LOG in the current directory as the
+// audit does, so that the end-to-end tests can race several writers of one
+// log against each other.
+//
+//   append_log COUNT NAME
+//
+// Adds COUNT lines "... Message sent to NAME at 1:1/<i> For:Old Recon". A
+// run-time error is reported as the program reports it, with exit code 255.
+#include <cstdlib>
+#include <string>
+
+#include "audit/activity_log.h"
+#include "base/error.h"
+#include "console/failure_report.h"
+#include "os/platform.h"
+
+int main(int argc, char** argv) {
+  using namespace tovan;
+  if (argc != 3) {
+    WriteOut("usage: append_log COUNT NAME\n");
+    return 2;
+  }
+  try {
+    const int count = std::atoi(argv[1]);
+    for (int i = 1; i <= count; ++i)
+      LogMessageSent("Old Recon", std::string(argv[2]) + " at 1:1/" + std::to_string(i));
+  } catch (const RunError& error) {
+    return ReportFailure(error);
+  }
+  return 0;
+}
