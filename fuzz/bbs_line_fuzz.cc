@@ -19,11 +19,11 @@ namespace {
 using tovan::FuzzCheck;
 using tovan::Text;
 
-// The field is the line's columns start..start+width-1, blanks trimmed.
+// The field is the line's columns start..start+width-1, blanks and tabs
+// trimmed.
 void CheckField(const Text& line, const Text& field, size_t start, size_t width) {
   FuzzCheck(field.size() <= width, "a field is wider than its columns");
-  FuzzCheck(field.empty() || (field.front() != ' ' && field.back() != ' '),
-            "a field kept a blank at one end");
+  FuzzCheck(field == tovan::TrimBlanksAndTabs(field), "a field kept a blank or a tab at one end");
   Text columns = start - 1 < line.size() ? line.substr(start - 1, width) : Text();
   FuzzCheck(columns.find(field) != Text::npos, "a field is not cut from its columns");
 }
@@ -63,9 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             "the verdict's fields are not the line's");
   FuzzCheck(judgement.daysOld == std::floor(judgement.daysOld), "days old is not whole");
   bool old = judgement.daysOld >= maxAgeDays;
+  // With no reference version there is nothing to compare with.
+  bool checked = !old && !referenceVersion.empty();
+  FuzzCheck(judgement.versionChecked == checked, "the version was compared, or not, wrongly");
   Verdict expected = old ? Verdict::kOldRecon
-                         : fields.bbsVersion != referenceVersion ? Verdict::kWrongVersion
-                                                                 : Verdict::kPassed;
+                     : checked && fields.bbsVersion != referenceVersion ? Verdict::kWrongVersion
+                                                                        : Verdict::kPassed;
   FuzzCheck(judgement.verdict == expected, "the verdict is not the first test that applies");
   // What the block shows of it.
   NumberText(judgement.daysOld);

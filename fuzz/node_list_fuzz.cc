@@ -1,7 +1,8 @@
 // The node-list lookup over an arbitrary node list and a BBS number cut as
 // the league report gives it (three columns, trimmed). The first line whose
-// first word is the number gives the two lines after it; a match on the
-// last or next-to-last line is error 62 and the only way it fails.
+// first word is the number gives the two lines after it, trimmed of blanks
+// and tabs; a match on the last or next-to-last line is error 62 and the only
+// way it fails.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,7 +16,8 @@ TOVAN_FUZZ_IN_PRIVATE_DIRECTORY()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tovan;
   const size_t numberBytes = size < 3 ? size : 3;
-  const Text bbsNumber = TrimBlanks(Text(reinterpret_cast<const char*>(data), numberBytes));
+  const Text bbsNumber =
+      TrimBlanksAndTabs(Text(reinterpret_cast<const char*>(data), numberBytes));
   FuzzDir::Get().Write("XXnodes.dat", data + numberBytes, size - numberBytes);
 
   NodeEntry entry;
@@ -34,11 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               "a match on the last or next-to-last line is not error 62");
   } else {
     FuzzCheck(error == 0 && entry.found, "the first matching line was not found");
-    FuzzCheck(entry.nameLine == lines[match + 1] && entry.addressLine == lines[match + 2],
+    FuzzCheck(entry.nameLine == TrimBlanksAndTabs(lines[match + 1]) &&
+                  entry.addressLine == TrimBlanksAndTabs(lines[match + 2]),
               "the entry is not the two lines after the first match");
   }
   const Text word = FirstWordOf(Text(reinterpret_cast<const char*>(data), size));
-  FuzzCheck(word.find(' ') == Text::npos, "a first word holds a blank");
+  FuzzCheck(word.find_first_of(" \t") == Text::npos, "a first word holds a blank or a tab");
   CheckNoChannelOpen("FindNodeEntry");
   return 0;
 }

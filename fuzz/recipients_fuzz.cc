@@ -26,13 +26,13 @@ bool CheckAddressLine(const Text& line, const Text& matchName, tovan::AddressOve
   size_t first = line.find('|');
   size_t second = first == Text::npos ? Text::npos : line.find('|', first + 1);
   bool expected = !(line.size() > 0 && line[0] == ';') && second != Text::npos &&
-                  TrimBlanks(line.substr(0, first)) == TrimBlanks(matchName);
+                  TrimBlanksAndTabs(line.substr(0, first)) == TrimBlanksAndTabs(matchName);
   FuzzCheck(matched == expected, "an Email.dat line matched against the format's rule");
   if (matched) {
-    FuzzCheck(found.toName == line.substr(first + 1, second - first - 1),
-              "the recipient's name is not field 2");
-    FuzzCheck(found.recipientAddress == line.substr(second + 1),
-              "the address is not everything after the second bar");
+    FuzzCheck(found.toName == TrimBlanksAndTabs(line.substr(first + 1, second - first - 1)),
+              "the recipient's name is not field 2 trimmed");
+    FuzzCheck(found.recipientAddress == TrimBlanksAndTabs(line.substr(second + 1)),
+              "the address is not everything after the second bar, trimmed");
   }
   return matched;
 }
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     bool hold = MatchHoldLine(line, address);
     FuzzCheck(hold == (!(line.size() > 0 && line[0] == ';') &&
-                       TrimBlanks(line) == TrimBlanks(address)),
+                       TrimBlanksAndTabs(line) == TrimBlanksAndTabs(address)),
               "a HOLD.dat line matched against the format's rule");
     held = held || hold;
   }

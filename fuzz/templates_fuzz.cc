@@ -1,7 +1,8 @@
 // The template loader over an arbitrary TOVAN.CFG and the message texts of
 // its three sections. Loading an existing file fails only for an age limit
-// not above 0, and then always; every section line is trimmed, and every text is whole CR LF lines ending in
-// the three space lines that close it.
+// that is too long or not above 0, and then always; every section line is
+// trimmed of blanks, and every text is whole CR LF lines ending in the three
+// space lines that close it.
 #include <cstdint>
 #include <string>
 
@@ -20,7 +21,7 @@ void CheckSection(const LineTable& section) {
     const Text& line = section.Entry(entry);
     FuzzCheck(line.empty() || (line.front() != ' ' && line.back() != ' '),
               "a section line kept a blank at one end");
-    FuzzCheck(line != "::", "an end line was stored in a section");
+    FuzzCheck(tovan::TrimBlanksAndTabs(line) != "::", "an end line was stored in a section");
   }
   // The text is the entries in order, each with CR LF and an empty one as
   // a space line, up to and including the third empty entry in a row.
@@ -54,13 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   OpenFile(FuzzDir::Get().File("TOVAN.CFG"), 1, FileMode::ForReading);
   for (int counter = 1; !AtEndOfFile(1); ++counter) lines.Store(counter, ReadLine(1));
   CloseFile(1);
-  const bool limitAboveZero = TemplatesFromLines(lines).maxAgeDays > 0;
-  if (!limitAboveZero) {
-    FuzzCheck(error == kIllegalFunctionCall, "an age limit not above 0 was taken");
+  const Templates fromLines = TemplatesFromLines(lines);
+  if (fromLines.ageLimitTooLong || !(fromLines.maxAgeDays > 0)) {
+    FuzzCheck(error == kIllegalFunctionCall, "an age limit too long or not above 0 was taken");
     return 0;
   }
   FuzzCheck(error == 0, "loading an existing TOVAN.CFG stopped the run");
-  FuzzCheck(templates.oldReconSubject == TrimBlanks(templates.templateTable.Entry(2)),
+  FuzzCheck(templates.oldReconSubject == TrimBlanksAndTabs(templates.templateTable.Entry(2)),
             "the old-recon subject is not line 2 trimmed");
   CheckSection(templates.oldReconSection);
   CheckSection(templates.noReconSection);

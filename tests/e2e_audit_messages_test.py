@@ -67,7 +67,10 @@ class AuditMessagesTest(harness.TempDirTest):
 
         # BBS 8 is in neither the node list nor Email.dat: no message, no log line.
         lines = out.decode("utf-8").splitlines()
-        self.assertIn("    No valid netmail address for BBS 8, no message written!", lines)
+        at = lines.index("    No valid netmail address for BBS 8, no message written!")
+        self.assertEqual("    BBS 8 is not in MOnodes.dat", lines[at + 1])
+        self.assertEqual("8 BBSes: 2 passed, 5 reminders written (1 held), "
+                         "1 without a netmail address", lines[-1])
 
         with open(os.path.join(game, "TOVAN.LOG"), "rb") as f:
             log = f.read()
@@ -97,7 +100,7 @@ class AuditMessagesTest(harness.TempDirTest):
         email = crlf(
             "; name|recipient|address",
             ";Bravo BBS|Remark|9:9/9",
-            "  Bravo BBS  |  Bob Brave |1:1/20",  # names match trimmed
+            "  Bravo BBS\t|  Bob Brave\t|1:1/20 ",  # every field trimmed
             "Bravo BBS|Second|1:1/21",            # the first match wins
             "Charlie|Carl|1:1/30",
             "Delta|Dee|1:1/40",                   # Delta is not in the node list
@@ -117,7 +120,7 @@ class AuditMessagesTest(harness.TempDirTest):
         text = "Your recon is old.\r\n" + " \r\n" * 3
         self.from_name = "Mok League 7 LC"
         self.assert_messages(game, [
-            ("8.msg", "  Bob Brave ", "Old recon", "1:1/20", 0, (1, 20), NORMAL, text),
+            ("8.msg", "Bob Brave", "Old recon", "1:1/20", 0, (1, 20), NORMAL, text),
             ("9.msg", "Carl", "Old recon", "1:1/30", 0, (1, 30), HELD, text),
             ("10.msg", "Dee", "Old recon", "1:1/40", 0, (1, 40), NORMAL, text),
             ("11.msg", "Mok SysOp", "Old recon", "1:1/5", 0, (1, 5), NORMAL, text),
@@ -126,13 +129,32 @@ class AuditMessagesTest(harness.TempDirTest):
         lines = out.decode("utf-8").splitlines()
         self.assertEqual(4, lines.count("Using Email Address to Write"))
         self.assertEqual(1, lines.count("    Putting Message on HOLD"))
-        self.assertIn("    Message Written to   Bob Brave  1:1/20", lines)
-        self.assertIn("    No valid netmail address for BBS 6, no message written!", lines)
+        self.assertIn("    Message Written to Bob Brave 1:1/20", lines)
+        at = lines.index("    No valid netmail address for BBS 6, no message written!")
+        self.assertEqual('    Email.dat gives "1:1/6|old" for BBS 6, which is not zone:net/node',
+                         lines[at + 1])
         with open(os.path.join(game, "TOVAN.LOG"), "rb") as f:
             entries = log_entries(f.read())
-        self.assertEqual(["  Bob Brave  at 1:1/20", "Carl at 1:1/30", "Dee at 1:1/40",
+        self.assertEqual(["Bob Brave at 1:1/20", "Carl at 1:1/30", "Dee at 1:1/40",
                           "Mok SysOp at 1:1/5", "Mok SysOp at 2:2/7"],
                          [e[1] for e in entries])
+
+    def test_the_last_game_found_is_the_leagues(self):
+        # MOK.EXE and QZ.EXE side by side: both refresh, and QZ.EXE names the
+        # node list and the names of the reminders.
+        bbs = [report_line(1, "Home", ago(0), "1.0"), report_line(2, "Two", ago(30), "1.0")]
+        game = league(self.tmp, bbs, ["2", "Two", "1:1/2"], {
+            "QZ.EXE": "", "QZ": "#!/bin/sh\nexit 0\n",
+            "QZnodes.dat": crlf("1", "Home", "1:234/5", "2", "Two", "3:3/2")})
+        os.chmod(os.path.join(game, "QZ"), 0o755)
+        code, out = self.run_audit(game)
+        self.assertEqual(0, code, out)
+        self.from_name = "Qz League 7 LC"
+        self.assert_messages(game, [
+            ("2.msg", "Qz SysOp", "Old recon", "3:3/2", 0, (3, 2), NORMAL,
+             "Your recon is old.\r\n" + " \r\n" * 3)])
+        with open(os.path.join(game, "TOVAN.LOG"), "rb") as f:
+            self.assertEqual(["Qz SysOp at 3:3/2"], [e[1] for e in log_entries(f.read())])
 
     def test_the_list_ends_at_the_first_empty_line(self):
         late = report_line(2, "Two", ago(30), "1.0")

@@ -7,7 +7,7 @@ glyphs rather than act on the terminal.
 The example league is watched while it runs: every pause of a second leaves
 the screen still, and each still screen is kept, so the block of every BBS
 is seen as it stood during its pause. Other runs type a key at once, which
-stays waiting and ends every pause."""
+ends the pause it comes in and every later one."""
 import os
 import signal
 import time
@@ -133,8 +133,10 @@ EXAMPLE_BLOCKS = [
           version_line("1.20b", " - Failed"), *wrong_version("1.20b"),
           written("Mok SysOp 2:250/100.5")]),
     (6, [bbs_line(8, "Lost Signal"), recon_line(16, " - Failed"), *OLD,
-         red("    No valid netmail address for BBS 8, no message written!")]),
+         red("    No valid netmail address for BBS 8, no message written!"),
+         [("    BBS 8 is not in MOnodes.dat", 7)]]),
 ]
+EXAMPLE_SUMMARY = "8 BBSes: 2 passed, 5 reminders written (1 held), 1 without a netmail address"
 
 
 class AuditScreensTest(harness.TempDirTest, ScreenChecks):
@@ -167,26 +169,40 @@ class AuditScreensTest(harness.TempDirTest, ScreenChecks):
                 for r in (3, 4, 5):
                     self.assertEqual(header.row_text(r), still.row_text(r))
                 self.assert_blank(still, range(row + len(block), 24))
+        # The last block leaves the cursor on row 12; the summary stands there.
+        last = screens[-1]
+        self.assert_block(last, 6, EXAMPLE_BLOCKS[-1][1])
+        self.assert_row(last, 12, [(EXAMPLE_SUMMARY, 15)])
+        self.assert_blank(last, range(13, 24))
 
     def test_not_coordinator_screens(self):
         cases = [
-            # remark, files changed, failing pass
-            ("no coord.key", {"coord.key": None}, 1),
+            # remark, files changed, failing pass, the line saying why
+            ("no coord.key", {"coord.key": None}, 1, "coord.key is missing"),
             ("another address first in the node list",
-             {"MOnodes.dat": crlf("1", "Home", "1:234/6")}, 2),
-            ("no league report", {"bbsinfo.lst": None}, 3),
+             {"MOnodes.dat": crlf("1", "Home", "1:234/6")}, 2,
+             "bbs.cfg line 3 gives 1:234/5, but the first entry of MOnodes.dat gives 1:234/6"),
+            ("no league report", {"bbsinfo.lst": None}, 3,
+             "bbsinfo.lst is missing: the refresh command did not write it"),
         ]
-        for remark, files, failing in cases:
+        for remark, files, failing, why in cases:
             with self.subTest(remark):
                 tmp = os.path.join(self.tmp, str(failing))
                 os.makedirs(tmp)
-                code, screen = run_terminal(league(tmp, [], extra=files), keys=b"x")
+                game = league(tmp, [], extra=files)
+                code, screen = run_terminal(game, keys=b"x")
                 self.assertEqual(1, code)  # a refusal a script can see
                 for n in range(1, failing):
                     self.assert_row(screen, 3 + n, [(PASS % n, 15), ("  -ok", 10)])
                 self.assert_row(screen, 3 + failing, [(PASS % failing, 15)])
                 for i, line in enumerate(REFUSAL):
                     self.assert_row(screen, 4 + failing + i, [(line.rstrip(), 15)])
+                self.assert_row(screen, 7 + failing, [(why, 7)])
+                # Plain output ends with the same lines.
+                code, out = harness.run_plain(game)
+                self.assertEqual(1, code)
+                self.assertEqual([l.rstrip() for l in REFUSAL] + [why],
+                                 out.decode("utf-8").splitlines()[-4:])
 
     def test_list_area_is_cleared_below_row_15_only(self):
         passing = [report_line(n, "Board %d" % n, ago(1), "1.0") for n in (1, 2, 3)]
@@ -205,10 +221,34 @@ class AuditScreensTest(harness.TempDirTest, ScreenChecks):
                     for n in (1, 2, 3):
                         self.assert_row(screen, 3 * n + 3, bbs_line(n, "Board %d" % n))
                     continue
-                # 75 blanks a row: columns 76 to 80 keep the written line's end.
-                self.assert_blank(screen, range(6, 24))
+                # 75 blanks a row: columns 76 to 80 keep the written line's end;
+                # the summary stands where the next block would have begun.
+                self.assert_row(screen, 6, [("4 BBSes: 3 passed, 1 reminder written", 15)])
+                self.assert_blank(screen, range(7, 24))
                 self.assertEqual("1:1/4", screen.row_text(18)[75:])
                 self.assertEqual("-" * 76, screen.row_text(5)[1:77])
+
+    def test_no_league_version_and_an_address_that_is_none(self):
+        # The first line is a no-recon line: no version to compare with. The
+        # node list gives BBS 2 an address without its node.
+        game = league(self.tmp, [report_line(2, "No Recons Recieved"),
+                                 report_line(1, "Home", ago(0), "1.0")], ["2", "Two", "1:103"])
+        code, screen = run_terminal(game, keys=b"x")
+        self.assertEqual(0, code)
+        summary = ("2 BBSes: 1 passed, 0 reminders written, 1 without a netmail address; "
+                   "versions not checked")
+        self.assert_block(screen, 6, [
+            bbs_line(2, "No Recons Recieved"),
+            red("    No Recons Recived. Writing Message!"),
+            red("    No valid netmail address for BBS 2, no message written!"),
+            [('    MOnodes.dat gives "1:103" for BBS 2, which is not zone:net/node', 7)],
+            bbs_line(1, "Home"), recon_line(0, " - OK"),
+            [("   Version # : ", 9), ("1.0", 15), (" - not checked", 14)],
+        ])
+        # The summary runs on into the next row.
+        self.assertEqual(summary, harness.joined_rows([screen.row_text(13).rstrip(),
+                                                       screen.row_text(14).rstrip()]))
+        self.assertEqual(15, screen.fg(13, 1))
 
     def test_league_text_shows_as_glyphs(self):
         hostile = "\x1b]0;PWNED\x07\x1b[2J"
@@ -226,7 +266,7 @@ class AuditScreensTest(harness.TempDirTest, ScreenChecks):
         self.assertEqual((2, 35), screen.find(harness.title()))
         self.assert_row(screen, 6, bbs_line(1, "A\u2190]0;PWNED\u2022\u2190[2J"))
         self.assert_row(screen, 8, version_line("\u2190[5m1.0", " - OK"))
-        self.assert_row(screen, 12, written("Joe\u2190[2J\u00a231m 1:1/2\u25cb"))
+        self.assert_row(screen, 12, written("Joe\u2190[2J\u00a231m 1:1/2"))
         # A greeting too long to centre starts in column 1.
         self.assertTrue(screen.row_text(4).startswith("Hello Coord ccc"), screen.text())
 

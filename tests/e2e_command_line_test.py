@@ -123,12 +123,22 @@ class DryRunTest(harness.TempDirTest):
             "    Message would be written to Mok SysOp 2:250/100.5",
         ], would)
         self.assertNotIn("Message Written", out.decode())
+        self.assertNotIn("Writing Message!", out.decode())
+        self.assertEqual(["    No Recons Recived. Would write message!"] +
+                         ["    Recon out of date. Would write message!"] * 3 +
+                         ["    Version Number is Wrong. Would write message!"] * 2,
+                         sorted(line for line in lines if line.endswith("Would write message!")))
         self.assertIn("    Putting Message on HOLD", lines)
+        summary = ("8 BBSes: 2 passed, 5 reminders would be written (1 held), "
+                   "1 without a netmail address")
+        self.assertEqual(summary, harness.last_line(out, summary))
 
         # The same league for real writes exactly those five.
         code, out = run_plain(path)
         self.assertEqual(0, code, out)
         self.assertEqual(5, len(message_files(path)))
+        summary = "8 BBSes: 2 passed, 5 reminders written (1 held), 1 without a netmail address"
+        self.assertEqual(summary, harness.last_line(out, summary))
 
     def test_dry_run_honours_a_hold_in_force(self):
         path = watched_example(self.tmp)

@@ -7,7 +7,7 @@ import os
 import re
 
 import harness
-from harness import ago, report_line, run_plain, run_terminal
+from harness import ago, joined_rows, report_line, run_plain, run_terminal
 from league_fixture import league, report
 
 
@@ -17,12 +17,6 @@ def readme_units():
         text = f.read()
     return {code: path for path, code in
             re.findall(r"\| ([a-z]+/[a-z_]+\.cc) \| ([0-9A-F]{4}) ", text)}
-
-
-def joined_rows(rows):
-    """One printed line from the screen rows it took: a line longer than 80
-    columns runs on into the next row."""
-    return "".join(row.ljust(80) for row in rows[:-1]) + rows[-1] if rows else ""
 
 
 def report_of(output):

@@ -62,6 +62,10 @@ class OnceADayTest(harness.TempDirTest):
         code, out = run_plain(game)
         self.assertEqual(0, code, out)
         self.assertEqual(2, out.count(ALREADY))
+        # The summary counts the three written and the two skipped.
+        summary = ("8 BBSes: 2 passed, 3 reminders written (1 held), 1 without a netmail "
+                   "address, 2 already reminded today")
+        self.assertEqual(summary, harness.last_line(out, summary))
         self.assertEqual(sent(complete), sent(game))
         self.assertEqual(REMINDERS, len(sent(game)[1]))
         self.assertFalse(os.path.exists(os.path.join(game, "TOVAN.LCK")))
@@ -78,6 +82,10 @@ class OnceADayTest(harness.TempDirTest):
                 self.assertEqual(REMINDERS, out.count(ALREADY))
                 self.assertNotIn(b"Message Written to", out)
                 self.assertNotIn(b"Message would be written to", out)
+                summary = ("8 BBSes: 2 passed, 0 reminders %s, 1 without a netmail address, "
+                           "5 already reminded today"
+                           % ("would be written" if args else "written"))
+                self.assertEqual(summary, harness.last_line(out, summary))
                 self.assertEqual(first, sent(game))
         code, out = run_plain(game, ["--dry-run", "--resend"])
         self.assertEqual((0, REMINDERS, 0), (code, out.count(b"Message would be written to"),

@@ -20,6 +20,11 @@ WRONG_DIR = [
 ]
 
 
+def wrong_directory_detail(directory):
+    """The line under the wrong-directory screen for a game directory."""
+    return "No MOK.EXE, ZIN.EXE or QZ.EXE in " + os.path.realpath(directory)
+
+
 def hold_text(moment):
     """How the hold refusal shows a moment: MM/DD/YY HH:MM AM/PM, rounded to
     the nearest second first."""
@@ -40,7 +45,8 @@ def make_executable(path):
 class StartupTest(harness.TempDirTest):
 
     def test_wrong_directory_screen(self):
-        code, screen = run_terminal(game_dir(self.tmp, {"email.dat": ""}), keys=b"x")
+        d = game_dir(self.tmp, {"email.dat": ""})
+        code, screen = run_terminal(d, keys=b"x")
         self.assertEqual(code, 1)  # a refusal a script can tell from a run
         self.assertEqual(screen.find(harness.title()), (2, 35))
         self.assertEqual(screen.fg(2, 35), 10)
@@ -48,18 +54,22 @@ class StartupTest(harness.TempDirTest):
         for row, line in enumerate(WRONG_DIR, start=5):
             self.assertEqual(screen.row_text(row).rstrip(), line.rstrip())
             self.assertEqual(screen.fg(row, 2), 15)
+        # Under it, in grey, which files were looked for and where.
+        detail = wrong_directory_detail(d)
+        self.assertEqual(detail[:80], screen.row_text(8).rstrip())
+        self.assertEqual(7, screen.fg(8, 1))
         # The cursor is left below the last row used, in the default colours.
-        self.assertGreaterEqual(screen.cursor[0], 8)
+        self.assertGreaterEqual(screen.cursor[0], 9)
 
     def test_plain_output_reads_like_the_screen(self):
-        code, out = run_plain(game_dir(self.tmp, {"HOLD.DAT": ""}))
+        d = game_dir(self.tmp, {"HOLD.DAT": ""})
+        code, out = run_plain(d)
         self.assertEqual(code, 1)
         self.assertNotIn(b"\x1b", out)
         lines = out.decode("utf-8").splitlines()
         self.assertIn(harness.title(), [l.strip() for l in lines])
         self.assertIn("Hold.Dat file found Will hold systems listed", lines)
-        for line in WRONG_DIR:
-            self.assertIn(line.rstrip(), lines)
+        self.assertEqual([l.rstrip() for l in WRONG_DIR] + [wrong_directory_detail(d)], lines[-4:])
 
     def test_closed_standard_input_never_waits(self):
         d = game_dir(self.tmp)
@@ -110,6 +120,22 @@ class HoldFileTest(harness.TempDirTest):
         self.assertEqual(screen.row_text(6).rstrip(), " Run until after " + hold_text(until))
         self.assertEqual(screen.fg(6, 2), 10)
         self.assertTrue(os.path.exists(os.path.join(d, "tovan.RST")))
+
+    def test_a_hold_is_compared_to_the_minute(self):
+        # A check that were a day out either way would let a hold of less
+        # than a day go (RESET 1 and the next run would send everything) or
+        # keep one that has just ended.
+        now = datetime.datetime.now()
+        for remark, until, held in (
+                ("ends within the next hour", now + datetime.timedelta(hours=1), True),
+                ("ended a minute ago", now - datetime.timedelta(minutes=1), False)):
+            with self.subTest(remark):
+                d = game_dir(os.path.join(self.tmp, str(held)),
+                             {"TOVAN.rst": " %.10f" % serial(until)})
+                code, out = run_plain(d)
+                self.assertEqual(0 if held else 1, code, out)
+                self.assertEqual(held, b" Reset Flag is still valid" in out)
+                self.assertEqual(held, os.path.exists(os.path.join(d, "TOVAN.rst")))
 
     def test_passed_or_unreadable_hold_is_deleted_and_the_run_goes_on(self):
         for content in [" 1", "not a number", " 45123.5"]:

@@ -94,9 +94,12 @@ def cells(screen):
 
 class WindowsBuildTest(harness.TempDirTest):
 
-    def assert_same_screen(self, windows, linux):
+    def assert_same_screen(self, windows, linux, own_rows=()):
+        """The same cells and cursor; `own_rows` differ (a directory's name)."""
         (win_rows, win_cursor), (lin_rows, lin_cursor) = cells(windows), cells(linux)
         for row, (w, l) in enumerate(zip(win_rows, lin_rows), start=1):
+            if row in own_rows:
+                continue
             self.assertEqual(l, w, "row %d\nWindows:\n%s\nLinux:\n%s"
                              % (row, windows.text(), linux.text()))
         self.assertEqual(lin_cursor, win_cursor)
@@ -132,13 +135,26 @@ class WindowsBuildTest(harness.TempDirTest):
 
     def test_wrong_directory_screen_and_plain_text(self):
         games = twin_dirs(self.tmp, {"email.dat": "", "HOLD.DAT": ""})
-        code, out = self.assert_same_run(games)
-        self.assertIn(b" You are not running this from the game's Dir", out)
-        self.assertNotIn(b"\x1b", out)
+        # The last line names the directory, each as its system spells it
+        # (Wine's drive Z: is the Unix root).
+        detail = "No MOK.EXE, ZIN.EXE or QZ.EXE in "
+        spelled = ["Z:" + os.path.realpath(games[0]).replace("/", "\\"),
+                   os.path.realpath(games[1])]
+        win = run_plain(games[0])
+        lin = run_plain(games[1], binary=LINUX)
+        self.assertEqual((1, 1), (win[0], lin[0]))
+        win_lines, lin_lines = (out.decode("utf-8").splitlines() for out in (win[1], lin[1]))
+        self.assertEqual([detail + spelled[0], detail + spelled[1]],
+                         [win_lines[-1], lin_lines[-1]])
+        self.assertEqual(lin_lines[:-1], win_lines[:-1])
+        self.assertIn(b" You are not running this from the game's Dir", win[1])
+        self.assertNotIn(b"\x1b", win[1])
         win = run_terminal(games[0], keys=b"x", nudge=True)
         lin = run_terminal(games[1], keys=b"x", nudge=True, binary=LINUX)
         self.assertEqual(lin[0], win[0])
-        self.assert_same_screen(win[1], lin[1])
+        self.assert_same_screen(win[1], lin[1], own_rows=(9,))
+        self.assertEqual((detail + spelled[0])[:80], win[1].row_text(9).rstrip())
+        self.assertEqual(7, win[1].fg(9, 1))
         self.assertEqual((2, 35), win[1].find(harness.title()))
         self.assertEqual(10, win[1].fg(2, 35))
 
@@ -149,7 +165,8 @@ class WindowsBuildTest(harness.TempDirTest):
         screen = harness.pc_screen()
         stream = pyte.ByteStream(screen)
         start = time.time()
-        shown = lambda: any("Reason for Error" in row for row in screen.display)
+        # The last line before the pause names the directory.
+        shown = lambda: any("or QZ.EXE in" in row for row in screen.display)
         while not shown() and time.time() - start < 20:
             stream.feed(harness.read_terminal(fd))  # up to the pause under the screen
         self.assertTrue(shown())
@@ -345,6 +362,22 @@ class WindowsBuildTest(harness.TempDirTest):
         self.assertNotIn(b"\x07", win[1].raw)
         self.assertNotIn(b"\x9b", win[1].raw.replace(b"\xc2\xa2", b""))
         self.assertEqual("", win[1].title)
+
+    def test_no_color_on_the_console(self):
+        # NO_COLOR reaches the console through the platform file: no colour
+        # attribute is set, so Wine's console writes no colour sequence and
+        # every cell keeps the console's own colours. (Without attributes to
+        # tell cells apart, Wine's console skips cells it takes for
+        # unchanged, so its text is not compared cell for cell here.)
+        games = twin_leagues(self.tmp)
+        win = run_terminal(games[0], nudge=True, timeout=120, env={"NO_COLOR": "1"})
+        lin = run_terminal(games[1], nudge=True, timeout=120, binary=LINUX,
+                           env={"NO_COLOR": "1"})
+        self.assertEqual((0, 0), (win[0], lin[0]), win[1].text())
+        self.assert_same_results(games)
+        for screen in (win[1], lin[1]):
+            self.assertIsNone(re.search(rb"\x1b\[[0-9;]*m", screen.raw))
+            self.assertEqual({7}, {screen.fg(r, c) for r in range(1, 26) for c in range(1, 81)})
 
     def test_failure_report(self):
         def no_templates(game):

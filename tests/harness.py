@@ -242,15 +242,19 @@ def pc_screen():
     return PcScreen(80, 25)
 
 
-def spawn_in_terminal(cwd, args=(), term="xterm", binary=None):
+def spawn_in_terminal(cwd, args=(), term="xterm", binary=None, env=None, typed_ahead=b""):
     """Starts tovan (or `binary`) in cwd on a new 80x25 pseudo-terminal with
-    TERM set to `term` (None: unset); gives (pid, the terminal's master
-    side). A run that a test ends by a signal leaves no core file."""
+    TERM set to `term` (None: unset) and the variables of `env` added; gives
+    (pid, the terminal's master side). `typed_ahead` is typed before the
+    program starts, as keys pressed while the shell was starting it. A run
+    that a test ends by a signal leaves no core file."""
     import fcntl
     import resource
     import struct
     import termios
     command = tovan_command(args, binary)
+    if typed_ahead:
+        go_read, go_write = os.pipe()
     pid, fd = pty.fork()
     if pid == 0:
         resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
@@ -259,8 +263,18 @@ def spawn_in_terminal(cwd, args=(), term="xterm", binary=None):
             os.environ.pop("TERM", None)
         else:
             os.environ["TERM"] = term
+        os.environ.update(env or {})
+        if typed_ahead:
+            os.close(go_write)
+            os.read(go_read, 1)  # the keys are in the terminal's input now
         os.execv(command[0], command)
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    if typed_ahead:
+        os.close(go_read)
+        os.write(fd, typed_ahead)
+        read_terminal(fd, 0.3)  # their echo: the terminal has taken them
+        os.write(go_write, b"x")
+        os.close(go_write)
     return pid, fd
 
 
@@ -277,17 +291,17 @@ def read_terminal(fd, seconds=0.05):
 
 
 def run_terminal(cwd, args=(), keys=b"", nudge=False, timeout=60, term="xterm",
-                 binary=None, after=None):
-    """Runs tovan in a pseudo-terminal of 80x25. `keys` are typed once the
-    program is up, or, with `after`, once that text shows on the screen (as
-    a sysop types at a prompt); with `nudge` a key is typed every half second
-    after them (a waiting key ends every pause at once). Returns (exit code,
-    Screen)."""
+                 binary=None, env=None, after=None):
+    """Runs tovan in a pseudo-terminal of 80x25, with the variables of `env`
+    added. `keys` are typed once the program is up, or, with `after`, once
+    that text shows on the screen (as a sysop types at a prompt); with
+    `nudge` a key is typed every half second after them (a key ends the pause
+    it comes in and every later one). Returns (exit code, Screen)."""
     import pyte
 
     screen = pc_screen()
     stream = pyte.ByteStream(screen)
-    pid, fd = spawn_in_terminal(cwd, args, term, binary)
+    pid, fd = spawn_in_terminal(cwd, args, term, binary, env)
     raw = bytearray()
     start = time.time()
     sent = False
@@ -359,6 +373,20 @@ def report_line(number, name, date="", version="", filled=False):
     66-75; `filled` pads the version with blanks to column 75."""
     return "%3s %-30s%5s%-12s%14s%s" % (number, name, "", date, "", version.ljust(10) if filled
                                         else version)
+
+
+def joined_rows(rows):
+    """One printed line from the screen rows (or plain lines) it took: a line
+    longer than 80 columns runs on into the next row."""
+    return "".join(row.ljust(80) for row in rows[:-1]) + rows[-1] if rows else ""
+
+
+def last_line(output, expected):
+    """What a plain run printed last on as many rows as the line `expected`
+    takes (80 columns a row), joined: compared with `expected`, it shows
+    that line ended the output (the audit's summary)."""
+    rows = max(1, -(-len(expected) // 80))
+    return joined_rows(output.decode("utf-8").splitlines()[-rows:])
 
 
 NOT_COORDINATOR = b" You are not the LC as far as we are showing"

@@ -10,9 +10,10 @@ namespace tovan {
 namespace {
 
 // A column field of a BBS line: `width` characters from column `start`,
-// trimmed. MidPart gives the empty text past the line's end.
+// trimmed of blanks and tabs. MidPart gives the empty text past the line's
+// end.
 Text ColumnField(const Text& line, int start, int width) {
-  return TrimBlanks(MidPart(line, start, width));
+  return TrimBlanksAndTabs(MidPart(line, start, width));
 }
 
 }  // namespace
@@ -21,12 +22,9 @@ BbsConfig ReadBbsConfig() {
   BbsConfig config;
   int channel = NextFreeChannel();
   OpenFile(kBbsConfigName, channel, FileMode::ForReading);
-  config.coordinatorName = ReadLine(channel);
-  config.line2 = ReadLine(channel);
-  config.systemAddress = ReadLine(channel);
-  config.line4 = ReadLine(channel);
-  config.mailDirectory = ReadLine(channel);
-  config.leagueIdentifier = ReadLine(channel);
+  for (Text* line : {&config.coordinatorName, &config.line2, &config.systemAddress, &config.line4,
+                     &config.mailDirectory, &config.leagueIdentifier})
+    *line = TrimBlanksAndTabs(ReadLine(channel));
   CloseFile(channel);
   return config;
 }
@@ -67,7 +65,9 @@ Text NodeListName(const Text& gameCode) { return gameCode + kNodeListSuffix; }
 
 namespace {
 
-// Where the first word of a node-list line starts and ends. Upper-casing
+// Where the first word of a node-list line starts and ends: the line is
+// trimmed of blanks and tabs, and the word runs to its first blank or tab,
+// so that a tab behind the number is no part of it. Upper-casing
 // turns no byte into a blank or a blank into another, so the word of the
 // upper-cased line is the upper-cased word of the line: only the word needs
 // upper-casing. Every line of the node list passes here, and its lines are
@@ -79,9 +79,11 @@ struct WordBounds {
 
 WordBounds FirstWordBounds(const Text& nodeListLine) {
   WordBounds word;
-  while (word.first < nodeListLine.size() && nodeListLine[word.first] == ' ') ++word.first;
+  size_t last = nodeListLine.size();
+  while (last > 0 && IsBlankOrTab(nodeListLine[last - 1])) --last;
+  while (word.first < last && IsBlankOrTab(nodeListLine[word.first])) ++word.first;
   word.end = word.first;
-  while (word.end < nodeListLine.size() && nodeListLine[word.end] != ' ') ++word.end;
+  while (word.end < last && !IsBlankOrTab(nodeListLine[word.end])) ++word.end;
   return word;
 }
 
@@ -114,8 +116,8 @@ NodeEntry FindNodeEntry(const Text& gameCode, const Text& bbsNumber) {
     // file order whose first word is the number wins.
     if (FirstWordIs(line, bbsNumber)) {
       entry.found = true;
-      entry.nameLine = ReadLine(channel);
-      entry.addressLine = ReadLine(channel);
+      entry.nameLine = TrimBlanksAndTabs(ReadLine(channel));
+      entry.addressLine = TrimBlanksAndTabs(ReadLine(channel));
       break;
     }
   }

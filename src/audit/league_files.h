@@ -8,7 +8,7 @@
 
 namespace tovan {
 
-// The first six lines of bbs.cfg, each as read (untrimmed).
+// The first six lines of bbs.cfg, each trimmed of blanks and tabs.
 struct BbsConfig {
   Text coordinatorName;   // line 1, greeted in the audit's header
   Text line2;             // read, not used
@@ -49,9 +49,9 @@ class LeagueReportReader {
   bool ended_ = false;
 };
 
-// The fields of one BBS line, each cut by its columns and trimmed: number
-// 1-3, name 5-34, date of the last recon 40-51, version 66-75. Columns past
-// the line's end give empty fields.
+// The fields of one BBS line, each cut by its columns and trimmed of blanks
+// and tabs: number 1-3, name 5-34, date of the last recon 40-51, version
+// 66-75. Columns past the line's end give empty fields.
 struct BbsFields {
   Text bbsNumber;
   Text bbsName;
@@ -63,14 +63,15 @@ BbsFields CutBbsFields(const Text& bbsLine);
 // The node list's name for a game code: "MO" gives MOnodes.dat.
 Text NodeListName(const Text& gameCode);
 
-// The first word of a node-list line: upper-cased and trimmed, the text up
-// to its first blank (the whole line when it holds none).
+// The first word of a node-list line: upper-cased and trimmed of blanks and
+// tabs, the text up to its first blank or tab (the whole line when it holds
+// neither).
 Text FirstWordOf(const Text& nodeListLine);
 
 struct NodeEntry {
   bool found = false;
-  Text nameLine;     // as read, when found
-  Text addressLine;  // as read, when found; else empty
+  Text nameLine;     // trimmed of blanks and tabs, when found
+  Text addressLine;  // the same, when found; else empty
 };
 // Scans the node list of the game `gameCode` for the first line whose first
 // word is `bbsNumber` and gives the two lines after it as the entry's name

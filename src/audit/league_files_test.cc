@@ -32,6 +32,9 @@ TEST(LeagueFilesTest, CutBbsFields) {
        ReportLine("  5", "  Five  ", " 3/1/1997", "v1"),
        {"5", "Five", "3/1/1997", "v1"}},
       {"a line shorter than 40 characters", "7   Short", {"7", "Short", "", ""}},
+      {"tabs at a field's ends go as blanks do",
+       ReportLine("\t7", "Seven\t", "03/01/1997\t", "\t2.10\t"),
+       {"7", "Seven", "03/01/1997", "2.10"}},
       {"columns beyond 75 are not read",
        ReportLine("1", "N", "01/02/1997", "1234567890EXTRA"),
        {"1", "N", "01/02/1997", "1234567890"}},
@@ -58,7 +61,8 @@ TEST(LeagueFilesTest, FirstWordOf) {
   } cases[] = {
       {"7 The Pit", "7"}, {"  12  ", "12"},   {"7", "7"},
       {"", ""},           {"abc def", "ABC"},  // upper-cased before the compare
-      {"7\tx y", "7\tX"},                      // a tab is no blank
+      {"7\tx y", "7"},   {"7\t x", "7"},       // a tab ends the word as a blank does
+      {"\t12\t ", "12"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.word, FirstWordOf(c.line)) << c.line;
 }
@@ -71,6 +75,7 @@ TEST(LeagueFilesTest, FindNodeEntryTakesTheFirstLineWhoseFirstWordIsTheNumber) {
             "  7  \r\nSeven BBS\r\n1:234/7\r\n"
             "2\r\n1 and only\r\n2:2/2\r\n1:1/1\r\n"
             "7b\r\nSeven B\r\n1:234/72\r\n"
+            "5\t\r\n\tFive BBS \t\r\n 1:234/55\t\r\n"
             "9\r\nNine\r\n");
   struct Case {
     std::string number;
@@ -83,6 +88,7 @@ TEST(LeagueFilesTest, FindNodeEntryTakesTheFirstLineWhoseFirstWordIsTheNumber) {
       {"1", true, "Home BBS", "1:234/5"},
       {"7B", true, "Seven B", "1:234/72"},  // the word is upper-cased, the number not
       {"7b", false, "", ""},
+      {"5", true, "Five BBS", "1:234/55"},  // name and address trimmed of blanks and tabs
       {"8", false, "", ""},
       {"", false, "", ""},  // an empty number matches only an empty line
   };
@@ -104,15 +110,16 @@ TEST(LeagueFilesTest, AnEarlierLineWhoseFirstWordIsTheNumberWins) {
   EXPECT_EQ("1", e.addressLine);
 }
 
-TEST(LeagueFilesTest, ReadBbsConfigTakesSixLinesAsRead) {
+TEST(LeagueFilesTest, ReadBbsConfigTakesSixLinesTrimmed) {
   GameDirForTest dir;
   EXPECT_TRUE(RunErrorIs(kFileNotFound, [] { ReadBbsConfig(); }));
-  dir.Write("BBS.CFG", "Sysop One\r\n\r\n 1:234/5 \r\nx\r\n/mail\r\nL7  \r\nline 7\r\n");
+  dir.Write("BBS.CFG",
+            "Sysop One\t\r\n\r\n 1:234/5 \r\nx\r\n/mail\t\r\nL7 \t \r\nline 7\r\n");
   BbsConfig c = ReadBbsConfig();
   EXPECT_EQ("Sysop One", c.coordinatorName);
-  EXPECT_EQ(" 1:234/5 ", c.systemAddress);
+  EXPECT_EQ("1:234/5", c.systemAddress);
   EXPECT_EQ("/mail", c.mailDirectory);
-  EXPECT_EQ("L7  ", c.leagueIdentifier);
+  EXPECT_EQ("L7", c.leagueIdentifier);
   dir.Write("BBS.CFG", "1\r\n2\r\n3\r\n4\r\n5");
   EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { ReadBbsConfig(); }));
 }

@@ -58,12 +58,56 @@ void ShowJudgement(const BbsJudgement& judgement) {
     PrintLine(" - Failed");
     return;
   }
-  SetColour(10);
-  PrintLine(" - OK");
+  if (judgement.versionChecked) {
+    SetColour(10);
+    PrintLine(" - OK");
+  } else {
+    SetColour(14);
+    PrintLine(" - not checked");
+  }
   SetColour(15);
 }
 
+// "1 BBS", "2 BBSes"; "1 reminder", "2 reminders".
+Text Counted(int count, const Text& one, const Text& many) {
+  return PlainNumberText(count) + " " + (count == 1 ? one : many);
+}
+
+// The verdict lines end in what becomes of the reminder.
+Text WritingWords(bool dryRun) { return dryRun ? "Would write message!" : "Writing Message!"; }
+
+void CountOutcome(ReminderOutcome outcome, AuditTally& tally) {
+  switch (outcome) {
+    case ReminderOutcome::kHeld:
+      ++tally.held;
+      ++tally.reminders;
+      break;
+    case ReminderOutcome::kWritten:
+      ++tally.reminders;
+      break;
+    case ReminderOutcome::kNoAddress:
+      ++tally.withoutAddress;
+      break;
+    case ReminderOutcome::kAlreadyReminded:
+      ++tally.alreadyReminded;
+      break;
+  }
+}
+
 }  // namespace
+
+Text SummaryLine(const AuditTally& tally, bool dryRun) {
+  Text line = Counted(tally.bbses, "BBS", "BBSes") + ": " + PlainNumberText(tally.passed) +
+              " passed, " + Counted(tally.reminders, "reminder", "reminders") +
+              (dryRun ? " would be written" : " written");
+  if (tally.held > 0) line += " (" + PlainNumberText(tally.held) + " held)";
+  if (tally.withoutAddress > 0)
+    line += ", " + PlainNumberText(tally.withoutAddress) + " without a netmail address";
+  if (tally.alreadyReminded > 0)
+    line += ", " + PlainNumberText(tally.alreadyReminded) + " already reminded today";
+  if (tally.versionsNotChecked) line += "; versions not checked";
+  return line;
+}
 
 Text LeagueLabel(const Text& gameCode) {
   if (gameCode == "MO") return "Mok";
@@ -86,9 +130,10 @@ BbsJudgement JudgeBbsLine(const Text& bbsLine, const Text& referenceVersion, flo
     fields.lastReconText = "01/01/" + RightPart(fields.lastReconText, 4);
   judgement.daysOld =
       static_cast<float>(todaySerial - DateTextToSerialIn(fields.lastReconText, currentYear));
+  judgement.versionChecked = !(judgement.daysOld >= maxAgeDays) && !referenceVersion.empty();
   if (judgement.daysOld >= maxAgeDays)
     judgement.verdict = Verdict::kOldRecon;
-  else if (fields.bbsVersion != referenceVersion)
+  else if (judgement.versionChecked && fields.bbsVersion != referenceVersion)
     judgement.verdict = Verdict::kWrongVersion;
   else
     judgement.verdict = Verdict::kPassed;
@@ -183,23 +228,24 @@ std::vector<AuditedBbs> JudgeLeague(const RunSettings& settings, const Text& lea
   return league;
 }
 
-// The block's verdict lines of a failing BBS, in colour 12.
+// The block's verdict lines of a failing BBS, in colour 12, ending in what
+// becomes of the reminder (`writing`).
 void ShowFailurePath(const BbsJudgement& judgement, const Templates& templates,
-                     const Text& referenceVersion) {
+                     const Text& referenceVersion, const Text& writing) {
   SetColour(12);
   switch (judgement.verdict) {
     case Verdict::kNoRecon:
-      PrintLine("    No Recons Recived. Writing Message!");
+      PrintLine("    No Recons Recived. " + writing);
       break;
     case Verdict::kOldRecon:
       PrintLine("    Old Recon was dectected, Older than" +
                 NumberText(static_cast<float>(templates.maxAgeDays - 1)) + " days.");
-      PrintLine("    Recon out of date. Writing Message!");
+      PrintLine("    Recon out of date. " + writing);
       break;
     case Verdict::kWrongVersion:
       PrintLine("    Sysop is Running Version " + judgement.fields.bbsVersion);
       PrintLine("    We are running Version " + referenceVersion);
-      PrintLine("    Version Number is Wrong. Writing Message!");
+      PrintLine("    Version Number is Wrong. " + writing);
       break;
     case Verdict::kPassed:
       break;
@@ -245,6 +291,8 @@ void AuditLeague(const RunSettings& settings) {
                 13, 4);
   PrintCentered(RepeatChar(76, '-'), 11, 5);
 
+  const Text writing = WritingWords(settings.dryRun);
+  AuditTally tally;
   for (const AuditedBbs& bbs : league) {
     // Only the disk can refuse from here on; its refusal names the BBS.
     ContextScope context(LineContext(bbs.lineNumber, bbs.shownLine));
@@ -256,15 +304,23 @@ void AuditLeague(const RunSettings& settings) {
     SetColour(14);
     PrintLine(judgement.fields.bbsName);
     ShowJudgement(judgement);
-    if (judgement.verdict != Verdict::kPassed) {
-      ShowFailurePath(judgement, templates, referenceVersion);
+    ++tally.bbses;
+    if (judgement.verdict == Verdict::kPassed) {
+      ++tally.passed;
+      if (!judgement.versionChecked) tally.versionsNotChecked = true;
+    } else {
+      ShowFailurePath(judgement, templates, referenceVersion, writing);
       VerdictReminder reminder = ReminderFor(judgement.verdict, templates);
-      SendReconMessage(sender, judgement.fields, bbs.reminder, reminder.section,
-                       reminder.subject, reminder.reasonText);
+      CountOutcome(SendReconMessage(sender, judgement.fields, bbs.reminder, reminder.section,
+                                    reminder.subject, reminder.reasonText),
+                   tally);
     }
     Pause(1);
     if (CursorRow() > 15) ClearListArea();
   }
+  // Where the next block would have begun: the last line of plain output.
+  SetColour(15, 0);
+  PrintLine(SummaryLine(tally, settings.dryRun));
 }
 
 }  // namespace tovan

@@ -27,14 +27,35 @@ struct BbsJudgement {
   BbsFields fields;  // lastReconText as shown and used: 01/00/yyyy made 01/01/yyyy
   Verdict verdict = Verdict::kPassed;
   float daysOld = 0;  // today minus the last recon, in days; unset for no recon
+  // Whether the version was compared: only when the recon passed and the
+  // league has a version (the first BBS line names one).
+  bool versionChecked = false;
 };
 
 // The verdict of one line of the league report against the reference
 // version, the age limit and today's whole-day serial; `currentYear` is the
 // year of a date written without one. The date is read only when the line
-// is no no-recon line: 5 when it cannot be read.
+// is no no-recon line: 5 when it cannot be read. With an empty reference
+// version there is nothing to compare with, and a recon that passes passes.
 BbsJudgement JudgeBbsLine(const Text& bbsLine, const Text& referenceVersion, float maxAgeDays,
                           DateSerial todaySerial, int currentYear);
+
+// What the audit did, for the line that ends it.
+struct AuditTally {
+  int bbses = 0;
+  int passed = 0;
+  int reminders = 0;         // written, or in a dry run that would be
+  int held = 0;              // of those, with Hold for pickup
+  int withoutAddress = 0;    // failing, but with no valid netmail address
+  int alreadyReminded = 0;   // failing, but reminded today already
+  bool versionsNotChecked = false;  // a version line said " - not checked"
+};
+
+// "9 BBSes: 4 passed, 4 reminders written (1 held), 1 without a netmail
+// address": the held, without-address and already-reminded parts only when
+// there are any, "; versions not checked" when so; "would be written" in a
+// dry run.
+Text SummaryLine(const AuditTally& tally, bool dryRun);
 
 // "Mok", "Zin" or "Qz" for the game codes MO, ZI and QZ; else empty.
 Text LeagueLabel(const Text& gameCode);

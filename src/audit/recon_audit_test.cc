@@ -28,15 +28,16 @@ TEST(ReconAuditTest, JudgeBbsLine) {
     Verdict verdict;
     float daysOld;
     std::string shownDate;
+    bool versionChecked = true;
   } cases[] = {
       {"19 days with a limit of 14", ReportLine("12", "Pit", "03/01/1997", "2.1"), "2.1", 14,
-       Verdict::kOldRecon, 19, "03/01/1997"},
+       Verdict::kOldRecon, 19, "03/01/1997", false},
       {"exactly the limit is old", ReportLine("1", "A", "03/06/1997", "2.1"), "2.1", 14,
-       Verdict::kOldRecon, 14, "03/06/1997"},
+       Verdict::kOldRecon, 14, "03/06/1997", false},
       {"one day under the limit passes", ReportLine("1", "A", "03/07/1997", "2.1"), "2.1", 14,
        Verdict::kPassed, 13, "03/07/1997"},
       {"a limit of 0 fails a recon of today", ReportLine("1", "A", "03/20/1997", "2.1"), "2.1",
-       0, Verdict::kOldRecon, 0, "03/20/1997"},
+       0, Verdict::kOldRecon, 0, "03/20/1997", false},
       {"a recon in the future passes the age test",
        ReportLine("1", "A", "03/23/1997", "2.1"), "2.1", 14, Verdict::kPassed, -3,
        "03/23/1997"},
@@ -44,12 +45,15 @@ TEST(ReconAuditTest, JudgeBbsLine) {
        Verdict::kWrongVersion, 1, "03/19/1997"},
       {"versions compare with case", ReportLine("1", "A", "03/19/1997", "V2"), "v2", 14,
        Verdict::kWrongVersion, 1, "03/19/1997"},
-      {"an empty reference fails every version", ReportLine("1", "A", "03/19/1997", "2.1"), "",
-       14, Verdict::kWrongVersion, 1, "03/19/1997"},
+      {"no reference: the version is not checked", ReportLine("1", "A", "03/19/1997", "2.1"),
+       "", 14, Verdict::kPassed, 1, "03/19/1997", false},
+      {"no reference and an old recon", ReportLine("1", "A", "03/01/1997", "2.1"), "", 14,
+       Verdict::kOldRecon, 19, "03/01/1997", false},
       {"day 00 of January is the first", ReportLine("1", "A", "01/00/1997", "2.1"), "2.1", 100,
        Verdict::kPassed, 78, "01/01/1997"},
       {"no recon: date and version not looked at",
-       ReportLine("4", "No Recons Recieved", "", "x"), "2.1", 14, Verdict::kNoRecon, 0, ""},
+       ReportLine("4", "No Recons Recieved", "", "x"), "2.1", 14, Verdict::kNoRecon, 0, "",
+       false},
       {"the no-recon name in other case is a BBS name",
        ReportLine("4", "no recons recieved", "03/19/1997", "2.1"), "2.1", 14, Verdict::kPassed,
        1, "03/19/1997"},
@@ -61,6 +65,7 @@ TEST(ReconAuditTest, JudgeBbsLine) {
     EXPECT_EQ(c.verdict, j.verdict) << c.remark;
     EXPECT_EQ(c.daysOld, j.daysOld) << c.remark;
     EXPECT_EQ(c.shownDate, j.fields.lastReconText) << c.remark;
+    EXPECT_EQ(c.versionChecked, j.versionChecked) << c.remark;
   }
 }
 
@@ -71,6 +76,24 @@ TEST(ReconAuditTest, AnUnreadableDateStopsTheRun) {
       JudgeBbsLine(line, "2.1", 14, kToday, 1997);
     })) << date;
   }
+}
+
+TEST(ReconAuditTest, SummaryLine) {
+  struct Case {
+    AuditTally tally;
+    bool dryRun;
+    std::string line;
+  } cases[] = {
+      {{9, 4, 4, 1, 1, 0, false}, false,
+       "9 BBSes: 4 passed, 4 reminders written (1 held), 1 without a netmail address"},
+      {{9, 4, 4, 1, 1, 0, false}, true,
+       "9 BBSes: 4 passed, 4 reminders would be written (1 held), 1 without a netmail address"},
+      {{5, 1, 2, 0, 0, 2, true}, false,
+       "5 BBSes: 1 passed, 2 reminders written, 2 already reminded today; versions not checked"},
+      {{1, 0, 1, 0, 0, 0, false}, false, "1 BBS: 0 passed, 1 reminder written"},
+      {{}, false, "0 BBSes: 0 passed, 0 reminders written"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.line, SummaryLine(c.tally, c.dryRun));
 }
 
 TEST(ReconAuditTest, LeagueLabel) {

@@ -24,16 +24,17 @@ bool MatchAddressLine(const Text& line, const Text& matchName, AddressOverride& 
   if (IsRemark(line)) return false;
   int firstBar = FindText(line, "|");
   if (firstBar == 0) return false;
-  if (TrimBlanks(LeftPart(line, firstBar - 1)) != TrimBlanks(matchName)) return false;
+  if (TrimBlanksAndTabs(LeftPart(line, firstBar - 1)) != TrimBlanksAndTabs(matchName))
+    return false;
   int secondBar = FindText(firstBar + 1, line, "|");
   if (secondBar == 0) return false;
-  found.toName = MidPart(line, firstBar + 1, secondBar - firstBar - 1);
-  found.recipientAddress = MidPart(line, secondBar + 1);
+  found.toName = TrimBlanksAndTabs(MidPart(line, firstBar + 1, secondBar - firstBar - 1));
+  found.recipientAddress = TrimBlanksAndTabs(MidPart(line, secondBar + 1));
   return true;
 }
 
 bool MatchHoldLine(const Text& line, const Text& recipientAddress) {
-  return !IsRemark(line) && TrimBlanks(line) == TrimBlanks(recipientAddress);
+  return !IsRemark(line) && TrimBlanksAndTabs(line) == TrimBlanksAndTabs(recipientAddress);
 }
 
 bool FindAddressOverride(const Text& matchName, AddressOverride& found) {
@@ -64,6 +65,7 @@ ReminderRecipient FindRecipient(const RunSettings& settings, const Text& leagueL
   if (node.found) {
     matchName = node.nameLine;
     recipient.recipientAddress = node.addressLine;
+    recipient.addressSource = NodeListName(settings.gameCode);
   }
   recipient.toName = leagueLabel + " SysOp";
   if (settings.useAddressFile) {
@@ -72,6 +74,7 @@ ReminderRecipient FindRecipient(const RunSettings& settings, const Text& leagueL
       recipient.overridden = true;
       recipient.toName = found.toName;
       recipient.recipientAddress = found.recipientAddress;
+      recipient.addressSource = kAddressFileName;
     }
   }
   recipient.destination = ParseNetAddress(recipient.recipientAddress);
@@ -80,9 +83,9 @@ ReminderRecipient FindRecipient(const RunSettings& settings, const Text& leagueL
   return recipient;
 }
 
-void SendReconMessage(const ReminderSender& sender, const BbsFields& bbs,
-                      const PlannedReminder& reminder, const LineTable& section,
-                      const Text& subject, const Text& reasonText) {
+ReminderOutcome SendReconMessage(const ReminderSender& sender, const BbsFields& bbs,
+                                 const PlannedReminder& reminder, const LineTable& section,
+                                 const Text& subject, const Text& reasonText) {
   const ReminderRecipient& recipient = reminder.recipient;
   if (recipient.overridden) {
     SetColour(15, 0);
@@ -90,12 +93,18 @@ void SendReconMessage(const ReminderSender& sender, const BbsFields& bbs,
     SetColour(10, 0);
   }
   // A BBS that neither the node list nor Email.dat gives a usable address
-  // cannot be written to; say so and go on with the next one rather than
-  // end the whole audit on it.
+  // cannot be written to; say so, and what was found instead, and go on
+  // with the next one rather than end the whole audit on it.
   if (!recipient.destination) {
     SetColour(12);
     PrintLine("    No valid netmail address for BBS " + bbs.bbsNumber + ", no message written!");
-    return;
+    SetColour(7);
+    PrintLine(recipient.addressSource.empty()
+                  ? "    BBS " + bbs.bbsNumber + " is not in " +
+                        NodeListName(sender.settings.gameCode)
+                  : "    " + recipient.addressSource + " gives \"" + recipient.recipientAddress +
+                        "\" for BBS " + bbs.bbsNumber + ", which is not zone:net/node");
+    return ReminderOutcome::kNoAddress;
   }
   float holdValue = 0;
   if (recipient.onHold) {
@@ -105,8 +114,10 @@ void SendReconMessage(const ReminderSender& sender, const BbsFields& bbs,
   if (reminder.alreadySent) {
     SetColour(14);
     PrintLine("    Already reminded today, no message written!");
-    return;
+    return ReminderOutcome::kAlreadyReminded;
   }
+  const ReminderOutcome outcome =
+      recipient.onHold ? ReminderOutcome::kHeld : ReminderOutcome::kWritten;
 
   StoredMessage message;
   message.fromName = sender.leagueLabel + " League " + sender.config.leagueIdentifier + " LC";
@@ -126,7 +137,7 @@ void SendReconMessage(const ReminderSender& sender, const BbsFields& bbs,
     PrintText("    Message would be written to ");
     SetColour(10);
     PrintLine(recipient.toName + " " + recipient.recipientAddress);
-    return;
+    return outcome;
   }
 
   WriteNetmailMessage(sender.config.mailDirectory, message);
@@ -137,6 +148,7 @@ void SendReconMessage(const ReminderSender& sender, const BbsFields& bbs,
   PrintLine(recipient.toName + " " + recipient.recipientAddress);
 
   LogMessageSent(reasonText, recipient.toName + " at " + recipient.recipientAddress);
+  return outcome;
 }
 
 }  // namespace tovan

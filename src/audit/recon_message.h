@@ -22,7 +22,8 @@ namespace tovan {
 constexpr int kReconAttribute = 385;
 constexpr int kHoldValue = 512;
 
-// What a matching Email.dat line gives: field 2 and field 3, untrimmed.
+// What a matching Email.dat line gives: field 2 and field 3, each trimmed of
+// blanks and tabs.
 struct AddressOverride {
   Text toName;
   Text recipientAddress;
@@ -32,10 +33,11 @@ struct AddressOverride {
 // "name|recipient|address", the address running to the line's end, further
 // "|" included. Passed over (false): remarks (";" in column 1), lines
 // without "|" (empty ones too), lines whose name trimmed differs from
-// `matchName` trimmed, and matching lines without a second "|".
+// `matchName` trimmed, and matching lines without a second "|". Trimming
+// takes blanks and tabs.
 bool MatchAddressLine(const Text& line, const Text& matchName, AddressOverride& found);
-// One line of HOLD.dat: not a remark, and equal after trimming to the
-// address trimmed (so an empty line holds only an empty address).
+// One line of HOLD.dat: not a remark, and equal after trimming blanks and
+// tabs to the address trimmed (so an empty line holds only an empty address).
 bool MatchHoldLine(const Text& line, const Text& recipientAddress);
 
 // The first match in Email.dat, read up to it (53 when it is missing).
@@ -50,8 +52,11 @@ bool IsOnHoldList(const Text& recipientAddress);
 // the address is valid.
 struct ReminderRecipient {
   Text toName;            // "<game> SysOp", or field 2 of the Email.dat line
-  Text recipientAddress;  // as read, for the screen, the hold list and the log
+  Text recipientAddress;  // trimmed, for the screen, the hold list and the log
   bool overridden = false;  // an Email.dat line gave name and address
+  // The file that gave the address (the node list, or Email.dat over it);
+  // empty when neither knows the BBS.
+  Text addressSource;
   std::optional<NetAddress> destination;  // nothing: no valid address, no message
   bool onHold = false;
 };
@@ -75,14 +80,23 @@ struct ReminderSender {
   NetAddress origin;  // this system's address; read only when a message is written
 };
 
+// What became of a failing BBS's reminder (in a dry run, what would have).
+enum class ReminderOutcome {
+  kWritten,
+  kHeld,             // written with Hold for pickup
+  kNoAddress,        // no message: no valid netmail address
+  kAlreadyReminded,  // no message: reminded today already
+};
+
 // Shows the lines that follow a failing BBS's verdict, and composes, writes
 // and logs its reminder: the verdict's section of the templates, its subject
-// and its reason text for the log. A BBS without a valid address, and one
-// already reminded today, gets a line saying so instead, and nothing is
-// written or logged for it; a dry run says to whom the message would go.
-void SendReconMessage(const ReminderSender& sender, const BbsFields& bbs,
-                      const PlannedReminder& reminder, const LineTable& section,
-                      const Text& subject, const Text& reasonText);
+// and its reason text for the log. A BBS without a valid address (with a
+// line under it saying where the address came from), and one already
+// reminded today, gets a line saying so instead, and nothing is written or
+// logged for it; a dry run says to whom the message would go.
+ReminderOutcome SendReconMessage(const ReminderSender& sender, const BbsFields& bbs,
+                                 const PlannedReminder& reminder, const LineTable& section,
+                                 const Text& subject, const Text& reasonText);
 
 }  // namespace tovan
 

@@ -18,8 +18,9 @@ TEST(ReconMessageTest, MatchAddressLine) {
     std::string toName, address;
   } cases[] = {
       {"plain", "The Pit|Joe Sysop|1:234/7", "The Pit", true, "Joe Sysop", "1:234/7"},
-      {"names compared trimmed, fields 2 and 3 untrimmed", "  The Pit |  Joe | 2:2/2 ",
-       " The Pit  ", true, "  Joe ", " 2:2/2 "},
+      {"every field trimmed of blanks and tabs", "  The Pit\t|  Joe\t| 2:2/2 \t",
+       " The Pit  ", true, "Joe", "2:2/2"},
+      {"inner tabs stay", "The\tPit|Joe|1:1/1", "The Pit", false, "", ""},
       {"further bars stay in the address", "Pit|Joe|1:1/1|x|y", "Pit", true, "Joe",
        "1:1/1|x|y"},
       {"empty fields", "Pit||", "Pit", true, "", ""},
@@ -49,7 +50,7 @@ TEST(ReconMessageTest, MatchHoldLine) {
       {"1:234/7", "1:234/7", true},   {"  1:234/7  ", "1:234/7 ", true},
       {"1:234/70", "1:234/7", false}, {";1:234/7", "1:234/7", false},
       {"", "", true},                 {"", "1:234/7", false},
-      {"1:234/7\t", "1:234/7", false},
+      {"\t1:234/7\t", "1:234/7", true}, {"1:234/7", "1:234/7\t ", true},
   };
   for (const auto& c : cases) EXPECT_EQ(c.held, MatchHoldLine(c.line, c.address)) << c.line;
 }

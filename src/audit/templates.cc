@@ -16,25 +16,48 @@ const Text kNoReconMarker = ":NORECON:";
 const Text kVersionMarker = ":VERSION:";
 const Text kEndLine = "::";
 
+// A line as the scan compares it with the markers and the end line: trimmed
+// of blanks and tabs and upper-cased, so that :version: is :VERSION:.
+Text MarkerOf(const Text& line) { return UpperCase(TrimBlanksAndTabs(line)); }
+
 // Reads the lines after the marker at `scanPosition` into `section` up to the
 // end line, leaving `scanPosition` on the end line and `taken` holding it.
-// Without an end line the section runs to the file's last line.
+// Without an end line the section runs to the file's last line. Text lines
+// lose their blanks at both ends and keep their tabs.
 void ReadSection(const LineTable& templateTable, int& scanPosition, Text& taken,
                  LineTable& section) {
   int entry = 0;
   while (scanPosition < templateTable.Size()) {
     ++entry;
     ++scanPosition;
-    taken = TrimBlanks(templateTable.Entry(scanPosition));
+    const Text& line = templateTable.Entry(scanPosition);
+    taken = MarkerOf(line);
     if (taken == kEndLine) return;
-    section.Store(entry, taken);
+    section.Store(entry, TrimBlanks(line));
   }
   taken.clear();
 }
 
-// The age limit as written: the first three characters of line 1, trimmed.
+// Line 1 from its first character that is neither a blank nor a tab.
+Text AgeLimitLine(const LineTable& templateTable) {
+  const Text& line = templateTable.Entry(1);
+  size_t first = 0;
+  while (first < line.size() && IsBlankOrTab(line[first])) ++first;
+  return line.substr(first);
+}
+
+// The age limit as written: the first three characters, trimmed.
 Text AgeLimitText(const LineTable& templateTable) {
-  return TrimBlanks(LeftPart(templateTable.Entry(1), 3));
+  return TrimBlanksAndTabs(LeftPart(AgeLimitLine(templateTable), 3));
+}
+
+// The limit as the sysop wrote it, for a refusal: line 1 up to its first
+// blank or tab.
+Text AgeLimitWord(const LineTable& templateTable) {
+  Text line = AgeLimitLine(templateTable);
+  size_t end = 0;
+  while (end < line.size() && !IsBlankOrTab(line[end])) ++end;
+  return line.substr(0, end);
 }
 
 }  // namespace
@@ -50,6 +73,13 @@ Templates LoadTemplates() {
   }
   CloseFile(channel);
   Templates templates = TemplatesFromLines(templateTable);
+  // Only three characters count, so 1000 would be read as 100 and 14.5 as
+  // 14: a limit that does not fit is refused rather than cut.
+  if (templates.ageLimitTooLong) {
+    Fail(kIllegalFunctionCall, kTemplatesName + Text(" line 1: the age limit \"") +
+                                   AgeLimitWord(templateTable) +
+                                   "\" is longer than three characters");
+  }
   // With no age limit above 0 every BBS fails, the coordinator's own
   // included, and a reminder would go to the whole league: the run stops
   // before the audit begins.
@@ -70,7 +100,7 @@ Templates TemplatesFromLines(const LineTable& templateTable) {
   int scanPosition = 0;
   while (scanPosition < templateTable.Size()) {
     ++scanPosition;
-    Text taken = TrimBlanks(templateTable.Entry(scanPosition));
+    Text taken = MarkerOf(templateTable.Entry(scanPosition));
     if (taken == kOldReconMarker) {
       templates.hasOldReconSection = true;
       ReadSection(templateTable, scanPosition, taken, templates.oldReconSection);
@@ -85,9 +115,12 @@ Templates TemplatesFromLines(const LineTable& templateTable) {
     }
   }
   templates.maxAgeDays = static_cast<float>(TextToNumber(AgeLimitText(templateTable)));
-  templates.oldReconSubject = TrimBlanks(templateTable.Entry(2));
-  templates.noReconSubject = TrimBlanks(templateTable.Entry(3));
-  templates.versionSubject = TrimBlanks(templateTable.Entry(4));
+  const Text limitLine = AgeLimitLine(templateTable);
+  templates.ageLimitTooLong =
+      limitLine.size() > 3 && limitLine[3] >= '0' && limitLine[3] <= '9';
+  templates.oldReconSubject = TrimBlanksAndTabs(templateTable.Entry(2));
+  templates.noReconSubject = TrimBlanksAndTabs(templateTable.Entry(3));
+  templates.versionSubject = TrimBlanksAndTabs(templateTable.Entry(4));
   return templates;
 }
 

@@ -15,24 +15,29 @@ extern const Text kSpaceLine;
 
 struct Templates {
   LineTable templateTable;    // every line of the file, untrimmed
-  LineTable oldReconSection;  // section lines, trimmed
+  LineTable oldReconSection;  // section lines, blanks trimmed (tabs kept)
   LineTable noReconSection;
   LineTable versionSection;
   // Whether the file has each marker line at all (a section may be empty).
   bool hasOldReconSection = false;
   bool hasNoReconSection = false;
   bool hasVersionSection = false;
-  float maxAgeDays = 0;       // first three characters of line 1, as a number
-  Text oldReconSubject;       // lines 2, 3 and 4, trimmed
+  // The first three characters of line 1 after its leading blanks and tabs,
+  // as a number; too long when a digit follows them (1000, 14.5).
+  float maxAgeDays = 0;
+  bool ageLimitTooLong = false;
+  Text oldReconSubject;       // lines 2, 3 and 4, trimmed of blanks and tabs
   Text noReconSubject;
   Text versionSubject;
 };
 
 // Reads TOVAN.CFG (53 when it is missing) and takes everything from it. An
-// age limit that is not above 0 (letters, 0, a negative number, an empty
-// line 1) is error 5, with a detail naming the file and the line.
+// age limit that is too long, or not above 0 (letters, 0, a negative number,
+// an empty line 1), is error 5, with a detail naming the file and the line.
 Templates LoadTemplates();
 // The same from lines already read: the section scan and the fixed lines.
+// Markers and the end line are recognised trimmed of blanks and tabs, in any
+// letter case.
 // A section occurring twice writes over the entries of the first from entry
 // 1 on; lines inside a section are never taken as markers; a section whose
 // end line is missing runs to the end of the file.

@@ -30,25 +30,34 @@ TEST(TemplatesTest, AgeLimitFromFirstThreeCharacters) {
   struct Case {
     std::string line1;
     float maxAgeDays;
+    bool tooLong;
   } cases[] = {
-      {"14 days, then a reminder", 14},
-      {"7", 7},
-      {"1000", 100},    // only three characters count
-      {"  14", 1},      // the third character is the 1
-      {"abc", 0},
-      {"", 0},
-      {":OLDRECON:", 0},
+      {"14 days, then a reminder", 14, false},
+      {"7", 7, false},
+      {"  14 days", 14, false},   // leading blanks and tabs are skipped first
+      {"\t \t14\tdays", 14, false},
+      {"1.5", 1.5f, false},
+      {"100 days", 100, false},
+      {"1000", 100, true},        // a digit after the three characters
+      {"14.5", 14, true},
+      {"  99.5", 99, true},
+      {"999.5", 999, false},     // the fourth character is no digit
+      {"abc", 0, false},
+      {"", 0, false},
+      {":OLDRECON:", 0, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.maxAgeDays, TemplatesFromLines(TableOf({c.line1})).maxAgeDays) << c.line1;
+    Templates t = TemplatesFromLines(TableOf({c.line1}));
+    EXPECT_EQ(c.maxAgeDays, t.maxAgeDays) << c.line1;
+    EXPECT_EQ(c.tooLong, t.ageLimitTooLong) << c.line1;
   }
 }
 
 TEST(TemplatesTest, SubjectsAreLinesTwoToFourTrimmed) {
-  Templates t = TemplatesFromLines(TableOf({"14", "  Old recon  ", "No recon", "\tVersion "}));
+  Templates t = TemplatesFromLines(TableOf({"14", "  Old recon  ", "No recon", "\tVersion \t"}));
   EXPECT_EQ("Old recon", t.oldReconSubject);
   EXPECT_EQ("No recon", t.noReconSubject);
-  EXPECT_EQ("\tVersion", t.versionSubject);  // a tab is no blank
+  EXPECT_EQ("Version", t.versionSubject);  // tabs go as blanks do
 }
 
 // Each case is a file's lines and the three texts its sections give.
@@ -70,8 +79,9 @@ TEST(TemplatesTest, SectionScanAndTexts) {
       {"two empty lines in a row stay",
        {"14", "", "", "", ":NORECON:", "a", "", "", "b", "::"},
        kEnd, "a\r\n \r\n \r\nb\r\n" + kEnd, kEnd},
-      {"a marker in other case is an ordinary line",
-       {"14", "", "", "", ":oldrecon:", "a", "::"}, kEnd, kEnd, kEnd},
+      {"markers in any case, with tabs around; text lines keep their tabs",
+       {"14", "", "", "", "\t:oldrecon: ", " \tTab\t ", "\t::", ":NoRecon:", "n", "::"},
+       "\tTab\t\r\n" + kEnd, "n\r\n" + kEnd, kEnd},
       {"a marker inside a section is template text",
        {"14", "", "", "", ":OLDRECON:", ":VERSION:", "x", "::", "y", "::"},
        ":VERSION:\r\nx\r\n" + kEnd, kEnd, kEnd},
@@ -105,8 +115,8 @@ TEST(TemplatesTest, SectionsPresent) {
   } cases[] = {
       {"an empty section on the last line counts", {"14", "", "", "", ":VERSION:"}, false,
        false, true},
-      {"a marker in other case does not", {"14", "", "", "", ":norecon:", "::"}, false, false,
-       false},
+      {"a marker in other case counts too", {"14", "", "", "", "\t:norecon:", "::"}, false,
+       true, false},
       {"nor one inside another section",
        {"14", "", "", "", ":OLDRECON:", ":NORECON:", "::"}, true, false, false},
   };
@@ -177,8 +187,26 @@ TEST(TemplatesTest, AgeLimitNotAboveZeroIsRefused) {
           << c.cfg;
     }
   }
-  dir.Write("TOVAN.CFG", "  14\r\n");  // two blanks and 1: a limit of 1
-  EXPECT_EQ(1, LoadTemplates().maxAgeDays);
+  dir.Write("TOVAN.CFG", "  14 days\r\n");  // the blanks before the limit do not count
+  EXPECT_EQ(14, LoadTemplates().maxAgeDays);
+}
+
+TEST(TemplatesTest, AgeLimitLongerThanThreeCharactersIsRefused) {
+  GameDirForTest dir;
+  for (auto [line, shown] : {std::pair{"1000", "1000"}, {"  14.5 days", "14.5"},
+                             {"\t0000\t", "0000"}}) {
+    dir.Write("TOVAN.CFG", std::string(line) + "\r\n");
+    try {
+      LoadTemplates();
+      ADD_FAILURE() << "accepted: " << line;
+    } catch (const RunError& error) {
+      EXPECT_EQ(kIllegalFunctionCall, error.number()) << line;
+      EXPECT_EQ("TOVAN.CFG line 1: the age limit \"" + std::string(shown) +
+                    "\" is longer than three characters",
+                error.Explanation())
+          << line;
+    }
+  }
 }
 
 }  // namespace

@@ -39,6 +39,12 @@ Text TrimBlanks(const Text& text) {
   return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
 }
 
+Text TrimBlanksAndTabs(const Text& text) {
+  size_t first = text.find_first_not_of(" \t");
+  if (first == Text::npos) return Text();
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 Text TrimRight(const Text& text) {
   size_t last = text.find_last_not_of(kBlank);
   return last == Text::npos ? Text() : text.substr(0, last + 1);

@@ -16,6 +16,10 @@ using Text = std::string;
 // blanks stay.
 Text TrimBlanks(const Text& text);
 Text TrimRight(const Text& text);
+// Blanks and tabs removed at both ends: how the fields of the league's files
+// are read, since an editor may leave either behind a field.
+Text TrimBlanksAndTabs(const Text& text);
+inline bool IsBlankOrTab(char ch) { return ch == ' ' || ch == '\t'; }
 // a-z to A-Z, and the 32 lower/upper pairs of code page 850 above 80h.
 Text UpperCase(const Text& text);
 // The same, upper-casing the text in place (no copy is made).

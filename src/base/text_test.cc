@@ -21,6 +21,13 @@ TEST(TextTest, TrimsBlanksOnly) {
   EXPECT_EQ(TrimBlanks(Text(" \0a\0 ", 5)), Text("\0a\0", 3));
 }
 
+TEST(TextTest, TrimsBlanksAndTabs) {
+  EXPECT_EQ(TrimBlanksAndTabs(" \t1:234/5\t \t"), "1:234/5");
+  EXPECT_EQ(TrimBlanksAndTabs("\t \t"), "");
+  EXPECT_EQ(TrimBlanksAndTabs("a\t b"), "a\t b");  // inside, both stay
+  EXPECT_EQ(TrimBlanksAndTabs("\r x\v"), "\r x\v");   // no other character goes
+}
+
 TEST(TextTest, UpperCase) {
   struct Case {
     Text in, out;

@@ -22,7 +22,9 @@ struct ConsoleState {
   Screen screen;
   bool started = false;
   bool terminal = false;  // standard output is a terminal: draw the model
+  bool colours = true;    // drawn in colour (not with NO_COLOR)
   bool editing = false;   // keys come one by one and are echoed by us
+  bool keyEndedPauses = false;  // a key was pressed: no pause waits any more
   Screen drawn;           // what the terminal shows
   bool drawnValid = false;
 
@@ -69,18 +71,29 @@ void Show() {
     for (const std::string& line : s.screen.TakePlainLines()) EmitPlain(GlyphsOf(line) + "\n");
     return;
   }
-  std::string bytes = RenderScreen(s.drawnValid ? &s.drawn : nullptr, s.screen);
+  std::string bytes = RenderScreen(s.drawnValid ? &s.drawn : nullptr, s.screen, s.colours);
   if (bytes.empty()) return;
   WriteOut(bytes);
   s.drawn = s.screen;
   s.drawnValid = true;
-  SetTerminalRestoreText(RenderLeave(s.screen));
+  SetTerminalRestoreText(RenderLeave(s.screen, s.colours));
 }
 
 bool InputWaiting(int milliseconds) {
   ConsoleState& s = State();
   if (s.testInput) return true;  // like a pipe: data or its end
   return InputReady(milliseconds);
+}
+
+// Keys typed on the terminal (or fed as typed in a test) and not yet read
+// are dropped.
+void DropTypedKeys() {
+  ConsoleState& s = State();
+  if (s.testInput) {
+    if (s.testTyped) s.testInputPos = s.testInput->size();
+    return;
+  }
+  if (s.editing) DiscardTypeAhead();
 }
 
 int NextInputByte() {
@@ -199,6 +212,7 @@ void StartConsole() {
   // A terminal that cannot take cursor moves and colours (TERM=dumb) gets
   // the plain text, as a pipe does.
   s.terminal = StdoutTakesScreen();
+  s.colours = ColoursWanted();
   // Keys typed on a terminal arrive one at a time, so that a key ends a
   // pause at once, also when the output goes to a file.
   s.editing = StdinIsTerminal();
@@ -217,17 +231,23 @@ void FlushConsole() {
 
 void StopConsole() {
   ConsoleState& s = State();
+  // Whatever was typed during the run goes with it, rather than on to the
+  // shell's prompt.
   if (!s.terminal) {
     s.screen.FinishPlainLine();
     FlushConsole();
-    if (s.editing) TerminalRestore();
+    if (s.editing) {
+      DropTypedKeys();
+      TerminalRestore();
+    }
     return;
   }
   if (!s.started) return;
   s.started = false;
   Show();
   SetTerminalRestoreText("");
-  WriteOut(RenderLeave(s.screen));
+  WriteOut(RenderLeave(s.screen, s.colours));
+  DropTypedKeys();
   TerminalRestore();
 }
 
@@ -260,16 +280,32 @@ int CursorRow() { return State().screen.CursorRow(); }
 
 void Pause(int seconds) {
   FlushConsole();
+  ConsoleState& s = State();
+  if (s.keyEndedPauses) return;
+  // A key typed ends this pause and every later one; it is taken from the
+  // input with whatever came with it (the rest of an arrow key's sequence).
+  // Redirected input is left to be read: its data or its end ends the wait.
+  auto ended = [&s] {
+    bool typed = s.testInput ? s.testTyped : s.editing;
+    if (typed) {
+      DropTypedKeys();
+      s.keyEndedPauses = true;
+    }
+  };
   if (seconds == 0) {
     while (!InputWaiting(1000)) {
     }
+    ended();
     return;
   }
   // The ticks of the 18.2 Hz timer, in milliseconds.
   int64_t milliseconds = static_cast<int64_t>(PauseTicks(seconds)) * 10000 / 182;
   int64_t until = SteadyMilliseconds() + milliseconds;
   for (int64_t now; (now = SteadyMilliseconds()) < until;) {
-    if (InputWaiting(static_cast<int>(until - now))) return;
+    if (InputWaiting(static_cast<int>(until - now))) {
+      ended();
+      return;
+    }
   }
 }
 

@@ -13,8 +13,8 @@
 
 namespace tovan {
 
-// Decides once whether output is a terminal that can take the screen and
-// prepares it. The console
+// Decides once whether output is a terminal that can take the screen, and
+// whether in colour (ColoursWanted), and prepares it. The console
 // works without it (as plain output), which is what unit tests use.
 void StartConsole();
 // In plain output: writes the lines gathered so far. The console calls it at
@@ -23,7 +23,8 @@ void StartConsole();
 void FlushConsole();
 // On a terminal: leaves the screen as it is, resets the colours, puts the
 // cursor below the last row used and restores the terminal's modes. In plain
-// output: writes the line still in progress. Safe to call more than once.
+// output: writes the line still in progress. Keys typed on a terminal and not
+// read are dropped. Safe to call more than once.
 void StopConsole();
 
 void ClearScreen();
@@ -35,9 +36,10 @@ void PrintText(const Text& text);
 void PrintLine(const Text& text);
 int CursorRow();
 // Waits the seconds (18 ticks a second plus one every fifth second, at
-// 18.2 ticks a second); ends at once when input is waiting, without taking
-// it: a key, or data or the end of a redirected or closed input. 0 seconds
-// waits for input alone.
+// 18.2 ticks a second); ends at once when input is waiting: a key, or data
+// or the end of a redirected or closed input. A key is taken from the input
+// and ends every later pause too; redirected input is left as it is. 0
+// seconds waits for input alone.
 void Pause(int seconds);
 // The timer ticks a pause of the seconds lasts: 18 x n + n / 5 rounded.
 int PauseTicks(int seconds);

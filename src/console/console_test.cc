@@ -130,6 +130,17 @@ TEST_F(ConsoleTest, PauseEndsAtOnceOnWaitingInput) {
   EXPECT_EQ(InputLine("? "), "7");
 }
 
+// A key typed ends the pause and every later one, and is taken from the
+// input with whatever was typed with it.
+TEST_F(ConsoleTest, AKeyEndsEveryPauseAndIsTaken) {
+  FeedConsoleInputForTest("q\x1b[A", true);
+  int64_t start = SteadyMilliseconds();
+  Pause(5);
+  Pause(5);
+  EXPECT_LT(SteadyMilliseconds() - start, 500);
+  EXPECT_EQ(InputLine("? "), "");  // nothing left to read
+}
+
 TEST_F(ConsoleTest, InputLineItems) {
   struct Case {
     const char* input;

@@ -41,7 +41,9 @@ TEST_F(FailureReportTest, ExplanationOnlyWhenKnownAndInColourSeven) {
     PlaceCursor(20, 1);
     EXPECT_EQ(ReportFailure(c.error), 255);
     StopConsole();
-    EXPECT_EQ(CapturedPlainOutput(), "\n" + FailureLine(c.error) + "\n" + c.explanation);
+    std::string expected = "\n";  // appended, as g++ 12 at -O3 misreads "\n" + a string
+    expected += FailureLine(c.error) + "\n" + c.explanation;
+    EXPECT_EQ(CapturedPlainOutput(), expected);
     // The report's own line keeps the colour the run had set.
     EXPECT_EQ(CurrentScreen().At(21, 1).fg, 14);
     if (!c.explanation.empty()) {

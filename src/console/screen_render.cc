@@ -84,11 +84,11 @@ std::string GlyphsOf(const std::string& bytes) {
   return out;
 }
 
-std::string RenderScreen(const Screen* before, const Screen& after) {
+std::string RenderScreen(const Screen* before, const Screen& after, bool colours) {
   std::string out;
   // A first draw starts from a cleared terminal and draws every cell, so the
   // whole 80x25 area has the screen's own colours.
-  if (before == nullptr) out += "\x1b[0m\x1b[H\x1b[2J";
+  if (before == nullptr) out += colours ? "\x1b[0m\x1b[H\x1b[2J" : "\x1b[H\x1b[2J";
   // Where the terminal's cursor is (0: not known) and its colours (-1: not
   // known, so the first cell drawn sets them).
   int atRow = 0, atColumn = 0;
@@ -97,9 +97,11 @@ std::string RenderScreen(const Screen* before, const Screen& after) {
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       const Cell& cell = after.At(row, column);
-      if (before != nullptr && before->At(row, column) == cell) continue;
+      if (before != nullptr && (colours ? before->At(row, column) == cell
+                                        : before->At(row, column).ch == cell.ch))
+        continue;
       if (atRow != row || atColumn != column) out += MoveTo(row, column);
-      if (cell.fg != fg || cell.bg != bg) {
+      if (colours && (cell.fg != fg || cell.bg != bg)) {
         fg = cell.fg;
         bg = cell.bg;
         out += Colours(fg, bg);
@@ -119,8 +121,8 @@ std::string RenderScreen(const Screen* before, const Screen& after) {
   return out;
 }
 
-std::string RenderLeave(const Screen& screen) {
-  std::string out = "\x1b[0m";
+std::string RenderLeave(const Screen& screen, bool colours) {
+  std::string out = colours ? "\x1b[0m" : "";
   int last = screen.LastRowUsed();
   if (last == 0) return out + MoveTo(1, 1);
   // A line end from the last row used: the row below, or the terminal

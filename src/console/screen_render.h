@@ -19,10 +19,12 @@ std::string GlyphsOf(const std::string& bytes);
 // Bytes that bring a terminal showing `before` to showing `after` (only the
 // cells that changed), then put its cursor where `after` has it. With
 // `before` null the whole screen is drawn after clearing the terminal.
-std::string RenderScreen(const Screen* before, const Screen& after);
-// Bytes that reset the colours and put the cursor in column 1 below the last
-// row used, leaving what the screen shows in place.
-std::string RenderLeave(const Screen& screen);
+// Without `colours` the same characters at the same places, and no colour
+// sequence at all: the terminal's own colours stay.
+std::string RenderScreen(const Screen* before, const Screen& after, bool colours = true);
+// Bytes that reset the colours (when drawn in colour) and put the cursor in
+// column 1 below the last row used, leaving what the screen shows in place.
+std::string RenderLeave(const Screen& screen, bool colours = true);
 
 }  // namespace tovan
 

@@ -130,6 +130,27 @@ TEST(ScreenRenderTest, CellsNeverBecomeControls) {
   }
 }
 
+// Without colours: the same characters at the same places and no colour
+// sequence; a cell whose colour alone changed is not drawn again.
+TEST(ScreenRenderTest, WithoutColours) {
+  Screen before;
+  Screen after = before;
+  after.SetColour(14, 0);
+  after.PlaceCursor(5, 10);
+  after.PrintText("AB");
+  EXPECT_EQ(RenderScreen(&before, after, false), "\x1b[5;10HAB");
+  Screen recoloured = after;
+  recoloured.SetColour(12, 0);
+  recoloured.PlaceCursor(5, 10);
+  recoloured.PrintText("AB");
+  EXPECT_EQ(RenderScreen(&after, recoloured, false), "");
+  std::string first = RenderScreen(nullptr, after, false);
+  EXPECT_EQ(first.rfind("\x1b[H\x1b[2J", 0), 0u);
+  EXPECT_EQ(first.find('m'), std::string::npos);
+  EXPECT_EQ(WithoutOwnSequences(first), WithoutOwnSequences(RenderScreen(nullptr, after)));
+  EXPECT_EQ(RenderLeave(after, false), "\x1b[5;1H\r\n");
+}
+
 TEST(ScreenRenderTest, Leave) {
   Screen screen;
   EXPECT_EQ(RenderLeave(screen), "\x1b[0m\x1b[1;1H");

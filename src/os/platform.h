@@ -122,6 +122,10 @@ void OsSyncData(int handle, Where where = Where::current());
 // sync a directory, or that makes every name durable by itself, is taken as
 // it is. 76 for a missing directory, 75 for a write error.
 void OsSyncDirectory(const std::string& directory, Where where = Where::current());
+// The full path of the current directory, for the screen: as the system
+// spells it (on Windows in the DOS character set); "." when it cannot be
+// learned.
+std::string CurrentDirectory();
 // A number unique to this process, for temporary names.
 long OsProcessId();
 // Whether new files can be made in the directory: 76 when it does not
@@ -185,6 +189,9 @@ bool StdoutIsTerminal();
 // whose TERM is "dumb" or unset cannot. Asked once, at start-up; false means
 // plain text, as for a pipe.
 bool StdoutTakesScreen();
+// Whether the screen may be drawn in colour: not when the environment
+// variable NO_COLOR is set and not empty.
+bool ColoursWanted();
 // On a terminal: keys arrive one at a time without echo, until
 // TerminalRestore. Ctrl-C, SIGTERM and the like, and an abort, restore the
 // terminal (and write the text set by SetTerminalRestoreText) before the

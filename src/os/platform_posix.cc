@@ -478,6 +478,15 @@ void OsSyncDirectory(const std::string& directory, Where where) {
   CheckSync(rc, error, where);
 }
 
+std::string CurrentDirectory() {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) return buffer.data();
+    if (errno != ERANGE) return ".";
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
 long OsProcessId() { return static_cast<long>(::getpid()); }
 
 void OsCheckWritableDirectory(const std::string& directory, Where where) {
@@ -766,6 +775,11 @@ bool StdoutTakesScreen() {
   if (!StdoutIsTerminal()) return false;
   const char* term = std::getenv("TERM");
   return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+bool ColoursWanted() {
+  const char* noColour = std::getenv("NO_COLOR");
+  return noColour == nullptr || *noColour == '\0';
 }
 
 void TerminalEnterRunMode() {

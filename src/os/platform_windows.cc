@@ -442,6 +442,15 @@ void OsSyncDirectory(const std::string& directory, Where where) {
   ::CloseHandle(h);
 }
 
+std::string CurrentDirectory() {
+  DWORD size = ::GetCurrentDirectoryW(0, nullptr);
+  if (size == 0) return ".";
+  std::wstring wide(size, L'\0');
+  DWORD length = ::GetCurrentDirectoryW(size, wide.data());
+  if (length == 0 || length >= size) return ".";
+  return Narrow(wide.data(), length);
+}
+
 long OsProcessId() { return static_cast<long>(::GetCurrentProcessId()); }
 
 void OsCheckWritableDirectory(const std::string& directory, Where where) {
@@ -1002,6 +1011,13 @@ bool StdoutIsTerminal() { return IsConsole(StdOut()); }
 
 // A console takes the screen by its modes alone; TERM means nothing to it.
 bool StdoutTakesScreen() { return StdoutIsTerminal(); }
+
+bool ColoursWanted() {
+  wchar_t first[2];
+  // The length of a value that does not fit, or of one that does; 0 when the
+  // variable is unset or empty.
+  return ::GetEnvironmentVariableW(L"NO_COLOR", first, 2) == 0;
+}
 
 void TerminalEnterRunMode() {
   if (inRunMode) return;

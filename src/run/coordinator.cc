@@ -30,38 +30,52 @@ Text ThirdLineOf(const Text& name) {
   return line;
 }
 
-// The passes in order, each line marked as it holds; false at the first
-// that fails, whose line is left without a mark.
-bool PassAll(const RunSettings& settings) {
+// The passes in order, each line marked as it holds; at the first that
+// fails, whose line is left without a mark, false and in `why` what failed.
+bool PassAll(const RunSettings& settings, Text& why) {
   PrintText("Conferming that you are the LC Pass 1");
-  if (!FileExists(kCoordinatorKeyName)) return false;
+  if (!FileExists(kCoordinatorKeyName)) {
+    why = kCoordinatorKeyName + Text(" is missing");
+    return false;
+  }
   MarkPass();
 
   PrintText("Conferming that you are the LC Pass 2");
-  Text systemAddress = TrimBlanks(ThirdLineOf(kBbsConfigName));
-  Text firstEntryAddress = TrimBlanks(ThirdLineOf(NodeListName(settings.gameCode)));
-  if (firstEntryAddress != systemAddress) return false;
+  const Text nodeList = NodeListName(settings.gameCode);
+  Text systemAddress = TrimBlanksAndTabs(ThirdLineOf(kBbsConfigName));
+  Text firstEntryAddress = TrimBlanksAndTabs(ThirdLineOf(nodeList));
+  if (firstEntryAddress != systemAddress) {
+    why = kBbsConfigName + Text(" line 3 gives ") + systemAddress + ", but the first entry of " +
+          nodeList + " gives " + firstEntryAddress;
+    return false;
+  }
   MarkPass();
 
   PrintText("Conferming that you are the LC Pass 3");
-  if (!RegularFileExists(kLeagueReportName)) return false;
+  if (!RegularFileExists(kLeagueReportName)) {
+    why = kLeagueReportName + Text(" is missing: the refresh command did not write it");
+    return false;
+  }
   MarkPass();
   return true;
 }
 
-void ShowNotCoordinator() {
+void ShowNotCoordinator(const Text& why) {
   SetColour(15, 0);
   PrintLine(" You are not the LC as far as we are showing ");
   PrintLine(" If this is a Mistake you need to read the Doc's ");
   PrintLine(" came with this Program! ");
+  SetColour(7);
+  PrintLine(why);
   Pause(5);
 }
 
 }  // namespace
 
 bool ConfirmCoordinator(const RunSettings& settings) {
-  if (!PassAll(settings)) {
-    ShowNotCoordinator();
+  Text why;
+  if (!PassAll(settings, why)) {
+    ShowNotCoordinator(why);
     return false;
   }
   PrintLine("");

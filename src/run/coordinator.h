@@ -10,7 +10,8 @@ namespace tovan {
 // Runs the three passes (coord.key present, this system's address is the
 // first entry of the node list of `settings.gameCode`, bbsinfo.lst present),
 // each with its screen line. True when all pass; otherwise shows the
-// not-coordinator screen and gives false: the run ends there.
+// not-coordinator screen with a line under it saying what failed, and gives
+// false: the run ends there.
 bool ConfirmCoordinator(const RunSettings& settings);
 
 }  // namespace tovan

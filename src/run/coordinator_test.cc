@@ -77,27 +77,32 @@ TEST_F(CoordinatorTest, FailingPassesAndErrors) {
     std::map<std::string, std::string> files;  // "dir" makes a directory
     std::string outcome;
     int failedPass;  // 0: the run did not reach the refusal
+    std::string why = "";  // the line under the refusal
   } cases[] = {
-      {"no coord.key: the other files are not opened", {}, "ended", 1},
-      {"a directory named coord.key", {{"coord.key", "dir"}}, "ended", 1},
+      {"no coord.key: the other files are not opened", {}, "ended", 1, "coord.key is missing"},
+      {"a directory named coord.key", {{"coord.key", "dir"}}, "ended", 1,
+       "coord.key is missing"},
       {"addresses differ in case",
        {{"coord.key", ""},
-        {"bbs.cfg", "\r\n\r\n1:234/5a\r\n"},
-        {"MOnodes.dat", "\r\n\r\n1:234/5A\r\n"}},
+        {"bbs.cfg", "\r\n\r\n 1:234/5a\r\n"},
+        {"MOnodes.dat", "\r\n\r\n1:234/5A\t\r\n"}},
        "ended",
-       2},
-      {"a tab is no blank",
+       2,
+       "bbs.cfg line 3 gives 1:234/5a, but the first entry of MOnodes.dat gives 1:234/5A"},
+      {"tabs at the ends go as blanks do; the report is missing",
        {{"coord.key", ""},
-        {"bbs.cfg", "\r\n\r\n1:234/5\t\r\n"},
+        {"bbs.cfg", "\r\n\r\n\t1:234/5 \t\r\n"},
         {"MOnodes.dat", "\r\n\r\n1:234/5\r\n"}},
        "ended",
-       2},
+       3,
+       "bbsinfo.lst is missing: the refresh command did not write it"},
       {"no league report",
        {{"coord.key", ""},
         {"bbs.cfg", "\r\n\r\n1:234/5\r\n"},
         {"monodes.dat", "\r\n\r\n1:234/5\r\n"}},
        "ended",
-       3},
+       3,
+       "bbsinfo.lst is missing: the refresh command did not write it"},
       {"no bbs.cfg", {{"coord.key", ""}, {"MOnodes.dat", "\r\n\r\n1:234/5\r\n"}}, "53", 0},
       {"no node list", {{"coord.key", ""}, {"bbs.cfg", "\r\n\r\n1:234/5\r\n"}}, "53", 0},
       {"bbs.cfg of two lines",
@@ -136,6 +141,8 @@ TEST_F(CoordinatorTest, FailingPassesAndErrors) {
     EXPECT_EQ(TrimRight(kRefusal2), Row(failedRow + 2)) << c.remark;
     EXPECT_EQ(TrimRight(kRefusal3), Row(failedRow + 3)) << c.remark;
     EXPECT_EQ((Cell{' ', 15, 0}), CurrentScreen().At(failedRow + 1, 1)) << c.remark;
+    EXPECT_EQ(c.why, Row(failedRow + 4)) << c.remark;
+    EXPECT_EQ(7, CurrentScreen().At(failedRow + 4, 1).fg) << c.remark;
   }
 }
 

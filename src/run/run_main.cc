@@ -59,6 +59,9 @@ void ShowWrongDirectory() {
   PrintLine(" You are not running this from the game's Dir ");
   PrintLine(" If this is a Mistake Please contact Pelrune");
   PrintLine(" Reason for Error: No Velmora *.EXE in this Dir.");
+  SetColour(7);
+  PrintLine("No " + Text(kGames[0].executable) + ", " + kGames[1].executable + " or " +
+            kGames[2].executable + " in " + CurrentDirectory());
   Pause(5);
 }
 
