@@ -73,10 +73,13 @@ void Show() {
   }
   std::string bytes = RenderScreen(s.drawnValid ? &s.drawn : nullptr, s.screen, s.colours);
   if (bytes.empty()) return;
+  // The way out is set for the new screen before it is written: an
+  // interrupt that comes while the terminal shows it (the write may return
+  // well after the rows appear) must leave the cursor below its last row.
+  SetTerminalRestoreText(RenderLeave(s.screen, s.colours));
   WriteOut(bytes);
   s.drawn = s.screen;
   s.drawnValid = true;
-  SetTerminalRestoreText(RenderLeave(s.screen, s.colours));
 }
 
 bool InputWaiting(int milliseconds) {
