@@ -200,7 +200,7 @@ std::string ResolvePath(const std::string& path) {
   resolved.reserve(path.size());
   size_t pos = 0;
   if (path[0] == '/') {
-    resolved = "/";
+    resolved += '/';  // (an assignment of "/" is misread by g++ 12 at -O3)
     pos = 1;
   }
   bool missing = false;
