@@ -55,14 +55,14 @@ bool LoggedReminders::Take(const Text& recipientAddress, const Text& reasonText)
   return true;
 }
 
-LoggedReminders ReadRemindersOf(const Text& todayText) {
+LoggedReminders ReadRemindersOf(const CalendarDay& today) {
   LoggedReminders logged;
   if (!RegularFileExists(kActivityLogName)) return logged;
   int channel = NextFreeChannel();
   OpenFile(kActivityLogName, channel, FileMode::ForReading);
   // A line written behind a Ctrl-Z too far back to be written over counts.
   ReadPastCtrlZ(channel);
-  const Text datePart = todayText + " ";
+  const Text datePart = DayText(today) + " ";
   Text line;
   while (ReadNextLine(channel, line)) {
     if (line.size() > kEntryStart && line.compare(0, datePart.size(), datePart) == 0 &&
@@ -83,7 +83,7 @@ void PrepareActivityLog(bool dryRun) {
   if (!existed) SyncDirectoryOf(kActivityLogName);
 }
 
-void LogMessageSent(const Text& reasonText, const Text& recipientText) {
+void LogMessageSent(const Text& recipientText, const Text& reasonText) {
   int channel = NextFreeChannel();
   OpenFile(kActivityLogName, channel, FileMode::ForBytes);
   // Date and time are two readings of the clock, the date first.

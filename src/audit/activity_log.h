@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "base/date.h"
 #include "base/text.h"
 
 namespace tovan {
@@ -31,9 +32,9 @@ class LoggedReminders {
   std::map<Text, int> count_;
 };
 
-// The lines of TOVAN.LOG dated `todayText` (MM-DD-YYYY); none when there is
-// no log. 75 when the log is there but no ordinary file.
-LoggedReminders ReadRemindersOf(const Text& todayText);
+// The lines of TOVAN.LOG dated `today`; none when there is no log. 75 when
+// the log is there but no ordinary file.
+LoggedReminders ReadRemindersOf(const CalendarDay& today);
 
 // Makes sure, before anything is written, that a line can be added to the
 // log: it opens for appending (75 when read-only or no ordinary file). A
@@ -47,7 +48,7 @@ void PrepareActivityLog(bool dryRun);
 // lock on the log from finding the position to the write, then the line is
 // put on the disk. The log is created when missing; 75 when it cannot be
 // written.
-void LogMessageSent(const Text& reasonText, const Text& recipientText);
+void LogMessageSent(const Text& recipientText, const Text& reasonText);
 
 }  // namespace tovan
 

@@ -54,11 +54,13 @@ LeagueReportReader::LeagueReportReader() : channel_(NextFreeChannel()) {
 
 LeagueReportReader::~LeagueReportReader() { CloseFile(channel_); }
 
-bool LeagueReportReader::NextBbsLine(Text& bbsLine, int& lineNumber) {
-  if (ended_) return false;
-  ended_ = !ReadNextLine(channel_, bbsLine) || EndsBbsList(bbsLine);
-  lineNumber = ++lineNumber_;
-  return !ended_;
+std::optional<LeagueReportReader::Line> LeagueReportReader::NextBbsLine() {
+  if (ended_) return std::nullopt;
+  Line line;
+  ended_ = !ReadNextLine(channel_, line.text) || EndsBbsList(line.text);
+  line.number = ++lineNumber_;
+  if (ended_) return std::nullopt;
+  return line;
 }
 
 Text NodeListName(const Text& gameCode) { return gameCode + kNodeListSuffix; }
@@ -106,8 +108,8 @@ bool FirstWordIs(const Text& nodeListLine, const Text& bbsNumber) {
 
 }  // namespace
 
-NodeEntry FindNodeEntry(const Text& gameCode, const Text& bbsNumber) {
-  NodeEntry entry;
+std::optional<NodeEntry> FindNodeEntry(const Text& gameCode, const Text& bbsNumber) {
+  std::optional<NodeEntry> entry;
   int channel = NextFreeChannel();
   OpenFile(NodeListName(gameCode), channel, FileMode::ForReading);
   Text line;
@@ -115,9 +117,8 @@ NodeEntry FindNodeEntry(const Text& gameCode, const Text& bbsNumber) {
     // Every line is looked at, not only the number lines: the first line in
     // file order whose first word is the number wins.
     if (FirstWordIs(line, bbsNumber)) {
-      entry.found = true;
-      entry.nameLine = TrimBlanksAndTabs(ReadLine(channel));
-      entry.addressLine = TrimBlanksAndTabs(ReadLine(channel));
+      Text nameLine = TrimBlanksAndTabs(ReadLine(channel));
+      entry = NodeEntry{nameLine, TrimBlanksAndTabs(ReadLine(channel))};
       break;
     }
   }

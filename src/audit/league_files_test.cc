@@ -93,10 +93,11 @@ TEST(LeagueFilesTest, FindNodeEntryTakesTheFirstLineWhoseFirstWordIsTheNumber) {
       {"", false, "", ""},  // an empty number matches only an empty line
   };
   for (const auto& c : cases) {
-    NodeEntry e = FindNodeEntry("MO", c.number);
-    EXPECT_EQ(c.found, e.found) << c.number;
-    EXPECT_EQ(c.name, e.nameLine) << c.number;
-    EXPECT_EQ(c.address, e.addressLine) << c.number;
+    std::optional<NodeEntry> e = FindNodeEntry("MO", c.number);
+    EXPECT_EQ(c.found, e.has_value()) << c.number;
+    if (!e) continue;
+    EXPECT_EQ(c.name, e->nameLine) << c.number;
+    EXPECT_EQ(c.address, e->addressLine) << c.number;
   }
   // A matching line with only one line after it: the address is past the end.
   EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { FindNodeEntry("MO", "9"); }));
@@ -105,9 +106,10 @@ TEST(LeagueFilesTest, FindNodeEntryTakesTheFirstLineWhoseFirstWordIsTheNumber) {
 TEST(LeagueFilesTest, AnEarlierLineWhoseFirstWordIsTheNumberWins) {
   GameDirForTest dir;
   dir.Write("ZInodes.dat", "4\r\n1 Up North\r\n1:1/4\r\n1\r\nOne\r\n1:1/1\r\n");
-  NodeEntry e = FindNodeEntry("ZI", "1");
-  EXPECT_EQ("1:1/4", e.nameLine);
-  EXPECT_EQ("1", e.addressLine);
+  std::optional<NodeEntry> e = FindNodeEntry("ZI", "1");
+  ASSERT_TRUE(e);
+  EXPECT_EQ("1:1/4", e->nameLine);
+  EXPECT_EQ("1", e->addressLine);
 }
 
 TEST(LeagueFilesTest, ReadBbsConfigTakesSixLinesTrimmed) {
@@ -129,10 +131,8 @@ TEST(LeagueFilesTest, LeagueReportReader) {
   dir.Write("bbsinfo.lst", "");
   EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { LeagueReportReader report; }));
 
-  Text line;
-  int number = 0;
   dir.Write("bbsinfo.lst", "header\r\n");
-  EXPECT_FALSE(LeagueReportReader().NextBbsLine(line, number));
+  EXPECT_FALSE(LeagueReportReader().NextBbsLine());
 
   // Lines are given untrimmed with their numbers in the file; the list ends
   // at the first empty line or line of blanks and tabs, whatever follows.
@@ -140,14 +140,16 @@ TEST(LeagueFilesTest, LeagueReportReader) {
   for (const char* end : {"\r\n", " \t \r\n"}) {
     dir.Write("bbsinfo.lst", "header\r\n" + first + "\r\n  x\r\n" + end + "after\r\n");
     LeagueReportReader report;
-    ASSERT_TRUE(report.NextBbsLine(line, number));
-    EXPECT_EQ(first, line);
-    EXPECT_EQ(2, number);
-    ASSERT_TRUE(report.NextBbsLine(line, number));
-    EXPECT_EQ("  x", line);
-    EXPECT_EQ(3, number);
-    EXPECT_FALSE(report.NextBbsLine(line, number));
-    EXPECT_FALSE(report.NextBbsLine(line, number));
+    std::optional<LeagueReportReader::Line> line = report.NextBbsLine();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(first, line->text);
+    EXPECT_EQ(2, line->number);
+    line = report.NextBbsLine();
+    ASSERT_TRUE(line);
+    EXPECT_EQ("  x", line->text);
+    EXPECT_EQ(3, line->number);
+    EXPECT_FALSE(report.NextBbsLine());
+    EXPECT_FALSE(report.NextBbsLine());
   }
 }
 

@@ -61,43 +61,45 @@ TEST(TemplatesTest, SubjectsAreLinesTwoToFourTrimmed) {
 }
 
 // Each case is a file's lines and the three texts its sections give.
+struct SectionCase {
+  const char* remark;
+  std::vector<std::string> lines;
+  std::string oldRecon, noRecon, version;
+};
+const SectionCase kSectionCases[] = {
+    {"all three sections, markers with blanks around, text trimmed",
+     {"14", "s1", "s2", "s3", "remark outside", "  :OLDRECON:  ", "  Your recon is old.  ",
+      "", "Please send one.", " :: ", ":NORECON:", "None yet.", "::", ":VERSION:",
+      "Upgrade.", "::"},
+     "Your recon is old.\r\n \r\nPlease send one.\r\n" + kEnd, "None yet.\r\n" + kEnd,
+     "Upgrade.\r\n" + kEnd},
+    {"three empty lines in a row end the text; a line of blanks is empty",
+     {"14", "", "", "", ":OLDRECON:", "a", "", "   ", "", "b", "::"},
+     "a\r\n \r\n \r\n \r\n", kEnd, kEnd},
+    {"two empty lines in a row stay",
+     {"14", "", "", "", ":NORECON:", "a", "", "", "b", "::"},
+     kEnd, "a\r\n \r\n \r\nb\r\n" + kEnd, kEnd},
+    {"markers in any case, with tabs around; text lines keep their tabs",
+     {"14", "", "", "", "\t:oldrecon: ", " \tTab\t ", "\t::", ":NoRecon:", "n", "::"},
+     "\tTab\t\r\n" + kEnd, "n\r\n" + kEnd, kEnd},
+    {"a marker inside a section is template text",
+     {"14", "", "", "", ":OLDRECON:", ":VERSION:", "x", "::", "y", "::"},
+     ":VERSION:\r\nx\r\n" + kEnd, kEnd, kEnd},
+    {"a section occurring twice: the second writes over from entry 1",
+     {"14", "", "", "", ":VERSION:", "a", "b", "c", "::", ":VERSION:", "X", "::"},
+     kEnd, kEnd, "X\r\nb\r\nc\r\n" + kEnd},
+    {"a marker on line 1 opens a section",
+     {":NORECON:", "n", "::", "x"}, kEnd, "n\r\n" + kEnd, kEnd},
+    {"a section without its end line runs to the end of the file",
+     {"14", "", "", "", ":OLDRECON:", "a", "b"}, "a\r\nb\r\n" + kEnd, kEnd, kEnd},
+    {"a marker on the last line gives an empty section",
+     {"14", "", "", "", ":OLDRECON:"}, kEnd, kEnd, kEnd},
+    {"an end line outside a section is ignored",
+     {"14", "", "", "", "::", ":NORECON:", "n", "::"}, kEnd, "n\r\n" + kEnd, kEnd},
+};
+
 TEST(TemplatesTest, SectionScanAndTexts) {
-  struct Case {
-    const char* remark;
-    std::vector<std::string> lines;
-    std::string oldRecon, noRecon, version;
-  } cases[] = {
-      {"all three sections, markers with blanks around, text trimmed",
-       {"14", "s1", "s2", "s3", "remark outside", "  :OLDRECON:  ", "  Your recon is old.  ",
-        "", "Please send one.", " :: ", ":NORECON:", "None yet.", "::", ":VERSION:",
-        "Upgrade.", "::"},
-       "Your recon is old.\r\n \r\nPlease send one.\r\n" + kEnd, "None yet.\r\n" + kEnd,
-       "Upgrade.\r\n" + kEnd},
-      {"three empty lines in a row end the text; a line of blanks is empty",
-       {"14", "", "", "", ":OLDRECON:", "a", "", "   ", "", "b", "::"},
-       "a\r\n \r\n \r\n \r\n", kEnd, kEnd},
-      {"two empty lines in a row stay",
-       {"14", "", "", "", ":NORECON:", "a", "", "", "b", "::"},
-       kEnd, "a\r\n \r\n \r\nb\r\n" + kEnd, kEnd},
-      {"markers in any case, with tabs around; text lines keep their tabs",
-       {"14", "", "", "", "\t:oldrecon: ", " \tTab\t ", "\t::", ":NoRecon:", "n", "::"},
-       "\tTab\t\r\n" + kEnd, "n\r\n" + kEnd, kEnd},
-      {"a marker inside a section is template text",
-       {"14", "", "", "", ":OLDRECON:", ":VERSION:", "x", "::", "y", "::"},
-       ":VERSION:\r\nx\r\n" + kEnd, kEnd, kEnd},
-      {"a section occurring twice: the second writes over from entry 1",
-       {"14", "", "", "", ":VERSION:", "a", "b", "c", "::", ":VERSION:", "X", "::"},
-       kEnd, kEnd, "X\r\nb\r\nc\r\n" + kEnd},
-      {"a marker on line 1 opens a section",
-       {":NORECON:", "n", "::", "x"}, kEnd, "n\r\n" + kEnd, kEnd},
-      {"a section without its end line runs to the end of the file",
-       {"14", "", "", "", ":OLDRECON:", "a", "b"}, "a\r\nb\r\n" + kEnd, kEnd, kEnd},
-      {"a marker on the last line gives an empty section",
-       {"14", "", "", "", ":OLDRECON:"}, kEnd, kEnd, kEnd},
-      {"an end line outside a section is ignored",
-       {"14", "", "", "", "::", ":NORECON:", "n", "::"}, kEnd, "n\r\n" + kEnd, kEnd},
-  };
-  for (const auto& c : cases) {
+  for (const SectionCase& c : kSectionCases) {
     Templates t = TemplatesFromLines(TableOf(c.lines));
     EXPECT_EQ(c.oldRecon, BuildTemplateText(t.oldReconSection)) << c.remark;
     EXPECT_EQ(c.noRecon, BuildTemplateText(t.noReconSection)) << c.remark;

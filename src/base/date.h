@@ -27,6 +27,20 @@ Text TodayTextOf(const ClockReading& reading);
 Text ClockTextOf(const ClockReading& reading);
 DateSerial MomentOf(const ClockReading& reading);
 
+// A day of the calendar: today, as the audit holds it for its whole run,
+// taken from one reading of the clock and never turned into text and back.
+struct CalendarDay {
+  int year = 0, month = 0, day = 0;
+};
+
+// The day a serial falls on (its whole part), for any serial the clock gives.
+CalendarDay DayOfMoment(DateSerial moment);
+// "MM-DD-YYYY", the date of a log line.
+Text DayText(const CalendarDay& day);
+// The whole-day serial. Like any calendar date, it must lie in the years
+// 1753..2078: error 5 otherwise.
+DateSerial DaySerial(const CalendarDay& day, Where where = Where::current());
+
 // The patterns "MM/DD/YY HH:MM AM/PM" and "dd mmm yy", taken from the serial
 // plus half a second. Another pattern is error 5, and so is a serial outside
 // the years 100..9999 (or an infinity or NaN).

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   try {
     const int count = std::atoi(argv[1]);
     for (int i = 1; i <= count; ++i)
-      LogMessageSent("Old Recon", std::string(argv[2]) + " at 1:1/" + std::to_string(i));
+      LogMessageSent(std::string(argv[2]) + " at 1:1/" + std::to_string(i), "Old Recon");
   } catch (const RunError& error) {
     return ReportFailure(error);
   }
