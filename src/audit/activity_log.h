@@ -43,8 +43,9 @@ LoggedReminders ReadRemindersOf(const CalendarDay& today);
 void PrepareActivityLog(bool dryRun);
 
 // Adds the line for a message just written, with the clock's date and time,
-// at the log's append position: its end, or the first Ctrl-Z among its last
-// 128 bytes, which the line then writes over. One write, under an exclusive
+// where an append open puts it: the end of the log, unless a Ctrl-Z sits in
+// the last 128 bytes, in which case the line starts on the first such mark
+// and writes over it. One write, under an exclusive
 // lock on the log from finding the position to the write, then the line is
 // put on the disk. The log is created when missing; 75 when it cannot be
 // written.

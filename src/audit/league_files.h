@@ -82,7 +82,7 @@ struct NodeEntry {
 // Scans the node list of the game `gameCode` for the first line whose first
 // word is `bbsNumber` and gives the two lines after it as the entry's name
 // and address; nothing when no line has that word. 53 when the list is
-// missing; 62 when the matching line is its last or next-to-last.
+// missing; 62 when fewer than two lines follow the match.
 std::optional<NodeEntry> FindNodeEntry(const Text& gameCode, const Text& bbsNumber);
 
 }  // namespace tovan

@@ -1,6 +1,6 @@
 // The audit loop: the header, one block per BBS with its verdict, the
-// failure paths that send the reminders, and the clearing of the list area
-// (rows 6 to 23) whenever a block leaves the cursor below row 15.
+// failure paths that send the reminders, and the list area (rows 6 to 23)
+// wiped clean once a block ends with the cursor past row 15.
 #include "audit/recon_audit.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
-// The reminder to one failing BBS: its recipient from the node list or an
-// Email.dat override, a hold from HOLD.dat, the text from its template with
-// the signature line, written as a stored netmail message and logged (in a
-// dry run only shown as the message that would be written). The recipient
+// The reminder to one failing BBS: who gets it (the node list, or Email.dat
+// over it), whether HOLD.dat holds it, and its text, the signature line over
+// the verdict's template section. It becomes a stored netmail message and a
+// log line; a dry run only says what it would have written. The recipient
 // is found before anything is shown; the message is composed only as it is
 // written.
 #ifndef TOVAN_AUDIT_RECON_MESSAGE_H_

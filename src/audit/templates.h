@@ -10,7 +10,8 @@
 
 namespace tovan {
 
-// A blank, CR, LF: stands for an empty template line in a message text.
+// A blank, CR, LF: what an empty line of a template section becomes in the
+// message, so that the reader's editor keeps the gap.
 extern const Text kSpaceLine;
 
 struct Templates {

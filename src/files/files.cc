@@ -92,8 +92,9 @@ void SkipByteOrderMark(Channel& ch, Where where) {
   if (ch.filled >= 3 && std::equal(kMark, kMark + 3, ch.buffer.get())) ch.next = 3;
 }
 
-// The offset at which an append open puts its position: the file's end, or
-// the first Ctrl-Z among its last 128 bytes, which are the only ones read.
+// The offset at which an append open puts its position: the file's end,
+// unless a Ctrl-Z lies in the last 128 bytes (the only ones read), in which
+// case the earliest such mark.
 int64_t AppendOffset(int handle, Where where) {
   // Only the last bytes can hold the mark, so only they are read: the log
   // grows with every run and is opened this way for every line.

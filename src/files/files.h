@@ -1,8 +1,8 @@
-// Files by channel, as every part of the program reads and writes them.
-// Names are matched without regard to case. Text files are read line by line
+// Files by channel, as every part of the program reads and writes them. Names
+// are matched without regard to case. A text file is taken one line at a time
 // (a line ends at CR, at LF or at CR LF; NULs are dropped; Ctrl-Z ends the
-// file; a UTF-8 byte-order mark at its start is skipped); files are written
-// as raw bytes only. Errors raised while a file is in use name it (FileScope).
+// file; a UTF-8 byte-order mark at its start is skipped); files are written as
+// raw bytes only. Errors raised while a file is in use name it (FileScope).
 #ifndef TOVAN_FILES_FILES_H_
 #define TOVAN_FILES_FILES_H_
 
@@ -46,17 +46,18 @@ bool ReadNextLine(int channel, Text& line, Where where = Where::current());
 // True when the next ReadLine would find nothing; 54 on an append channel.
 // On a ForBytes channel: the position is at or past the file's end.
 bool AtEndOfFile(int channel, Where where = Where::current());
-// 1-based position of the next byte. On a file just opened ForAppending: its
-// length plus one, or the first Ctrl-Z among its last 128 bytes plus one.
+// Where the next byte goes, counted from 1. Right after a ForAppending open
+// that is the file's length plus one or, when a Ctrl-Z lies in the last 128
+// bytes, the position of the earliest such mark, which the next write covers.
 int32_t NextBytePosition(int channel, Where where = Where::current());
 // The next write goes to byte `position` (from 1); below 1 is error 63.
 // Text files are read forward only: 54 on a ForReading channel.
 void MoveToPosition(int channel, int32_t position, Where where = Where::current());
 // Writes exactly the bytes; 54 when not opened ForBytes, 61 disk full.
 void WriteBytes(int channel, const Text& bytes, Where where = Where::current());
-// Adds the bytes to a file opened ForBytes at its append position (as
-// NextBytePosition gives it after an append open: its end, or the first
-// Ctrl-Z among its last 128 bytes, which the bytes then write over), under an
+// Adds the bytes to a file opened ForBytes at its append position (where
+// NextBytePosition puts it after an append open, so a Ctrl-Z near the end is
+// written over rather than left in front of the bytes), under an
 // exclusive lock held from finding that position to the write, so that
 // another program appending the same way never writes over them; one write,
 // then the file is put on the disk before the lock goes. 54 when not opened
@@ -76,9 +77,9 @@ bool FileExists(const Text& name);
 // "File: <name> is not a regular file": for the league's own files, which
 // must not be passed over as missing.
 bool RegularFileExists(const Text& name, Where where = Where::current());
-// Deletes every ordinary, not hidden file whose name matches `name` without
-// regard to case (on a file system that tells cases apart there may be
-// several): 53 when none does, 75 when a deletion is refused.
+// Deletes every ordinary, not hidden file whose name matches `name` in any
+// letter case (a case-sensitive file system may hold several such names):
+// 53 when none does, 75 when a deletion is refused.
 void DeleteFiles(const Text& name, Where where = Where::current());
 
 // Puts the entries of the directory holding `name` (the current one for a

@@ -1,7 +1,7 @@
-// The hold file, TOVAN.rst: the reset option writes the moment until which
-// the program is to skip running, and every later run checks it first. The
-// file holds that moment as a date serial in number text (" 45123.5"), with
-// no line end and nothing else.
+// The hold file, TOVAN.rst: RESET stores a moment in it, and every run
+// checks it first, refusing to work before that moment. The file holds the
+// moment as a date serial in number text (" 45123.5"), with no line end and
+// nothing else.
 #ifndef TOVAN_RUN_HOLD_FILE_H_
 #define TOVAN_RUN_HOLD_FILE_H_
 
@@ -9,10 +9,10 @@
 
 namespace tovan {
 
-// Asks for a number of days and writes the hold file, then says until when
-// the program will not run; the run ends after it. A hold file already there
-// is replaced: the file always holds one moment. Days rounded outside
-// -32768..32767 are error 6, before the file is touched.
+// Prompts for how many days to hold, stores the moment that many days from now,
+// then shows until when runs will stop; the run ends after it. A hold file
+// already there is replaced: the file always holds one moment. Days rounded
+// outside -32768..32767 are error 6, before the file is touched.
 void ResetOption();
 // The same for the days given (the text of a number), without asking.
 void ResetOption(const Text& daysText);
