@@ -70,15 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   AddressOverride found;
   bool matched = false;
-  FuzzCheck(RunErrorOf([&] { matched = FindAddressOverride(matchName, found); }) == 0,
-            "reading Email.dat stopped the run");
+  FuzzCheck(
+      RunErrorOf([&] { matched = FindAddressOverride(SystemOsForTest(), matchName, found); }) == 0,
+      "reading Email.dat stopped the run");
   FuzzCheck(matched == anyMatch, "Email.dat: the lookup and its lines disagree");
   if (matched) {
     FuzzCheck(found.toName == first.toName && found.recipientAddress == first.recipientAddress,
               "Email.dat: the lookup did not take the first matching line");
   }
   bool onHold = false;
-  FuzzCheck(RunErrorOf([&] { onHold = IsOnHoldList(address); }) == 0,
+  FuzzCheck(RunErrorOf([&] { onHold = IsOnHoldList(SystemOsForTest(), address); }) == 0,
             "reading HOLD.dat stopped the run");
   FuzzCheck(onHold == held, "HOLD.dat: the lookup and its lines disagree");
   CheckNoChannelOpen("the Email.dat and HOLD.dat lookups");

@@ -5,6 +5,7 @@
 #define TOVAN_AUDIT_LEAGUE_FILES_H_
 
 #include "base/text.h"
+#include "os/os.h"
 
 namespace tovan {
 
@@ -20,7 +21,7 @@ struct BbsConfig {
 
 // Reads the first six lines of bbs.cfg: 53 when it is missing, 62 when it
 // has fewer than six lines.
-BbsConfig ReadBbsConfig();
+BbsConfig ReadBbsConfig(Os& os);
 
 // Whether a BBS line ends the list of BBSes: an empty line, or one that
 // holds only blanks and tabs (such a line is no BBS, and reading it as one
@@ -33,7 +34,7 @@ bool EndsBbsList(const Text& bbsLine);
 // closed when the reader goes.
 class LeagueReportReader {
  public:
-  LeagueReportReader();
+  explicit LeagueReportReader(Os& os);
   ~LeagueReportReader();
   LeagueReportReader(const LeagueReportReader&) = delete;
   LeagueReportReader& operator=(const LeagueReportReader&) = delete;
@@ -77,7 +78,7 @@ struct NodeEntry {
 // word is `bbsNumber` and gives the two lines after it as the entry's name
 // and address. 53 when the list is missing; 62 when the matching line is its
 // last or next-to-last.
-NodeEntry FindNodeEntry(const Text& gameCode, const Text& bbsNumber);
+NodeEntry FindNodeEntry(Os& os, const Text& gameCode, const Text& bbsNumber);
 
 }  // namespace tovan
 

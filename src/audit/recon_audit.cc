@@ -197,10 +197,10 @@ Text MailDirectoryOf(const BbsConfig& config) {
 std::vector<AuditedBbs> JudgeLeague(const RunSettings& settings, const Text& leagueLabel,
                                     const Templates& templates, const Text& todayText,
                                     LoggedReminders& logged, Text& referenceVersion) {
-  const DateSerial todaySerial = DateTextToSerial(todayText);
+  const DateSerial todaySerial = DateTextToSerial(settings.os, todayText);
   const int currentYear = static_cast<int>(TextToNumber(RightPart(todayText, 4)));
   std::vector<AuditedBbs> league;
-  LeagueReportReader report;
+  LeagueReportReader report(settings.os);
   Text bbsLine;
   int lineNumber = 0;
   while (report.NextBbsLine(bbsLine, lineNumber)) {
@@ -256,12 +256,12 @@ void ShowFailurePath(const BbsJudgement& judgement, const Templates& templates,
 
 void AuditLeague(const RunSettings& settings) {
   const Text leagueLabel = LeagueLabel(settings.gameCode);
-  BbsConfig config = ReadBbsConfig();
+  BbsConfig config = ReadBbsConfig(settings.os);
   config.mailDirectory = MailDirectoryOf(config);
-  CheckMessageDirectory(config.mailDirectory);
-  const Templates templates = LoadTemplates();
-  const Text todayText = TodayText();
-  LoggedReminders logged = ReadRemindersOf(todayText);
+  CheckMessageDirectory(settings.os, config.mailDirectory);
+  const Templates templates = LoadTemplates(settings.os);
+  const Text todayText = TodayText(settings.os);
+  LoggedReminders logged = ReadRemindersOf(settings.os, todayText);
   Text referenceVersion;
   const std::vector<AuditedBbs> league =
       JudgeLeague(settings, leagueLabel, templates, todayText, logged, referenceVersion);
@@ -281,7 +281,7 @@ void AuditLeague(const RunSettings& settings) {
   if (writes) {
     // One it cannot cut, or whose parts overflow, ends the run (error 5 or 6).
     sender.origin = ParseSystemAddress(config.systemAddress);
-    PrepareActivityLog(settings.dryRun);
+    PrepareActivityLog(settings.os, settings.dryRun);
   }
 
   Pause(1);

@@ -37,9 +37,9 @@ bool MatchHoldLine(const Text& line, const Text& recipientAddress) {
   return !IsRemark(line) && TrimBlanksAndTabs(line) == TrimBlanksAndTabs(recipientAddress);
 }
 
-bool FindAddressOverride(const Text& matchName, AddressOverride& found) {
+bool FindAddressOverride(Os& os, const Text& matchName, AddressOverride& found) {
   int channel = NextFreeChannel();
-  OpenFile(kAddressFileName, channel, FileMode::ForReading);
+  OpenFile(os, kAddressFileName, channel, FileMode::ForReading);
   bool matched = false;
   Text line;
   while (!matched && ReadNextLine(channel, line)) matched = MatchAddressLine(line, matchName, found);
@@ -47,9 +47,9 @@ bool FindAddressOverride(const Text& matchName, AddressOverride& found) {
   return matched;
 }
 
-bool IsOnHoldList(const Text& recipientAddress) {
+bool IsOnHoldList(Os& os, const Text& recipientAddress) {
   int channel = NextFreeChannel();
-  OpenFile(kHoldListName, channel, FileMode::ForReading);
+  OpenFile(os, kHoldListName, channel, FileMode::ForReading);
   bool held = false;
   Text line;
   while (!held && ReadNextLine(channel, line)) held = MatchHoldLine(line, recipientAddress);
@@ -61,7 +61,7 @@ ReminderRecipient FindRecipient(const RunSettings& settings, const Text& leagueL
                                 const BbsFields& bbs) {
   ReminderRecipient recipient;
   Text matchName = bbs.bbsName;
-  NodeEntry node = FindNodeEntry(settings.gameCode, bbs.bbsNumber);
+  NodeEntry node = FindNodeEntry(settings.os, settings.gameCode, bbs.bbsNumber);
   if (node.found) {
     matchName = node.nameLine;
     recipient.recipientAddress = node.addressLine;
@@ -70,7 +70,7 @@ ReminderRecipient FindRecipient(const RunSettings& settings, const Text& leagueL
   recipient.toName = leagueLabel + " SysOp";
   if (settings.useAddressFile) {
     AddressOverride found;
-    if (FindAddressOverride(matchName, found)) {
+    if (FindAddressOverride(settings.os, matchName, found)) {
       recipient.overridden = true;
       recipient.toName = found.toName;
       recipient.recipientAddress = found.recipientAddress;
@@ -79,7 +79,7 @@ ReminderRecipient FindRecipient(const RunSettings& settings, const Text& leagueL
   }
   recipient.destination = ParseNetAddress(recipient.recipientAddress);
   recipient.onHold = recipient.destination && settings.useHoldList &&
-                     IsOnHoldList(recipient.recipientAddress);
+                     IsOnHoldList(settings.os, recipient.recipientAddress);
   return recipient;
 }
 
@@ -140,14 +140,15 @@ ReminderOutcome SendReconMessage(const ReminderSender& sender, const BbsFields& 
     return outcome;
   }
 
-  WriteNetmailMessage(sender.config.mailDirectory, message);
+  WriteNetmailMessage(sender.settings.os, sender.config.mailDirectory, message);
 
   SetColour(15);
   PrintText("    Message Written to ");
   SetColour(10);
   PrintLine(recipient.toName + " " + recipient.recipientAddress);
 
-  LogMessageSent(reasonText, recipient.toName + " at " + recipient.recipientAddress);
+  LogMessageSent(sender.settings.os, reasonText,
+                 recipient.toName + " at " + recipient.recipientAddress);
   return outcome;
 }
 

@@ -41,9 +41,9 @@ bool MatchAddressLine(const Text& line, const Text& matchName, AddressOverride& 
 bool MatchHoldLine(const Text& line, const Text& recipientAddress);
 
 // The first match in Email.dat, read up to it (53 when it is missing).
-bool FindAddressOverride(const Text& matchName, AddressOverride& found);
+bool FindAddressOverride(Os& os, const Text& matchName, AddressOverride& found);
 // Whether HOLD.dat lists the address (53 when it is missing).
-bool IsOnHoldList(const Text& recipientAddress);
+bool IsOnHoldList(Os& os, const Text& recipientAddress);
 
 // Who the reminder to a failing BBS goes to, found before the audit shows
 // anything: the node list's entry for its number (or its own name when the

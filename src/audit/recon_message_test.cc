@@ -6,6 +6,7 @@
 #include <string>
 
 #include "files/test_support.h"
+#include "os/test_support.h"
 
 namespace tovan {
 namespace {
@@ -61,14 +62,14 @@ TEST(ReconMessageTest, FilesAreReadUpToTheFirstMatch) {
             ";remark|x|y\r\n\r\nbroken line\r\nPit|one bar\r\nPit|First|1:1/1\r\n"
             "Pit|Second|2:2/2\r\n");
   AddressOverride found;
-  ASSERT_TRUE(FindAddressOverride("Pit", found));
+  ASSERT_TRUE(FindAddressOverride(SystemOsForTest(), "Pit", found));
   EXPECT_EQ("First", found.toName);
   EXPECT_EQ("1:1/1", found.recipientAddress);
-  EXPECT_FALSE(FindAddressOverride("Nowhere", found));
+  EXPECT_FALSE(FindAddressOverride(SystemOsForTest(), "Nowhere", found));
 
   dir.Write("hold.dat", ";1:1/1\r\n 2:2/2\r\n");
-  EXPECT_FALSE(IsOnHoldList("1:1/1"));
-  EXPECT_TRUE(IsOnHoldList("2:2/2"));
+  EXPECT_FALSE(IsOnHoldList(SystemOsForTest(), "1:1/1"));
+  EXPECT_TRUE(IsOnHoldList(SystemOsForTest(), "2:2/2"));
 }
 
 }  // namespace
