@@ -18,10 +18,10 @@ Text ColumnField(const Text& line, int start, int width) {
 
 }  // namespace
 
-BbsConfig ReadBbsConfig() {
+BbsConfig ReadBbsConfig(Os& os) {
   BbsConfig config;
   int channel = NextFreeChannel();
-  OpenFile(kBbsConfigName, channel, FileMode::ForReading);
+  OpenFile(os, kBbsConfigName, channel, FileMode::ForReading);
   for (Text* line : {&config.coordinatorName, &config.line2, &config.systemAddress, &config.line4,
                      &config.mailDirectory, &config.leagueIdentifier})
     *line = TrimBlanksAndTabs(ReadLine(channel));
@@ -42,8 +42,8 @@ BbsFields CutBbsFields(const Text& bbsLine) {
   return fields;
 }
 
-LeagueReportReader::LeagueReportReader() : channel_(NextFreeChannel()) {
-  OpenFile(kLeagueReportName, channel_, FileMode::ForReading);
+LeagueReportReader::LeagueReportReader(Os& os) : channel_(NextFreeChannel()) {
+  OpenFile(os, kLeagueReportName, channel_, FileMode::ForReading);
   try {
     ReadLine(channel_);  // the header
   } catch (...) {
@@ -108,10 +108,10 @@ bool FirstWordIs(const Text& nodeListLine, const Text& bbsNumber) {
 
 }  // namespace
 
-std::optional<NodeEntry> FindNodeEntry(const Text& gameCode, const Text& bbsNumber) {
+std::optional<NodeEntry> FindNodeEntry(Os& os, const Text& gameCode, const Text& bbsNumber) {
   std::optional<NodeEntry> entry;
   int channel = NextFreeChannel();
-  OpenFile(NodeListName(gameCode), channel, FileMode::ForReading);
+  OpenFile(os, NodeListName(gameCode), channel, FileMode::ForReading);
   Text line;
   while (ReadNextLine(channel, line)) {
     // Every line is looked at, not only the number lines: the first line in

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/text.h"
+#include "os/os.h"
 
 namespace tovan {
 
@@ -22,7 +23,7 @@ struct BbsConfig {
 
 // Reads the first six lines of bbs.cfg: 53 when it is missing, 62 when it
 // has fewer than six lines.
-BbsConfig ReadBbsConfig();
+BbsConfig ReadBbsConfig(Os& os);
 
 // Whether a BBS line ends the list of BBSes: an empty line, or one that
 // holds only blanks and tabs (such a line is no BBS, and reading it as one
@@ -35,7 +36,7 @@ bool EndsBbsList(const Text& bbsLine);
 // closed when the reader goes.
 class LeagueReportReader {
  public:
-  LeagueReportReader();
+  explicit LeagueReportReader(Os& os);
   ~LeagueReportReader();
   LeagueReportReader(const LeagueReportReader&) = delete;
   LeagueReportReader& operator=(const LeagueReportReader&) = delete;
@@ -83,7 +84,7 @@ struct NodeEntry {
 // word is `bbsNumber` and gives the two lines after it as the entry's name
 // and address; nothing when no line has that word. 53 when the list is
 // missing; 62 when fewer than two lines follow the match.
-std::optional<NodeEntry> FindNodeEntry(const Text& gameCode, const Text& bbsNumber);
+std::optional<NodeEntry> FindNodeEntry(Os& os, const Text& gameCode, const Text& bbsNumber);
 
 }  // namespace tovan
 

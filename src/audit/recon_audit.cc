@@ -222,7 +222,7 @@ JudgedLeague JudgeLeague(const RunSettings& settings, const Text& leagueLabel,
                          LoggedReminders& logged) {
   const DateSerial todaySerial = DaySerial(today);
   JudgedLeague league;
-  LeagueReportReader report;
+  LeagueReportReader report(settings.os);
   while (std::optional<LeagueReportReader::Line> line = report.NextBbsLine()) {
     AuditedBbs bbs;
     bbs.lineNumber = line->number;
@@ -255,7 +255,7 @@ NetAddress CheckBeforeTheFirstBlock(const RunSettings& settings, const BbsConfig
   }
   if (!writes) return {};
   NetAddress origin = ParseSystemAddress(config.systemAddress);
-  PrepareActivityLog(settings.dryRun);
+  PrepareActivityLog(settings.os, settings.dryRun);
   return origin;
 }
 
@@ -327,12 +327,12 @@ void ShowBlock(const ReminderSender& sender, const Templates& templates,
 
 void AuditLeague(const RunSettings& settings) {
   const Text leagueLabel = LeagueLabel(settings.gameCode);
-  BbsConfig config = ReadBbsConfig();
+  BbsConfig config = ReadBbsConfig(settings.os);
   config.mailDirectory = MailDirectoryOf(config);
-  CheckMessageDirectory(config.mailDirectory);
-  const Templates templates = LoadTemplates();
-  const CalendarDay today = DayOfMoment(CurrentMoment());
-  LoggedReminders logged = ReadRemindersOf(today);
+  CheckMessageDirectory(settings.os, config.mailDirectory);
+  const Templates templates = LoadTemplates(settings.os);
+  const CalendarDay today = DayOfMoment(CurrentMoment(settings.os));
+  LoggedReminders logged = ReadRemindersOf(settings.os, today);
   const JudgedLeague league = JudgeLeague(settings, leagueLabel, templates, today, logged);
   const ReminderSender sender{settings, config, leagueLabel,
                               CheckBeforeTheFirstBlock(settings, config, templates, league)};

@@ -37,9 +37,9 @@ bool MatchHoldLine(const Text& line, const Text& recipientAddress) {
   return !IsRemark(line) && TrimBlanksAndTabs(line) == TrimBlanksAndTabs(recipientAddress);
 }
 
-std::optional<AddressOverride> FindAddressOverride(const Text& matchName) {
+std::optional<AddressOverride> FindAddressOverride(Os& os, const Text& matchName) {
   int channel = NextFreeChannel();
-  OpenFile(kAddressFileName, channel, FileMode::ForReading);
+  OpenFile(os, kAddressFileName, channel, FileMode::ForReading);
   std::optional<AddressOverride> found;
   Text line;
   while (!found && ReadNextLine(channel, line)) found = MatchAddressLine(line, matchName);
@@ -47,9 +47,9 @@ std::optional<AddressOverride> FindAddressOverride(const Text& matchName) {
   return found;
 }
 
-bool IsOnHoldList(const Text& recipientAddress) {
+bool IsOnHoldList(Os& os, const Text& recipientAddress) {
   int channel = NextFreeChannel();
-  OpenFile(kHoldListName, channel, FileMode::ForReading);
+  OpenFile(os, kHoldListName, channel, FileMode::ForReading);
   bool held = false;
   Text line;
   while (!held && ReadNextLine(channel, line)) held = MatchHoldLine(line, recipientAddress);
@@ -61,14 +61,15 @@ ReminderRecipient FindRecipient(const RunSettings& settings, const Text& leagueL
                                 const BbsFields& bbs) {
   ReminderRecipient recipient;
   Text matchName = bbs.bbsName;
-  if (std::optional<NodeEntry> node = FindNodeEntry(settings.gameCode, bbs.bbsNumber)) {
+  std::optional<NodeEntry> node = FindNodeEntry(settings.os, settings.gameCode, bbs.bbsNumber);
+  if (node) {
     matchName = node->nameLine;
     recipient.recipientAddress = node->addressLine;
     recipient.addressSource = NodeListName(settings.gameCode);
   }
   recipient.toName = leagueLabel + " SysOp";
   if (settings.useAddressFile) {
-    if (std::optional<AddressOverride> found = FindAddressOverride(matchName)) {
+    if (std::optional<AddressOverride> found = FindAddressOverride(settings.os, matchName)) {
       recipient.overridden = true;
       recipient.toName = found->toName;
       recipient.recipientAddress = found->recipientAddress;
@@ -77,7 +78,7 @@ ReminderRecipient FindRecipient(const RunSettings& settings, const Text& leagueL
   }
   recipient.destination = ParseNetAddress(recipient.recipientAddress);
   recipient.onHold = recipient.destination && settings.useHoldList &&
-                     IsOnHoldList(recipient.recipientAddress);
+                     IsOnHoldList(settings.os, recipient.recipientAddress);
   return recipient;
 }
 
@@ -153,9 +154,10 @@ ReminderOutcome SendReconMessage(const ReminderSender& sender, const BbsFields& 
     ShowRecipient("    Message would be written to ", recipient);
     return outcome;
   }
-  WriteNetmailMessage(sender.config.mailDirectory, message);
+  WriteNetmailMessage(sender.settings.os, sender.config.mailDirectory, message);
   ShowRecipient("    Message Written to ", recipient);
-  LogMessageSent(recipient.toName + " at " + recipient.recipientAddress, content.reasonText);
+  LogMessageSent(sender.settings.os, recipient.toName + " at " + recipient.recipientAddress,
+                 content.reasonText);
   return outcome;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "files/test_support.h"
+#include "os/test_support.h"
 
 namespace tovan {
 namespace {
@@ -62,15 +63,15 @@ TEST(ReconMessageTest, FilesAreReadUpToTheFirstMatch) {
   dir.Write("EMAIL.DAT",
             ";remark|x|y\r\n\r\nbroken line\r\nPit|one bar\r\nPit|First|1:1/1\r\n"
             "Pit|Second|2:2/2\r\n");
-  std::optional<AddressOverride> found = FindAddressOverride("Pit");
+  std::optional<AddressOverride> found = FindAddressOverride(SystemOsForTest(), "Pit");
   ASSERT_TRUE(found);
   EXPECT_EQ("First", found->toName);
   EXPECT_EQ("1:1/1", found->recipientAddress);
-  EXPECT_FALSE(FindAddressOverride("Nowhere"));
+  EXPECT_FALSE(FindAddressOverride(SystemOsForTest(), "Nowhere"));
 
   dir.Write("hold.dat", ";1:1/1\r\n 2:2/2\r\n");
-  EXPECT_FALSE(IsOnHoldList("1:1/1"));
-  EXPECT_TRUE(IsOnHoldList("2:2/2"));
+  EXPECT_FALSE(IsOnHoldList(SystemOsForTest(), "1:1/1"));
+  EXPECT_TRUE(IsOnHoldList(SystemOsForTest(), "2:2/2"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/test_support.h"
+#include "os/test_support.h"
 
 namespace tovan {
 namespace {
@@ -146,17 +147,17 @@ TEST(TemplatesTest, LongFilesAndSectionsAreKeptWhole) {
 
 TEST(TemplatesTest, LoadTemplatesReadsTovanCfg) {
   GameDirForTest dir;
-  EXPECT_TRUE(RunErrorIs(kFileNotFound, [] { LoadTemplates(); }));
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [] { LoadTemplates(SystemOsForTest()); }));
 
   dir.Write("tovan.cfg", ".5\r\n");  // found whatever its case; a fraction is a limit
-  Templates one = LoadTemplates();
+  Templates one = LoadTemplates(SystemOsForTest());
   EXPECT_EQ(0.5f, one.maxAgeDays);
   EXPECT_EQ("", one.oldReconSubject + one.noReconSubject + one.versionSubject);
   EXPECT_EQ(kEnd, BuildTemplateText(one.oldReconSection));
 
   dir.Write("tovan.cfg", Joined({"21", "Old", "None", "Version", ":OLDRECON:", "  Hi  ", "::"}) +
                              "\x1A:NORECON:\r\nafter the end of the file\r\n::\r\n");
-  Templates t = LoadTemplates();
+  Templates t = LoadTemplates(SystemOsForTest());
   EXPECT_EQ(21, t.maxAgeDays);
   EXPECT_EQ("Old", t.oldReconSubject);
   EXPECT_EQ("  Hi  ", t.templateTable.Entry(6));  // stored untrimmed
@@ -179,7 +180,7 @@ TEST(TemplatesTest, AgeLimitNotAboveZeroIsRefused) {
   for (const auto& c : cases) {
     dir.Write("TOVAN.CFG", c.cfg);
     try {
-      LoadTemplates();
+      LoadTemplates(SystemOsForTest());
       ADD_FAILURE() << "accepted: " << c.cfg;
     } catch (const RunError& error) {
       EXPECT_EQ(kIllegalFunctionCall, error.number()) << c.cfg;
@@ -190,7 +191,7 @@ TEST(TemplatesTest, AgeLimitNotAboveZeroIsRefused) {
     }
   }
   dir.Write("TOVAN.CFG", "  14 days\r\n");  // the blanks before the limit do not count
-  EXPECT_EQ(14, LoadTemplates().maxAgeDays);
+  EXPECT_EQ(14, LoadTemplates(SystemOsForTest()).maxAgeDays);
 }
 
 TEST(TemplatesTest, AgeLimitLongerThanThreeCharactersIsRefused) {
@@ -199,7 +200,7 @@ TEST(TemplatesTest, AgeLimitLongerThanThreeCharactersIsRefused) {
                              {"\t0000\t", "0000"}}) {
     dir.Write("TOVAN.CFG", std::string(line) + "\r\n");
     try {
-      LoadTemplates();
+      LoadTemplates(SystemOsForTest());
       ADD_FAILURE() << "accepted: " << line;
     } catch (const RunError& error) {
       EXPECT_EQ(kIllegalFunctionCall, error.number()) << line;

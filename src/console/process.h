@@ -4,16 +4,16 @@
 #define TOVAN_CONSOLE_PROCESS_H_
 
 #include "base/error.h"
-#include "os/platform.h"
 #include "base/text.h"
+#include "os/os.h"
 
 namespace tovan {
 
 // The arguments after the program's name as given, joined by one blank.
-Text ArgumentsText();
+Text ArgumentsText(Os& os);
 // The same with leading blanks dropped and a to z upper-cased; trailing
 // blanks stay.
-Text CommandTail();
+Text CommandTail(Os& os);
 // The program's exit codes.
 enum ExitCode : int {
   kExitNormal = 0,    // every normal end, the hold refusal included
@@ -25,8 +25,8 @@ enum ExitCode : int {
 // Runs the command line through the command interpreter and waits. Longer
 // than 124 characters: error 5; interpreter not started: 7 or 5. The outcome
 // says whether the interpreter reported that the command could not be found
-// or executed, and what it wrote first to standard error (OsRunCommand).
-CommandOutcome RunCommand(const Text& commandLine, Where where = Where::current());
+// or executed, and what it wrote first to standard error (Os::RunCommand).
+CommandOutcome RunCommand(Os& os, const Text& commandLine, Where where = Where::current());
 
 }  // namespace tovan
 

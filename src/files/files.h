@@ -1,8 +1,10 @@
-// Files by channel, as every part of the program reads and writes them. Names
-// are matched without regard to case. A text file is taken one line at a time
-// (a line ends at CR, at LF or at CR LF; NULs are dropped; Ctrl-Z ends the
-// file; a UTF-8 byte-order mark at its start is skipped); files are written as
-// raw bytes only. Errors raised while a file is in use name it (FileScope).
+// Files by channel, as every part of the program reads and writes them. A
+// file is opened on the Os it is given, and every operation on its channel
+// goes to that Os. Names are matched without regard to case. A text file is
+// taken one line at a time (a line ends at CR, at LF or at CR LF; NULs are
+// dropped; Ctrl-Z ends the file; a UTF-8 byte-order mark at its start is
+// skipped); files are written as raw bytes only. Errors raised while a file
+// is in use name it (FileScope).
 #ifndef TOVAN_FILES_FILES_H_
 #define TOVAN_FILES_FILES_H_
 
@@ -10,6 +12,7 @@
 
 #include "base/error.h"
 #include "base/text.h"
+#include "os/os.h"
 
 namespace tovan {
 
@@ -29,7 +32,7 @@ int NextFreeChannel(Where where = Where::current());
 // file opens: a directory, a device, a FIFO or a socket of the name is 75
 // with the line "File: <name> is not a regular file", and nothing is read
 // from it.
-void OpenFile(const Text& name, int channel, FileMode mode, Where where = Where::current());
+void OpenFile(Os& os, const Text& name, int channel, FileMode mode, Where where = Where::current());
 // From here on the reading channel takes a Ctrl-Z for no end of the file:
 // it is dropped like a NUL and the lines after it are read. For the log,
 // where lines follow a Ctrl-Z that lies further back than the append
@@ -71,24 +74,24 @@ void CloseAllFiles();
 // device; a link counts as what it names). The name is matched without
 // regard to case, and so is a directory it may start with (up to its last
 // separator); no character is a wildcard.
-bool FileExists(const Text& name);
+bool FileExists(Os& os, const Text& name);
 // The same, but an entry of that name that is there and no ordinary file
 // (a directory, a device, a FIFO, a socket) is 75 with the line
 // "File: <name> is not a regular file": for the league's own files, which
 // must not be passed over as missing.
-bool RegularFileExists(const Text& name, Where where = Where::current());
+bool RegularFileExists(Os& os, const Text& name, Where where = Where::current());
 // Deletes every ordinary, not hidden file whose name matches `name` in any
 // letter case (a case-sensitive file system may hold several such names):
 // 53 when none does, 75 when a deletion is refused.
-void DeleteFiles(const Text& name, Where where = Where::current());
+void DeleteFiles(Os& os, const Text& name, Where where = Where::current());
 
 // Puts the entries of the directory holding `name` (the current one for a
 // bare name) on the disk, as after creating the file: 76 missing, 75 refused.
-void SyncDirectoryOf(const Text& name, Where where = Where::current());
+void SyncDirectoryOf(Os& os, const Text& name, Where where = Where::current());
 // Whether new files can be made in `directory` (named as the sysop wrote
 // it): 76 when it does not exist, 75 when it is no directory or cannot be
 // written; errors name the directory.
-void CheckWritableDirectory(const Text& directory, Where where = Where::current());
+void CheckWritableDirectory(Os& os, const Text& directory, Where where = Where::current());
 
 // One run at a time: while a RunLock is held, no other process gets one on
 // the same file. The file is made when missing and removed again when the
@@ -97,7 +100,7 @@ class RunLock {
  public:
   // Tries to take the lock at once: Held() says whether it was won. 75 when
   // the file cannot be made (the error names it).
-  explicit RunLock(const Text& name, Where where = Where::current());
+  RunLock(Os& os, const Text& name, Where where = Where::current());
   ~RunLock();
   RunLock(const RunLock&) = delete;
   RunLock& operator=(const RunLock&) = delete;
@@ -105,6 +108,7 @@ class RunLock {
   bool Held() const { return handle_ >= 0; }
 
  private:
+  Os& os_;
   Text path_;
   int handle_;
 };
