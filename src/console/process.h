@@ -1,5 +1,4 @@
-// The program as a process: its command line, running a command, its exit
-// codes.
+// The program as a process: its command line and running a command.
 #ifndef TOVAN_CONSOLE_PROCESS_H_
 #define TOVAN_CONSOLE_PROCESS_H_
 
@@ -14,13 +13,6 @@ Text ArgumentsText(Os& os);
 // The same with leading blanks dropped and a to z upper-cased; trailing
 // blanks stay.
 Text CommandTail(Os& os);
-// The program's exit codes.
-enum ExitCode : int {
-  kExitNormal = 0,    // every normal end, the hold refusal included
-  kExitRefused = 1,   // not the game's directory, or not the coordinator's system
-  kExitUsage = 2,     // a command line the program does not know
-  kExitFailure = 255, // after the failure report
-};
 
 // Runs the command line through the command interpreter and waits. Longer
 // than 124 characters: error 5; interpreter not started: 7 or 5. The outcome

@@ -85,8 +85,8 @@ std::optional<RunEnd> AnswerWithoutRun(Os& os, const CommandLine& command) {
   }
 }
 
-// The run on the console and the exit code it ends with: its end's, or the
-// failure report's after a run-time error. Every file still open is closed
+// The run on the console and the exit code it ends with: its end's, or
+// kExitFailure after the failure report of a run-time error. Every file still open is closed
 // here, once, whichever way the run ended, before the report waits.
 int RunToItsEnd(Os& os, RunStep run, const CommandLine& command) {
   std::optional<RunError> failure;
@@ -107,7 +107,9 @@ int RunToItsEnd(Os& os, RunStep run, const CommandLine& command) {
     failure.emplace(kOutOfMemory);
   }
   CloseAllFiles();
-  return failure ? ReportFailure(*failure) : exitCode;
+  if (!failure) return exitCode;
+  ReportFailure(*failure);
+  return kExitFailure;
 }
 
 }  // namespace

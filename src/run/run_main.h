@@ -5,10 +5,18 @@
 #ifndef TOVAN_RUN_RUN_MAIN_H_
 #define TOVAN_RUN_RUN_MAIN_H_
 
-#include "console/process.h"
+#include "os/os.h"
 #include "run/command_line.h"
 
 namespace tovan {
+
+// The program's exit codes.
+enum ExitCode : int {
+  kExitNormal = 0,    // every normal end, the hold refusal included
+  kExitRefused = 1,   // not the game's directory, or not the coordinator's system
+  kExitUsage = 2,     // a command line the program does not know
+  kExitFailure = 255, // after the failure report
+};
 
 // Every normal end of the program.
 enum class RunEndKind {

@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i <= count; ++i)
       LogMessageSent(*os, std::string(argv[2]) + " at 1:1/" + std::to_string(i), "Old Recon");
   } catch (const RunError& error) {
-    return ReportFailure(error);
+    ReportFailure(error);
+    return 255;
   }
   return 0;
 }

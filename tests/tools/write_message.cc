@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
   } catch (const tovan::RunError& error) {
-    return tovan::ReportFailure(error);
+    tovan::ReportFailure(error);
+    return 255;
   }
 }
