@@ -16,7 +16,9 @@
 
 #include "base/error.h"
 #include "files/files.h"
+#include "os/os.h"
 #include "os/platform.h"
+#include "os/test_support.h"
 
 namespace tovan {
 
@@ -102,7 +104,7 @@ inline void EnterFuzzDir(int* argc, char*** argv) {
 // Every line of a file as the file reader gives them.
 inline std::vector<Text> AllLines(const std::string& name) {
   std::vector<Text> lines;
-  OpenFile(name, 1, FileMode::ForReading);
+  OpenFile(SystemOsForTest(), name, 1, FileMode::ForReading);
   while (!AtEndOfFile(1)) lines.push_back(ReadLine(1));
   CloseFile(1);
   return lines;

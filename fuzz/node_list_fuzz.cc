@@ -4,6 +4,7 @@
 // and tabs; a match on the last or next-to-last line is error 62 and the only
 // way it fails.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,24 +21,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       TrimBlanksAndTabs(Text(reinterpret_cast<const char*>(data), numberBytes));
   FuzzDir::Get().Write("XXnodes.dat", data + numberBytes, size - numberBytes);
 
-  NodeEntry entry;
-  int error = RunErrorOf([&] { entry = FindNodeEntry("XX", bbsNumber); });
+  std::optional<NodeEntry> entry;
+  int error = RunErrorOf([&] { entry = FindNodeEntry(SystemOsForTest(), "XX", bbsNumber); });
   CloseAllFiles();  // as the top of the run does after an error
 
   const std::vector<Text> lines = AllLines("XXnodes.dat");
   size_t match = 0;
   while (match < lines.size() && FirstWordOf(lines[match]) != bbsNumber) ++match;
   if (match == lines.size()) {
-    FuzzCheck(error == 0 && !entry.found, "a number no line holds was found");
-    FuzzCheck(entry.nameLine.empty() && entry.addressLine.empty(),
-              "an entry not found has lines");
+    FuzzCheck(error == 0 && !entry, "a number no line holds was found");
   } else if (match + 2 >= lines.size()) {
     FuzzCheck(error == kInputPastEndOfFile,
               "a match on the last or next-to-last line is not error 62");
   } else {
-    FuzzCheck(error == 0 && entry.found, "the first matching line was not found");
-    FuzzCheck(entry.nameLine == TrimBlanksAndTabs(lines[match + 1]) &&
-                  entry.addressLine == TrimBlanksAndTabs(lines[match + 2]),
+    FuzzCheck(error == 0 && entry, "the first matching line was not found");
+    FuzzCheck(entry->nameLine == TrimBlanksAndTabs(lines[match + 1]) &&
+                  entry->addressLine == TrimBlanksAndTabs(lines[match + 2]),
               "the entry is not the two lines after the first match");
   }
   const Text word = FirstWordOf(Text(reinterpret_cast<const char*>(data), size));

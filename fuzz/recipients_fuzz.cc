@@ -3,6 +3,7 @@
 // file that is there: a line that cannot be cut into its fields is passed
 // over. A match cuts the line exactly at its first two "|".
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,23 +19,23 @@ using tovan::FuzzCheck;
 using tovan::Text;
 
 // One Email.dat line checked against the plain reading of the format.
-bool CheckAddressLine(const Text& line, const Text& matchName, tovan::AddressOverride& found) {
+std::optional<tovan::AddressOverride> CheckAddressLine(const Text& line, const Text& matchName) {
   using namespace tovan;
-  bool matched = false;
-  FuzzCheck(RunErrorOf([&] { matched = MatchAddressLine(line, matchName, found); }) == 0,
+  std::optional<AddressOverride> found;
+  FuzzCheck(RunErrorOf([&] { found = MatchAddressLine(line, matchName); }) == 0,
             "an Email.dat line stopped the run");
   size_t first = line.find('|');
   size_t second = first == Text::npos ? Text::npos : line.find('|', first + 1);
   bool expected = !(line.size() > 0 && line[0] == ';') && second != Text::npos &&
                   TrimBlanksAndTabs(line.substr(0, first)) == TrimBlanksAndTabs(matchName);
-  FuzzCheck(matched == expected, "an Email.dat line matched against the format's rule");
-  if (matched) {
-    FuzzCheck(found.toName == TrimBlanksAndTabs(line.substr(first + 1, second - first - 1)),
+  FuzzCheck(found.has_value() == expected, "an Email.dat line matched against the format's rule");
+  if (found) {
+    FuzzCheck(found->toName == TrimBlanksAndTabs(line.substr(first + 1, second - first - 1)),
               "the recipient's name is not field 2 trimmed");
-    FuzzCheck(found.recipientAddress == TrimBlanksAndTabs(line.substr(second + 1)),
+    FuzzCheck(found->recipientAddress == TrimBlanksAndTabs(line.substr(second + 1)),
               "the address is not everything after the second bar, trimmed");
   }
-  return matched;
+  return found;
 }
 
 }  // namespace
@@ -52,15 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dir.Write("HOLD.dat", file);
 
   const std::vector<Text> lines = AllLines("Email.dat");
-  bool anyMatch = false;
-  AddressOverride first;
+  std::optional<AddressOverride> first;
   bool held = false;
   for (const Text& line : lines) {
-    AddressOverride found;
-    if (CheckAddressLine(line, matchName, found) && !anyMatch) {
-      anyMatch = true;
-      first = found;
-    }
+    std::optional<AddressOverride> found = CheckAddressLine(line, matchName);
+    if (found && !first) first = found;
     bool hold = MatchHoldLine(line, address);
     FuzzCheck(hold == (!(line.size() > 0 && line[0] == ';') &&
                        TrimBlanksAndTabs(line) == TrimBlanksAndTabs(address)),
@@ -68,17 +65,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     held = held || hold;
   }
 
-  AddressOverride found;
-  bool matched = false;
-  FuzzCheck(RunErrorOf([&] { matched = FindAddressOverride(matchName, found); }) == 0,
+  std::optional<AddressOverride> found;
+  FuzzCheck(RunErrorOf([&] { found = FindAddressOverride(SystemOsForTest(), matchName); }) == 0,
             "reading Email.dat stopped the run");
-  FuzzCheck(matched == anyMatch, "Email.dat: the lookup and its lines disagree");
-  if (matched) {
-    FuzzCheck(found.toName == first.toName && found.recipientAddress == first.recipientAddress,
+  FuzzCheck(found.has_value() == first.has_value(),
+            "Email.dat: the lookup and its lines disagree");
+  if (found) {
+    FuzzCheck(found->toName == first->toName && found->recipientAddress == first->recipientAddress,
               "Email.dat: the lookup did not take the first matching line");
   }
   bool onHold = false;
-  FuzzCheck(RunErrorOf([&] { onHold = IsOnHoldList(address); }) == 0,
+  FuzzCheck(RunErrorOf([&] { onHold = IsOnHoldList(SystemOsForTest(), address); }) == 0,
             "reading HOLD.dat stopped the run");
   FuzzCheck(onHold == held, "HOLD.dat: the lookup and its lines disagree");
   CheckNoChannelOpen("the Email.dat and HOLD.dat lookups");

@@ -1,6 +1,6 @@
 // TextToNumber over arbitrary text. It never fails: whatever the text, the
-// result is a number (never NaN), only the first 128 characters after the
-// leading blanks count, and RoundToWhole of it either gives the nearest
+// result is a number (never NaN), nothing beyond 128 characters from the
+// first one that is no blank changes it, and RoundToWhole of it either gives the nearest
 // whole number or stops with Overflow, as a reading of a file would.
 #include <cmath>
 #include <cstdint>

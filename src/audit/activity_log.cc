@@ -55,14 +55,14 @@ bool LoggedReminders::Take(const Text& recipientAddress, const Text& reasonText)
   return true;
 }
 
-LoggedReminders ReadRemindersOf(const Text& todayText) {
+LoggedReminders ReadRemindersOf(Os& os, const CalendarDay& today) {
   LoggedReminders logged;
-  if (!RegularFileExists(kActivityLogName)) return logged;
+  if (!RegularFileExists(os, kActivityLogName)) return logged;
   int channel = NextFreeChannel();
-  OpenFile(kActivityLogName, channel, FileMode::ForReading);
+  OpenFile(os, kActivityLogName, channel, FileMode::ForReading);
   // A line written behind a Ctrl-Z too far back to be written over counts.
   ReadPastCtrlZ(channel);
-  const Text datePart = todayText + " ";
+  const Text datePart = DayText(today) + " ";
   Text line;
   while (ReadNextLine(channel, line)) {
     if (line.size() > kEntryStart && line.compare(0, datePart.size(), datePart) == 0 &&
@@ -73,22 +73,22 @@ LoggedReminders ReadRemindersOf(const Text& todayText) {
   return logged;
 }
 
-void PrepareActivityLog(bool dryRun) {
-  const bool existed = RegularFileExists(kActivityLogName);
+void PrepareActivityLog(Os& os, bool dryRun) {
+  const bool existed = RegularFileExists(os, kActivityLogName);
   if (!existed && dryRun) return;
   int channel = NextFreeChannel();
-  OpenFile(kActivityLogName, channel, FileMode::ForBytes);
+  OpenFile(os, kActivityLogName, channel, FileMode::ForBytes);
   CloseFile(channel);
   // The new name must outlive a power cut as the lines in the file do.
-  if (!existed) SyncDirectoryOf(kActivityLogName);
+  if (!existed) SyncDirectoryOf(os, kActivityLogName);
 }
 
-void LogMessageSent(const Text& reasonText, const Text& recipientText) {
+void LogMessageSent(Os& os, const Text& recipientText, const Text& reasonText) {
   int channel = NextFreeChannel();
-  OpenFile(kActivityLogName, channel, FileMode::ForBytes);
+  OpenFile(os, kActivityLogName, channel, FileMode::ForBytes);
   // Date and time are two readings of the clock, the date first.
-  Text todayText = TodayText();
-  Text clockText = ClockText();
+  Text todayText = TodayText(os);
+  Text clockText = ClockText(os);
   AppendAndSync(channel, LogLineText(todayText, clockText, recipientText, reasonText));
   CloseFile(channel);
 }

@@ -6,7 +6,9 @@
 
 #include <map>
 
+#include "base/date.h"
 #include "base/text.h"
+#include "os/os.h"
 
 namespace tovan {
 
@@ -31,23 +33,24 @@ class LoggedReminders {
   std::map<Text, int> count_;
 };
 
-// The lines of TOVAN.LOG dated `todayText` (MM-DD-YYYY); none when there is
-// no log. 75 when the log is there but no ordinary file.
-LoggedReminders ReadRemindersOf(const Text& todayText);
+// The lines of TOVAN.LOG dated `today`; none when there is no log. 75 when
+// the log is there but no ordinary file.
+LoggedReminders ReadRemindersOf(Os& os, const CalendarDay& today);
 
 // Makes sure, before anything is written, that a line can be added to the
 // log: it opens for appending (75 when read-only or no ordinary file). A
 // missing log is created, and the game's directory put on the disk with its
 // new name, except in a dry run, which creates nothing.
-void PrepareActivityLog(bool dryRun);
+void PrepareActivityLog(Os& os, bool dryRun);
 
 // Adds the line for a message just written, with the clock's date and time,
-// at the log's append position: its end, or the first Ctrl-Z among its last
-// 128 bytes, which the line then writes over. One write, under an exclusive
+// where an append open puts it: the end of the log, unless a Ctrl-Z sits in
+// the last 128 bytes, in which case the line starts on the first such mark
+// and writes over it. One write, under an exclusive
 // lock on the log from finding the position to the write, then the line is
 // put on the disk. The log is created when missing; 75 when it cannot be
 // written.
-void LogMessageSent(const Text& reasonText, const Text& recipientText);
+void LogMessageSent(Os& os, const Text& recipientText, const Text& reasonText);
 
 }  // namespace tovan
 

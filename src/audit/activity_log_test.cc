@@ -8,6 +8,7 @@
 
 #include "files/files.h"
 #include "files/test_support.h"
+#include "os/test_support.h"
 
 namespace tovan {
 namespace {
@@ -48,7 +49,7 @@ TEST(ActivityLogTest, LogMessageSentAppends) {
   for (const auto& c : cases) {
     GameDirForTest dir;
     if (c.before != "-") dir.Write("tovan.log", c.before);
-    LogMessageSent("Old Recon", "Mok SysOp at 1:234/5");
+    LogMessageSent(SystemOsForTest(), "Mok SysOp at 1:234/5", "Old Recon");
     std::string log = dir.Read(c.before == "-" ? "TOVAN.LOG" : "tovan.log");
     ASSERT_GE(log.size(), c.kept.size() + c.after.size()) << c.remark;
     EXPECT_EQ(c.kept, log.substr(0, c.kept.size())) << c.remark;
@@ -66,7 +67,7 @@ TEST(ActivityLogTest, LogMessageSentAppends) {
 // by count, and whoever the line names at the address.
 TEST(ActivityLogTest, RemindersOfTheDay) {
   GameDirForTest dir;
-  EXPECT_FALSE(ReadRemindersOf("07-14-2023").Take("1:1/1", "Old Recon"));
+  EXPECT_FALSE(ReadRemindersOf(SystemOsForTest(), {2023, 7, 14}).Take("1:1/1", "Old Recon"));
   dir.Write("tovan.log",
             "07-13-2023 23:59:59 Message sent to Mok SysOp at 1:1/1 For:No Recon's\r\n"
             "07-14-2023 06:00:00 Message sent to Mok SysOp at 1:1/1 For:Old Recon\r\n"
@@ -76,7 +77,7 @@ TEST(ActivityLogTest, RemindersOfTheDay) {
             "07-14-2023 junk\r\n"
             "07-14-2023 06:00:03 Message sent to Cut\r\n\x1A" + std::string(130, 'x') + "\r\n" +
                 "07-14-2023 06:00:04 Message sent to Ann at 3:3/3 For:Old Recon\r\n");
-  LoggedReminders logged = ReadRemindersOf("07-14-2023");
+  LoggedReminders logged = ReadRemindersOf(SystemOsForTest(), {2023, 7, 14});
   EXPECT_FALSE(logged.Take("1:1/1", "No Recon's"));  // yesterday's
   EXPECT_TRUE(logged.Take("1:1/1", "Old Recon"));
   EXPECT_TRUE(logged.Take("1:1/1", "Old Recon"));
@@ -91,9 +92,9 @@ TEST(ActivityLogTest, RemindersOfTheDay) {
 TEST(ActivityLogTest, PreparingTheLog) {
   {
     GameDirForTest dir;
-    PrepareActivityLog(true);  // a dry run creates nothing
-    EXPECT_FALSE(RegularFileExists("TOVAN.LOG"));
-    PrepareActivityLog(false);
+    PrepareActivityLog(SystemOsForTest(), true);  // a dry run creates nothing
+    EXPECT_FALSE(RegularFileExists(SystemOsForTest(), "TOVAN.LOG"));
+    PrepareActivityLog(SystemOsForTest(), false);
     EXPECT_EQ("", dir.Read("TOVAN.LOG"));
   }
   {
@@ -101,7 +102,8 @@ TEST(ActivityLogTest, PreparingTheLog) {
     dir.Write("TOVAN.LOG", "kept\r\n");
     dir.MakeReadOnly("TOVAN.LOG");
     for (bool dryRun : {true, false})
-      EXPECT_TRUE(RunErrorIs(kPathFileAccessError, [&] { PrepareActivityLog(dryRun); }));
+      EXPECT_TRUE(
+          RunErrorIs(kPathFileAccessError, [&] { PrepareActivityLog(SystemOsForTest(), dryRun); }));
     EXPECT_EQ("kept\r\n", dir.Read("TOVAN.LOG"));
   }
 }

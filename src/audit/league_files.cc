@@ -18,10 +18,10 @@ Text ColumnField(const Text& line, int start, int width) {
 
 }  // namespace
 
-BbsConfig ReadBbsConfig() {
+BbsConfig ReadBbsConfig(Os& os) {
   BbsConfig config;
   int channel = NextFreeChannel();
-  OpenFile(kBbsConfigName, channel, FileMode::ForReading);
+  OpenFile(os, kBbsConfigName, channel, FileMode::ForReading);
   for (Text* line : {&config.coordinatorName, &config.line2, &config.systemAddress, &config.line4,
                      &config.mailDirectory, &config.leagueIdentifier})
     *line = TrimBlanksAndTabs(ReadLine(channel));
@@ -42,8 +42,8 @@ BbsFields CutBbsFields(const Text& bbsLine) {
   return fields;
 }
 
-LeagueReportReader::LeagueReportReader() : channel_(NextFreeChannel()) {
-  OpenFile(kLeagueReportName, channel_, FileMode::ForReading);
+LeagueReportReader::LeagueReportReader(Os& os) : channel_(NextFreeChannel()) {
+  OpenFile(os, kLeagueReportName, channel_, FileMode::ForReading);
   try {
     ReadLine(channel_);  // the header
   } catch (...) {
@@ -54,11 +54,13 @@ LeagueReportReader::LeagueReportReader() : channel_(NextFreeChannel()) {
 
 LeagueReportReader::~LeagueReportReader() { CloseFile(channel_); }
 
-bool LeagueReportReader::NextBbsLine(Text& bbsLine, int& lineNumber) {
-  if (ended_) return false;
-  ended_ = !ReadNextLine(channel_, bbsLine) || EndsBbsList(bbsLine);
-  lineNumber = ++lineNumber_;
-  return !ended_;
+std::optional<LeagueReportReader::Line> LeagueReportReader::NextBbsLine() {
+  if (ended_) return std::nullopt;
+  Line line;
+  ended_ = !ReadNextLine(channel_, line.text) || EndsBbsList(line.text);
+  line.number = ++lineNumber_;
+  if (ended_) return std::nullopt;
+  return line;
 }
 
 Text NodeListName(const Text& gameCode) { return gameCode + kNodeListSuffix; }
@@ -106,18 +108,17 @@ bool FirstWordIs(const Text& nodeListLine, const Text& bbsNumber) {
 
 }  // namespace
 
-NodeEntry FindNodeEntry(const Text& gameCode, const Text& bbsNumber) {
-  NodeEntry entry;
+std::optional<NodeEntry> FindNodeEntry(Os& os, const Text& gameCode, const Text& bbsNumber) {
+  std::optional<NodeEntry> entry;
   int channel = NextFreeChannel();
-  OpenFile(NodeListName(gameCode), channel, FileMode::ForReading);
+  OpenFile(os, NodeListName(gameCode), channel, FileMode::ForReading);
   Text line;
   while (ReadNextLine(channel, line)) {
     // Every line is looked at, not only the number lines: the first line in
     // file order whose first word is the number wins.
     if (FirstWordIs(line, bbsNumber)) {
-      entry.found = true;
-      entry.nameLine = TrimBlanksAndTabs(ReadLine(channel));
-      entry.addressLine = TrimBlanksAndTabs(ReadLine(channel));
+      Text nameLine = TrimBlanksAndTabs(ReadLine(channel));
+      entry = NodeEntry{nameLine, TrimBlanksAndTabs(ReadLine(channel))};
       break;
     }
   }

@@ -4,7 +4,10 @@
 #ifndef TOVAN_AUDIT_LEAGUE_FILES_H_
 #define TOVAN_AUDIT_LEAGUE_FILES_H_
 
+#include <optional>
+
 #include "base/text.h"
+#include "os/os.h"
 
 namespace tovan {
 
@@ -20,7 +23,7 @@ struct BbsConfig {
 
 // Reads the first six lines of bbs.cfg: 53 when it is missing, 62 when it
 // has fewer than six lines.
-BbsConfig ReadBbsConfig();
+BbsConfig ReadBbsConfig(Os& os);
 
 // Whether a BBS line ends the list of BBSes: an empty line, or one that
 // holds only blanks and tabs (such a line is no BBS, and reading it as one
@@ -33,15 +36,20 @@ bool EndsBbsList(const Text& bbsLine);
 // closed when the reader goes.
 class LeagueReportReader {
  public:
-  LeagueReportReader();
+  explicit LeagueReportReader(Os& os);
   ~LeagueReportReader();
   LeagueReportReader(const LeagueReportReader&) = delete;
   LeagueReportReader& operator=(const LeagueReportReader&) = delete;
 
-  // The next BBS line into `bbsLine`, and its line number in the file (the
-  // header is line 1); false at the end of the list: the end of the file or
-  // a line that EndsBbsList. Lines after that are not read.
-  bool NextBbsLine(Text& bbsLine, int& lineNumber);
+  // One BBS line, untrimmed, with its number in the file (the header is
+  // line 1).
+  struct Line {
+    Text text;
+    int number = 0;
+  };
+  // The next BBS line; nothing at the end of the list: the end of the file
+  // or a line that EndsBbsList. Lines after that are not read.
+  std::optional<Line> NextBbsLine();
 
  private:
   int channel_;
@@ -69,15 +77,14 @@ Text NodeListName(const Text& gameCode);
 Text FirstWordOf(const Text& nodeListLine);
 
 struct NodeEntry {
-  bool found = false;
-  Text nameLine;     // trimmed of blanks and tabs, when found
-  Text addressLine;  // the same, when found; else empty
+  Text nameLine;     // trimmed of blanks and tabs
+  Text addressLine;  // the same
 };
 // Scans the node list of the game `gameCode` for the first line whose first
 // word is `bbsNumber` and gives the two lines after it as the entry's name
-// and address. 53 when the list is missing; 62 when the matching line is its
-// last or next-to-last.
-NodeEntry FindNodeEntry(const Text& gameCode, const Text& bbsNumber);
+// and address; nothing when no line has that word. 53 when the list is
+// missing; 62 when fewer than two lines follow the match.
+std::optional<NodeEntry> FindNodeEntry(Os& os, const Text& gameCode, const Text& bbsNumber);
 
 }  // namespace tovan
 

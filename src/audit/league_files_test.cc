@@ -8,6 +8,7 @@
 
 #include "base/text.h"
 #include "files/test_support.h"
+#include "os/test_support.h"
 
 namespace tovan {
 namespace {
@@ -93,61 +94,64 @@ TEST(LeagueFilesTest, FindNodeEntryTakesTheFirstLineWhoseFirstWordIsTheNumber) {
       {"", false, "", ""},  // an empty number matches only an empty line
   };
   for (const auto& c : cases) {
-    NodeEntry e = FindNodeEntry("MO", c.number);
-    EXPECT_EQ(c.found, e.found) << c.number;
-    EXPECT_EQ(c.name, e.nameLine) << c.number;
-    EXPECT_EQ(c.address, e.addressLine) << c.number;
+    std::optional<NodeEntry> e = FindNodeEntry(SystemOsForTest(), "MO", c.number);
+    EXPECT_EQ(c.found, e.has_value()) << c.number;
+    if (!e) continue;
+    EXPECT_EQ(c.name, e->nameLine) << c.number;
+    EXPECT_EQ(c.address, e->addressLine) << c.number;
   }
   // A matching line with only one line after it: the address is past the end.
-  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { FindNodeEntry("MO", "9"); }));
+  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { FindNodeEntry(SystemOsForTest(), "MO", "9"); }));
 }
 
 TEST(LeagueFilesTest, AnEarlierLineWhoseFirstWordIsTheNumberWins) {
   GameDirForTest dir;
   dir.Write("ZInodes.dat", "4\r\n1 Up North\r\n1:1/4\r\n1\r\nOne\r\n1:1/1\r\n");
-  NodeEntry e = FindNodeEntry("ZI", "1");
-  EXPECT_EQ("1:1/4", e.nameLine);
-  EXPECT_EQ("1", e.addressLine);
+  std::optional<NodeEntry> e = FindNodeEntry(SystemOsForTest(), "ZI", "1");
+  ASSERT_TRUE(e);
+  EXPECT_EQ("1:1/4", e->nameLine);
+  EXPECT_EQ("1", e->addressLine);
 }
 
 TEST(LeagueFilesTest, ReadBbsConfigTakesSixLinesTrimmed) {
   GameDirForTest dir;
-  EXPECT_TRUE(RunErrorIs(kFileNotFound, [] { ReadBbsConfig(); }));
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [] { ReadBbsConfig(SystemOsForTest()); }));
   dir.Write("BBS.CFG",
             "Sysop One\t\r\n\r\n 1:234/5 \r\nx\r\n/mail\t\r\nL7 \t \r\nline 7\r\n");
-  BbsConfig c = ReadBbsConfig();
+  BbsConfig c = ReadBbsConfig(SystemOsForTest());
   EXPECT_EQ("Sysop One", c.coordinatorName);
   EXPECT_EQ("1:234/5", c.systemAddress);
   EXPECT_EQ("/mail", c.mailDirectory);
   EXPECT_EQ("L7", c.leagueIdentifier);
   dir.Write("BBS.CFG", "1\r\n2\r\n3\r\n4\r\n5");
-  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { ReadBbsConfig(); }));
+  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { ReadBbsConfig(SystemOsForTest()); }));
 }
 
 TEST(LeagueFilesTest, LeagueReportReader) {
   GameDirForTest dir;
   dir.Write("bbsinfo.lst", "");
-  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { LeagueReportReader report; }));
+  EXPECT_TRUE(
+      RunErrorIs(kInputPastEndOfFile, [] { LeagueReportReader report(SystemOsForTest()); }));
 
-  Text line;
-  int number = 0;
   dir.Write("bbsinfo.lst", "header\r\n");
-  EXPECT_FALSE(LeagueReportReader().NextBbsLine(line, number));
+  EXPECT_FALSE(LeagueReportReader(SystemOsForTest()).NextBbsLine());
 
   // Lines are given untrimmed with their numbers in the file; the list ends
   // at the first empty line or line of blanks and tabs, whatever follows.
   std::string first = ReportLine("1", "One", "03/01/1997", "2.10");
   for (const char* end : {"\r\n", " \t \r\n"}) {
     dir.Write("bbsinfo.lst", "header\r\n" + first + "\r\n  x\r\n" + end + "after\r\n");
-    LeagueReportReader report;
-    ASSERT_TRUE(report.NextBbsLine(line, number));
-    EXPECT_EQ(first, line);
-    EXPECT_EQ(2, number);
-    ASSERT_TRUE(report.NextBbsLine(line, number));
-    EXPECT_EQ("  x", line);
-    EXPECT_EQ(3, number);
-    EXPECT_FALSE(report.NextBbsLine(line, number));
-    EXPECT_FALSE(report.NextBbsLine(line, number));
+    LeagueReportReader report(SystemOsForTest());
+    std::optional<LeagueReportReader::Line> line = report.NextBbsLine();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(first, line->text);
+    EXPECT_EQ(2, line->number);
+    line = report.NextBbsLine();
+    ASSERT_TRUE(line);
+    EXPECT_EQ("  x", line->text);
+    EXPECT_EQ(3, line->number);
+    EXPECT_FALSE(report.NextBbsLine());
+    EXPECT_FALSE(report.NextBbsLine());
   }
 }
 

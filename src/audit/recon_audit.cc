@@ -1,8 +1,9 @@
 // The audit loop: the header, one block per BBS with its verdict, the
-// failure paths that send the reminders, and the clearing of the list area
-// (rows 6 to 23) whenever a block leaves the cursor below row 15.
+// failure paths that send the reminders, and the list area (rows 6 to 23)
+// wiped clean once a block ends with the cursor past row 15.
 #include "audit/recon_audit.h"
 
+#include <optional>
 #include <vector>
 
 #include "audit/activity_log.h"
@@ -151,26 +152,28 @@ struct AuditedBbs {
   PlannedReminder reminder;  // for a failing verdict
 };
 
-// What the reminder of a failing verdict is made of.
+// A failing verdict's reminder, and the marker line its section needs in
+// the templates.
 struct VerdictReminder {
-  const LineTable& section;
+  ReminderContent content;
   bool sectionPresent;
   const char* marker;
-  const Text& subject;
-  const char* reasonText;
 };
 
 VerdictReminder ReminderFor(Verdict verdict, const Templates& templates) {
   switch (verdict) {
     case Verdict::kNoRecon:
-      return {templates.noReconSection, templates.hasNoReconSection, ":NORECON:",
-              templates.noReconSubject, "No Recon's"};
+      return {{templates.noReconSection, templates.noReconSubject, "No Recon's"},
+              templates.hasNoReconSection,
+              ":NORECON:"};
     case Verdict::kOldRecon:
-      return {templates.oldReconSection, templates.hasOldReconSection, ":OLDRECON:",
-              templates.oldReconSubject, "Old Recon"};
+      return {{templates.oldReconSection, templates.oldReconSubject, "Old Recon"},
+              templates.hasOldReconSection,
+              ":OLDRECON:"};
     default:
-      return {templates.versionSection, templates.hasVersionSection, ":VERSION:",
-              templates.versionSubject, "Wrong Version"};
+      return {{templates.versionSection, templates.versionSubject, "Wrong Version"},
+              templates.hasVersionSection,
+              ":VERSION:"};
   }
 }
 
@@ -192,40 +195,68 @@ Text MailDirectoryOf(const BbsConfig& config) {
   return line.substr(first, last - first + 1);
 }
 
+// What the first step reads and settles, for the second to show.
+struct JudgedLeague {
+  std::vector<AuditedBbs> bbses;
+  Text referenceVersion;  // the first BBS line's, which every BBS is held to
+};
+
+// A failing BBS's reminder: its recipient, and whether today's log already
+// has it, in which case it goes out again only when asked for.
+PlannedReminder PlanReminder(const RunSettings& settings, const Text& leagueLabel,
+                             const BbsJudgement& judgement, const Templates& templates,
+                             LoggedReminders& logged) {
+  PlannedReminder reminder;
+  reminder.recipient = FindRecipient(settings, leagueLabel, judgement.fields);
+  const ReminderRecipient& to = reminder.recipient;
+  const Text reasonText = ReminderFor(judgement.verdict, templates).content.reasonText;
+  reminder.alreadySent =
+      to.destination && !settings.resend && logged.Take(to.recipientAddress, reasonText);
+  return reminder;
+}
+
 // The first step: every BBS line read and judged, and each failing BBS's
 // recipient found and its reminder settled, with nothing shown or written.
-std::vector<AuditedBbs> JudgeLeague(const RunSettings& settings, const Text& leagueLabel,
-                                    const Templates& templates, const Text& todayText,
-                                    LoggedReminders& logged, Text& referenceVersion) {
-  const DateSerial todaySerial = DateTextToSerial(todayText);
-  const int currentYear = static_cast<int>(TextToNumber(RightPart(todayText, 4)));
-  std::vector<AuditedBbs> league;
-  LeagueReportReader report;
-  Text bbsLine;
-  int lineNumber = 0;
-  while (report.NextBbsLine(bbsLine, lineNumber)) {
+JudgedLeague JudgeLeague(const RunSettings& settings, const Text& leagueLabel,
+                         const Templates& templates, const CalendarDay& today,
+                         LoggedReminders& logged) {
+  const DateSerial todaySerial = DaySerial(today);
+  JudgedLeague league;
+  LeagueReportReader report(settings.os);
+  while (std::optional<LeagueReportReader::Line> line = report.NextBbsLine()) {
     AuditedBbs bbs;
-    bbs.lineNumber = lineNumber;
-    bbs.shownLine = TrimRight(LeftPart(bbsLine, 80));
-    ContextScope context(LineContext(lineNumber, TrimRight(bbsLine)));
-    // The version every BBS is held to: the first BBS line's.
-    if (league.empty()) referenceVersion = CutBbsFields(bbsLine).bbsVersion;
-    bbs.judgement = JudgeBbsLine(bbsLine, referenceVersion, templates.maxAgeDays, todaySerial,
-                                 currentYear);
-    if (bbs.judgement.verdict != Verdict::kPassed) {
-      PlannedReminder& reminder = bbs.reminder;
-      reminder.recipient = FindRecipient(settings, leagueLabel, bbs.judgement.fields);
-      const ReminderRecipient& to = reminder.recipient;
-      // Each reminder once a day: one that a line of today's log already
-      // records goes out again only when asked for.
-      reminder.alreadySent =
-          to.destination && !settings.resend &&
-          logged.Take(to.recipientAddress,
-                      ReminderFor(bbs.judgement.verdict, templates).reasonText);
-    }
-    league.push_back(std::move(bbs));
+    bbs.lineNumber = line->number;
+    bbs.shownLine = TrimRight(LeftPart(line->text, 80));
+    ContextScope context(LineContext(line->number, TrimRight(line->text)));
+    if (league.bbses.empty()) league.referenceVersion = CutBbsFields(line->text).bbsVersion;
+    bbs.judgement = JudgeBbsLine(line->text, league.referenceVersion, templates.maxAgeDays,
+                                 todaySerial, today.year);
+    if (bbs.judgement.verdict != Verdict::kPassed)
+      bbs.reminder = PlanReminder(settings, leagueLabel, bbs.judgement, templates, logged);
+    league.bbses.push_back(std::move(bbs));
   }
   return league;
+}
+
+// Everything a message to be written needs is checked before the first
+// block: its section, this system's address (error 5 or 6 when it cannot be
+// cut or its parts overflow), and a log that takes lines. Gives the origin
+// of every message; it is parsed only when a message is written.
+NetAddress CheckBeforeTheFirstBlock(const RunSettings& settings, const BbsConfig& config,
+                                    const Templates& templates, const JudgedLeague& league) {
+  bool writes = false;
+  for (const AuditedBbs& bbs : league.bbses) {
+    if (bbs.judgement.verdict == Verdict::kPassed || !bbs.reminder.Writes()) continue;
+    VerdictReminder reminder = ReminderFor(bbs.judgement.verdict, templates);
+    if (!reminder.sectionPresent)
+      Fail(kIllegalFunctionCall,
+           kTemplatesName + Text(" has no ") + reminder.marker + " section");
+    writes = true;
+  }
+  if (!writes) return {};
+  NetAddress origin = ParseSystemAddress(config.systemAddress);
+  PrepareActivityLog(settings.os, settings.dryRun);
+  return origin;
 }
 
 // The block's verdict lines of a failing BBS, in colour 12, ending in what
@@ -254,70 +285,61 @@ void ShowFailurePath(const BbsJudgement& judgement, const Templates& templates,
 
 }  // namespace
 
-void AuditLeague(const RunSettings& settings) {
-  const Text leagueLabel = LeagueLabel(settings.gameCode);
-  BbsConfig config = ReadBbsConfig();
-  config.mailDirectory = MailDirectoryOf(config);
-  CheckMessageDirectory(config.mailDirectory);
-  const Templates templates = LoadTemplates();
-  const Text todayText = TodayText();
-  LoggedReminders logged = ReadRemindersOf(todayText);
-  Text referenceVersion;
-  const std::vector<AuditedBbs> league =
-      JudgeLeague(settings, leagueLabel, templates, todayText, logged, referenceVersion);
+namespace {
 
-  // Everything a message to be written needs is checked before the first
-  // block: its section, this system's address, and a log that takes lines.
-  ReminderSender sender{settings, config, leagueLabel, {}};
-  bool writes = false;
-  for (const AuditedBbs& bbs : league) {
-    if (bbs.judgement.verdict == Verdict::kPassed || !bbs.reminder.Writes()) continue;
-    VerdictReminder reminder = ReminderFor(bbs.judgement.verdict, templates);
-    if (!reminder.sectionPresent)
-      Fail(kIllegalFunctionCall,
-           kTemplatesName + Text(" has no ") + reminder.marker + " section");
-    writes = true;
-  }
-  if (writes) {
-    // One it cannot cut, or whose parts overflow, ends the run (error 5 or 6).
-    sender.origin = ParseSystemAddress(config.systemAddress);
-    PrepareActivityLog(settings.dryRun);
-  }
-
+void ShowHeader(const BbsConfig& config) {
   Pause(1);
   PrintCentered("-We have the information starting to Process-", 15, 3);
   PrintCentered("Hello " + config.coordinatorName + " League Coord for league " +
                     config.leagueIdentifier,
                 13, 4);
   PrintCentered(RepeatChar(76, '-'), 11, 5);
+}
 
-  const Text writing = WritingWords(settings.dryRun);
-  AuditTally tally;
-  for (const AuditedBbs& bbs : league) {
-    // Only the disk can refuse from here on; its refusal names the BBS.
-    ContextScope context(LineContext(bbs.lineNumber, bbs.shownLine));
-    const BbsJudgement& judgement = bbs.judgement;
-    SetColour(9);
-    PrintText("BBS Number : ");
-    SetColour(15);
-    PrintText(judgement.fields.bbsNumber + ") ");
-    SetColour(14);
-    PrintLine(judgement.fields.bbsName);
-    ShowJudgement(judgement);
-    ++tally.bbses;
-    if (judgement.verdict == Verdict::kPassed) {
-      ++tally.passed;
-      if (!judgement.versionChecked) tally.versionsNotChecked = true;
-    } else {
-      ShowFailurePath(judgement, templates, referenceVersion, writing);
-      VerdictReminder reminder = ReminderFor(judgement.verdict, templates);
-      CountOutcome(SendReconMessage(sender, judgement.fields, bbs.reminder, reminder.section,
-                                    reminder.subject, reminder.reasonText),
-                   tally);
-    }
-    Pause(1);
-    if (CursorRow() > 15) ClearListArea();
+// One BBS's block, counted into `tally`; a failing one's reminder is sent.
+void ShowBlock(const ReminderSender& sender, const Templates& templates,
+               const JudgedLeague& league, const AuditedBbs& bbs, AuditTally& tally) {
+  // Only the disk can refuse from here on; its refusal names the BBS.
+  ContextScope context(LineContext(bbs.lineNumber, bbs.shownLine));
+  const BbsJudgement& judgement = bbs.judgement;
+  SetColour(9);
+  PrintText("BBS Number : ");
+  SetColour(15);
+  PrintText(judgement.fields.bbsNumber + ") ");
+  SetColour(14);
+  PrintLine(judgement.fields.bbsName);
+  ShowJudgement(judgement);
+  ++tally.bbses;
+  if (judgement.verdict == Verdict::kPassed) {
+    ++tally.passed;
+    if (!judgement.versionChecked) tally.versionsNotChecked = true;
+  } else {
+    ShowFailurePath(judgement, templates, league.referenceVersion,
+                    WritingWords(sender.settings.dryRun));
+    const ReminderContent content = ReminderFor(judgement.verdict, templates).content;
+    CountOutcome(SendReconMessage(sender, judgement.fields, bbs.reminder, content), tally);
   }
+  Pause(1);
+  if (CursorRow() > 15) ClearListArea();
+}
+
+}  // namespace
+
+void AuditLeague(const RunSettings& settings) {
+  const Text leagueLabel = LeagueLabel(settings.gameCode);
+  BbsConfig config = ReadBbsConfig(settings.os);
+  config.mailDirectory = MailDirectoryOf(config);
+  CheckMessageDirectory(settings.os, config.mailDirectory);
+  const Templates templates = LoadTemplates(settings.os);
+  const CalendarDay today = DayOfMoment(CurrentMoment(settings.os));
+  LoggedReminders logged = ReadRemindersOf(settings.os, today);
+  const JudgedLeague league = JudgeLeague(settings, leagueLabel, templates, today, logged);
+  const ReminderSender sender{settings, config, leagueLabel,
+                              CheckBeforeTheFirstBlock(settings, config, templates, league)};
+
+  ShowHeader(config);
+  AuditTally tally;
+  for (const AuditedBbs& bbs : league.bbses) ShowBlock(sender, templates, league, bbs, tally);
   // Where the next block would have begun: the last line of plain output.
   SetColour(15, 0);
   PrintLine(SummaryLine(tally, settings.dryRun));

@@ -18,7 +18,7 @@ void AuditLeague(const RunSettings& settings);
 // The verdicts, tested in this order; a BBS gets the first that applies.
 enum class Verdict {
   kNoRecon,       // the report names no recon received from it
-  kOldRecon,      // its last recon is maxAgeDays days old or older
+  kOldRecon,      // its last recon is at least maxAgeDays days old
   kWrongVersion,  // it runs another version than the report's first BBS
   kPassed,
 };

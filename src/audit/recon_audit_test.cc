@@ -19,48 +19,50 @@ std::string ReportLine(const std::string& number, const std::string& name,
 
 const DateSerial kToday = 35509;  // 03/20/1997
 
+struct JudgeCase {
+  const char* remark;
+  std::string line;
+  std::string referenceVersion;
+  float maxAgeDays;
+  Verdict verdict;
+  float daysOld;
+  std::string shownDate;
+  bool versionChecked = true;
+};
+const JudgeCase kJudgeCases[] = {
+    {"19 days with a limit of 14", ReportLine("12", "Pit", "03/01/1997", "2.1"), "2.1", 14,
+     Verdict::kOldRecon, 19, "03/01/1997", false},
+    {"exactly the limit is old", ReportLine("1", "A", "03/06/1997", "2.1"), "2.1", 14,
+     Verdict::kOldRecon, 14, "03/06/1997", false},
+    {"one day under the limit passes", ReportLine("1", "A", "03/07/1997", "2.1"), "2.1", 14,
+     Verdict::kPassed, 13, "03/07/1997"},
+    {"a limit of 0 fails a recon of today", ReportLine("1", "A", "03/20/1997", "2.1"), "2.1",
+     0, Verdict::kOldRecon, 0, "03/20/1997", false},
+    {"a recon in the future passes the age test",
+     ReportLine("1", "A", "03/23/1997", "2.1"), "2.1", 14, Verdict::kPassed, -3,
+     "03/23/1997"},
+    {"another version", ReportLine("1", "A", "03/19/1997", "2.0"), "2.1", 14,
+     Verdict::kWrongVersion, 1, "03/19/1997"},
+    {"versions compare with case", ReportLine("1", "A", "03/19/1997", "V2"), "v2", 14,
+     Verdict::kWrongVersion, 1, "03/19/1997"},
+    {"no reference: the version is not checked", ReportLine("1", "A", "03/19/1997", "2.1"),
+     "", 14, Verdict::kPassed, 1, "03/19/1997", false},
+    {"no reference and an old recon", ReportLine("1", "A", "03/01/1997", "2.1"), "", 14,
+     Verdict::kOldRecon, 19, "03/01/1997", false},
+    {"day 00 of January is the first", ReportLine("1", "A", "01/00/1997", "2.1"), "2.1", 100,
+     Verdict::kPassed, 78, "01/01/1997"},
+    {"no recon: date and version not looked at",
+     ReportLine("4", "No Recons Recieved", "", "x"), "2.1", 14, Verdict::kNoRecon, 0, "",
+     false},
+    {"the no-recon name in other case is a BBS name",
+     ReportLine("4", "no recons recieved", "03/19/1997", "2.1"), "2.1", 14, Verdict::kPassed,
+     1, "03/19/1997"},
+    {"a two-digit year is in the 1900s", ReportLine("1", "A", "03/17/97", "2.1"), "2.1", 14,
+     Verdict::kPassed, 3, "03/17/97"},
+};
+
 TEST(ReconAuditTest, JudgeBbsLine) {
-  struct Case {
-    const char* remark;
-    std::string line;
-    std::string referenceVersion;
-    float maxAgeDays;
-    Verdict verdict;
-    float daysOld;
-    std::string shownDate;
-    bool versionChecked = true;
-  } cases[] = {
-      {"19 days with a limit of 14", ReportLine("12", "Pit", "03/01/1997", "2.1"), "2.1", 14,
-       Verdict::kOldRecon, 19, "03/01/1997", false},
-      {"exactly the limit is old", ReportLine("1", "A", "03/06/1997", "2.1"), "2.1", 14,
-       Verdict::kOldRecon, 14, "03/06/1997", false},
-      {"one day under the limit passes", ReportLine("1", "A", "03/07/1997", "2.1"), "2.1", 14,
-       Verdict::kPassed, 13, "03/07/1997"},
-      {"a limit of 0 fails a recon of today", ReportLine("1", "A", "03/20/1997", "2.1"), "2.1",
-       0, Verdict::kOldRecon, 0, "03/20/1997", false},
-      {"a recon in the future passes the age test",
-       ReportLine("1", "A", "03/23/1997", "2.1"), "2.1", 14, Verdict::kPassed, -3,
-       "03/23/1997"},
-      {"another version", ReportLine("1", "A", "03/19/1997", "2.0"), "2.1", 14,
-       Verdict::kWrongVersion, 1, "03/19/1997"},
-      {"versions compare with case", ReportLine("1", "A", "03/19/1997", "V2"), "v2", 14,
-       Verdict::kWrongVersion, 1, "03/19/1997"},
-      {"no reference: the version is not checked", ReportLine("1", "A", "03/19/1997", "2.1"),
-       "", 14, Verdict::kPassed, 1, "03/19/1997", false},
-      {"no reference and an old recon", ReportLine("1", "A", "03/01/1997", "2.1"), "", 14,
-       Verdict::kOldRecon, 19, "03/01/1997", false},
-      {"day 00 of January is the first", ReportLine("1", "A", "01/00/1997", "2.1"), "2.1", 100,
-       Verdict::kPassed, 78, "01/01/1997"},
-      {"no recon: date and version not looked at",
-       ReportLine("4", "No Recons Recieved", "", "x"), "2.1", 14, Verdict::kNoRecon, 0, "",
-       false},
-      {"the no-recon name in other case is a BBS name",
-       ReportLine("4", "no recons recieved", "03/19/1997", "2.1"), "2.1", 14, Verdict::kPassed,
-       1, "03/19/1997"},
-      {"a two-digit year is in the 1900s", ReportLine("1", "A", "03/17/97", "2.1"), "2.1", 14,
-       Verdict::kPassed, 3, "03/17/97"},
-  };
-  for (const auto& c : cases) {
+  for (const JudgeCase& c : kJudgeCases) {
     BbsJudgement j = JudgeBbsLine(c.line, c.referenceVersion, c.maxAgeDays, kToday, 1997);
     EXPECT_EQ(c.verdict, j.verdict) << c.remark;
     EXPECT_EQ(c.daysOld, j.daysOld) << c.remark;

@@ -20,36 +20,36 @@ bool IsRemark(const Text& line) { return !line.empty() && line[0] == ';'; }
 
 }  // namespace
 
-bool MatchAddressLine(const Text& line, const Text& matchName, AddressOverride& found) {
-  if (IsRemark(line)) return false;
+std::optional<AddressOverride> MatchAddressLine(const Text& line, const Text& matchName) {
+  if (IsRemark(line)) return std::nullopt;
   int firstBar = FindText(line, "|");
-  if (firstBar == 0) return false;
+  if (firstBar == 0) return std::nullopt;
   if (TrimBlanksAndTabs(LeftPart(line, firstBar - 1)) != TrimBlanksAndTabs(matchName))
-    return false;
+    return std::nullopt;
   int secondBar = FindText(firstBar + 1, line, "|");
-  if (secondBar == 0) return false;
-  found.toName = TrimBlanksAndTabs(MidPart(line, firstBar + 1, secondBar - firstBar - 1));
-  found.recipientAddress = TrimBlanksAndTabs(MidPart(line, secondBar + 1));
-  return true;
+  if (secondBar == 0) return std::nullopt;
+  return AddressOverride{
+      TrimBlanksAndTabs(MidPart(line, firstBar + 1, secondBar - firstBar - 1)),
+      TrimBlanksAndTabs(MidPart(line, secondBar + 1))};
 }
 
 bool MatchHoldLine(const Text& line, const Text& recipientAddress) {
   return !IsRemark(line) && TrimBlanksAndTabs(line) == TrimBlanksAndTabs(recipientAddress);
 }
 
-bool FindAddressOverride(const Text& matchName, AddressOverride& found) {
+std::optional<AddressOverride> FindAddressOverride(Os& os, const Text& matchName) {
   int channel = NextFreeChannel();
-  OpenFile(kAddressFileName, channel, FileMode::ForReading);
-  bool matched = false;
+  OpenFile(os, kAddressFileName, channel, FileMode::ForReading);
+  std::optional<AddressOverride> found;
   Text line;
-  while (!matched && ReadNextLine(channel, line)) matched = MatchAddressLine(line, matchName, found);
+  while (!found && ReadNextLine(channel, line)) found = MatchAddressLine(line, matchName);
   CloseFile(channel);
-  return matched;
+  return found;
 }
 
-bool IsOnHoldList(const Text& recipientAddress) {
+bool IsOnHoldList(Os& os, const Text& recipientAddress) {
   int channel = NextFreeChannel();
-  OpenFile(kHoldListName, channel, FileMode::ForReading);
+  OpenFile(os, kHoldListName, channel, FileMode::ForReading);
   bool held = false;
   Text line;
   while (!held && ReadNextLine(channel, line)) held = MatchHoldLine(line, recipientAddress);
@@ -61,56 +61,85 @@ ReminderRecipient FindRecipient(const RunSettings& settings, const Text& leagueL
                                 const BbsFields& bbs) {
   ReminderRecipient recipient;
   Text matchName = bbs.bbsName;
-  NodeEntry node = FindNodeEntry(settings.gameCode, bbs.bbsNumber);
-  if (node.found) {
-    matchName = node.nameLine;
-    recipient.recipientAddress = node.addressLine;
+  std::optional<NodeEntry> node = FindNodeEntry(settings.os, settings.gameCode, bbs.bbsNumber);
+  if (node) {
+    matchName = node->nameLine;
+    recipient.recipientAddress = node->addressLine;
     recipient.addressSource = NodeListName(settings.gameCode);
   }
   recipient.toName = leagueLabel + " SysOp";
   if (settings.useAddressFile) {
-    AddressOverride found;
-    if (FindAddressOverride(matchName, found)) {
+    if (std::optional<AddressOverride> found = FindAddressOverride(settings.os, matchName)) {
       recipient.overridden = true;
-      recipient.toName = found.toName;
-      recipient.recipientAddress = found.recipientAddress;
+      recipient.toName = found->toName;
+      recipient.recipientAddress = found->recipientAddress;
       recipient.addressSource = kAddressFileName;
     }
   }
   recipient.destination = ParseNetAddress(recipient.recipientAddress);
   recipient.onHold = recipient.destination && settings.useHoldList &&
-                     IsOnHoldList(recipient.recipientAddress);
+                     IsOnHoldList(settings.os, recipient.recipientAddress);
   return recipient;
 }
 
+namespace {
+
+// A BBS that neither the node list nor Email.dat gives a usable address
+// cannot be written to: the block says so, and what was found instead, and
+// the audit goes on with the next one rather than end on it.
+void ShowNoAddress(const ReminderSender& sender, const BbsFields& bbs,
+                   const ReminderRecipient& recipient) {
+  SetColour(12);
+  PrintLine("    No valid netmail address for BBS " + bbs.bbsNumber + ", no message written!");
+  SetColour(7);
+  PrintLine(recipient.addressSource.empty()
+                ? "    BBS " + bbs.bbsNumber + " is not in " +
+                      NodeListName(sender.settings.gameCode)
+                : "    " + recipient.addressSource + " gives \"" + recipient.recipientAddress +
+                      "\" for BBS " + bbs.bbsNumber + ", which is not zone:net/node");
+}
+
+StoredMessage ComposeReminder(const ReminderSender& sender, const ReminderRecipient& recipient,
+                              const ReminderContent& content) {
+  StoredMessage message;
+  message.fromName = sender.leagueLabel + " League " + sender.config.leagueIdentifier + " LC";
+  message.toName = recipient.toName;
+  message.subject = content.subject;
+  message.destination = *recipient.destination;
+  message.origin = sender.origin;
+  const float holdValue = recipient.onHold ? kHoldValue : 0;
+  message.attribute = RoundToWhole(holdValue + kReconAttribute);
+  message.text = kSpaceLine + "AUTO MESSAGE WRITTEN BY TOVAN Version " +
+                 sender.settings.versionText + kSpaceLine + kSpaceLine +
+                 BuildTemplateText(content.section);
+  return message;
+}
+
+// The line under the verdict that names the recipient: `done` says what
+// became of the message.
+void ShowRecipient(const char* done, const ReminderRecipient& recipient) {
+  SetColour(15);
+  PrintText(done);
+  SetColour(10);
+  PrintLine(recipient.toName + " " + recipient.recipientAddress);
+}
+
+}  // namespace
+
 ReminderOutcome SendReconMessage(const ReminderSender& sender, const BbsFields& bbs,
-                                 const PlannedReminder& reminder, const LineTable& section,
-                                 const Text& subject, const Text& reasonText) {
+                                 const PlannedReminder& reminder,
+                                 const ReminderContent& content) {
   const ReminderRecipient& recipient = reminder.recipient;
   if (recipient.overridden) {
     SetColour(15, 0);
     PrintLine("Using Email Address to Write");
     SetColour(10, 0);
   }
-  // A BBS that neither the node list nor Email.dat gives a usable address
-  // cannot be written to; say so, and what was found instead, and go on
-  // with the next one rather than end the whole audit on it.
   if (!recipient.destination) {
-    SetColour(12);
-    PrintLine("    No valid netmail address for BBS " + bbs.bbsNumber + ", no message written!");
-    SetColour(7);
-    PrintLine(recipient.addressSource.empty()
-                  ? "    BBS " + bbs.bbsNumber + " is not in " +
-                        NodeListName(sender.settings.gameCode)
-                  : "    " + recipient.addressSource + " gives \"" + recipient.recipientAddress +
-                        "\" for BBS " + bbs.bbsNumber + ", which is not zone:net/node");
+    ShowNoAddress(sender, bbs, recipient);
     return ReminderOutcome::kNoAddress;
   }
-  float holdValue = 0;
-  if (recipient.onHold) {
-    PrintLine("    Putting Message on HOLD");
-    holdValue = kHoldValue;
-  }
+  if (recipient.onHold) PrintLine("    Putting Message on HOLD");
   if (reminder.alreadySent) {
     SetColour(14);
     PrintLine("    Already reminded today, no message written!");
@@ -118,36 +147,17 @@ ReminderOutcome SendReconMessage(const ReminderSender& sender, const BbsFields& 
   }
   const ReminderOutcome outcome =
       recipient.onHold ? ReminderOutcome::kHeld : ReminderOutcome::kWritten;
-
-  StoredMessage message;
-  message.fromName = sender.leagueLabel + " League " + sender.config.leagueIdentifier + " LC";
-  message.toName = recipient.toName;
-  message.subject = subject;
-  message.destination = *recipient.destination;
-  message.origin = sender.origin;
-  message.attribute = RoundToWhole(holdValue + kReconAttribute);
-  message.text = kSpaceLine + "AUTO MESSAGE WRITTEN BY TOVAN Version " +
-                 sender.settings.versionText + kSpaceLine + kSpaceLine +
-                 BuildTemplateText(section);
-
+  const StoredMessage message = ComposeReminder(sender, recipient, content);
   // A dry run goes this far, so everything but the writing is tried, and
   // says what it would have sent.
   if (sender.settings.dryRun) {
-    SetColour(15);
-    PrintText("    Message would be written to ");
-    SetColour(10);
-    PrintLine(recipient.toName + " " + recipient.recipientAddress);
+    ShowRecipient("    Message would be written to ", recipient);
     return outcome;
   }
-
-  WriteNetmailMessage(sender.config.mailDirectory, message);
-
-  SetColour(15);
-  PrintText("    Message Written to ");
-  SetColour(10);
-  PrintLine(recipient.toName + " " + recipient.recipientAddress);
-
-  LogMessageSent(reasonText, recipient.toName + " at " + recipient.recipientAddress);
+  WriteNetmailMessage(sender.settings.os, sender.config.mailDirectory, message);
+  ShowRecipient("    Message Written to ", recipient);
+  LogMessageSent(sender.settings.os, recipient.toName + " at " + recipient.recipientAddress,
+                 content.reasonText);
   return outcome;
 }
 

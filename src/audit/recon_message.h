@@ -1,7 +1,7 @@
-// The reminder to one failing BBS: its recipient from the node list or an
-// Email.dat override, a hold from HOLD.dat, the text from its template with
-// the signature line, written as a stored netmail message and logged (in a
-// dry run only shown as the message that would be written). The recipient
+// The reminder to one failing BBS: who gets it (the node list, or Email.dat
+// over it), whether HOLD.dat holds it, and its text, the signature line over
+// the verdict's template section. It becomes a stored netmail message and a
+// log line; a dry run only says what it would have written. The recipient
 // is found before anything is shown; the message is composed only as it is
 // written.
 #ifndef TOVAN_AUDIT_RECON_MESSAGE_H_
@@ -31,19 +31,19 @@ struct AddressOverride {
 
 // One line of Email.dat against the name sought. A line is
 // "name|recipient|address", the address running to the line's end, further
-// "|" included. Passed over (false): remarks (";" in column 1), lines
+// "|" included. Passed over (nothing): remarks (";" in column 1), lines
 // without "|" (empty ones too), lines whose name trimmed differs from
 // `matchName` trimmed, and matching lines without a second "|". Trimming
 // takes blanks and tabs.
-bool MatchAddressLine(const Text& line, const Text& matchName, AddressOverride& found);
+std::optional<AddressOverride> MatchAddressLine(const Text& line, const Text& matchName);
 // One line of HOLD.dat: not a remark, and equal after trimming blanks and
 // tabs to the address trimmed (so an empty line holds only an empty address).
 bool MatchHoldLine(const Text& line, const Text& recipientAddress);
 
 // The first match in Email.dat, read up to it (53 when it is missing).
-bool FindAddressOverride(const Text& matchName, AddressOverride& found);
+std::optional<AddressOverride> FindAddressOverride(Os& os, const Text& matchName);
 // Whether HOLD.dat lists the address (53 when it is missing).
-bool IsOnHoldList(const Text& recipientAddress);
+bool IsOnHoldList(Os& os, const Text& recipientAddress);
 
 // Who the reminder to a failing BBS goes to, found before the audit shows
 // anything: the node list's entry for its number (or its own name when the
@@ -88,15 +88,23 @@ enum class ReminderOutcome {
   kAlreadyReminded,  // no message: reminded today already
 };
 
+// What a verdict's reminder says, one for each failing verdict: the section
+// of the templates its text is built from, its subject, and the reason its
+// log line gives.
+struct ReminderContent {
+  const LineTable& section;
+  const Text& subject;
+  Text reasonText;
+};
+
 // Shows the lines that follow a failing BBS's verdict, and composes, writes
-// and logs its reminder: the verdict's section of the templates, its subject
-// and its reason text for the log. A BBS without a valid address (with a
-// line under it saying where the address came from), and one already
+// and logs its reminder from `content`. A BBS without a valid address (with
+// a line under it saying where the address came from), and one already
 // reminded today, gets a line saying so instead, and nothing is written or
 // logged for it; a dry run says to whom the message would go.
 ReminderOutcome SendReconMessage(const ReminderSender& sender, const BbsFields& bbs,
-                                 const PlannedReminder& reminder, const LineTable& section,
-                                 const Text& subject, const Text& reasonText);
+                                 const PlannedReminder& reminder,
+                                 const ReminderContent& content);
 
 }  // namespace tovan
 

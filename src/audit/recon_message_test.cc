@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "files/test_support.h"
+#include "os/test_support.h"
 
 namespace tovan {
 namespace {
@@ -35,10 +37,11 @@ TEST(ReconMessageTest, MatchAddressLine) {
       {"empty name matches an empty field 1", "|Joe|1:1/1", "  ", true, "Joe", "1:1/1"},
   };
   for (const auto& c : cases) {
-    AddressOverride found;
-    EXPECT_EQ(c.matches, MatchAddressLine(c.line, c.matchName, found)) << c.remark;
-    EXPECT_EQ(c.toName, found.toName) << c.remark;
-    EXPECT_EQ(c.address, found.recipientAddress) << c.remark;
+    std::optional<AddressOverride> found = MatchAddressLine(c.line, c.matchName);
+    EXPECT_EQ(c.matches, found.has_value()) << c.remark;
+    if (!found) continue;
+    EXPECT_EQ(c.toName, found->toName) << c.remark;
+    EXPECT_EQ(c.address, found->recipientAddress) << c.remark;
   }
 }
 
@@ -60,15 +63,15 @@ TEST(ReconMessageTest, FilesAreReadUpToTheFirstMatch) {
   dir.Write("EMAIL.DAT",
             ";remark|x|y\r\n\r\nbroken line\r\nPit|one bar\r\nPit|First|1:1/1\r\n"
             "Pit|Second|2:2/2\r\n");
-  AddressOverride found;
-  ASSERT_TRUE(FindAddressOverride("Pit", found));
-  EXPECT_EQ("First", found.toName);
-  EXPECT_EQ("1:1/1", found.recipientAddress);
-  EXPECT_FALSE(FindAddressOverride("Nowhere", found));
+  std::optional<AddressOverride> found = FindAddressOverride(SystemOsForTest(), "Pit");
+  ASSERT_TRUE(found);
+  EXPECT_EQ("First", found->toName);
+  EXPECT_EQ("1:1/1", found->recipientAddress);
+  EXPECT_FALSE(FindAddressOverride(SystemOsForTest(), "Nowhere"));
 
   dir.Write("hold.dat", ";1:1/1\r\n 2:2/2\r\n");
-  EXPECT_FALSE(IsOnHoldList("1:1/1"));
-  EXPECT_TRUE(IsOnHoldList("2:2/2"));
+  EXPECT_FALSE(IsOnHoldList(SystemOsForTest(), "1:1/1"));
+  EXPECT_TRUE(IsOnHoldList(SystemOsForTest(), "2:2/2"));
 }
 
 }  // namespace

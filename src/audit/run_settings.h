@@ -6,10 +6,14 @@
 #define TOVAN_AUDIT_RUN_SETTINGS_H_
 
 #include "base/text.h"
+#include "os/os.h"
 
 namespace tovan {
 
 struct RunSettings {
+  explicit RunSettings(Os& system) : os(system) {}
+
+  Os& os;                       // the system the run works on, made in main
   Text versionText;             // "v" and the number (run/version.h)
   Text gameCode;                // "MO", "ZI" or "QZ"
   bool useAddressFile = false;  // Email.dat present

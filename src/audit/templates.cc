@@ -62,10 +62,10 @@ Text AgeLimitWord(const LineTable& templateTable) {
 
 }  // namespace
 
-Templates LoadTemplates() {
+Templates LoadTemplates(Os& os) {
   LineTable templateTable;
   int channel = NextFreeChannel();
-  OpenFile(kTemplatesName, channel, FileMode::ForReading);
+  OpenFile(os, kTemplatesName, channel, FileMode::ForReading);
   int counter = 0;
   while (!AtEndOfFile(channel)) {
     ++counter;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/test_support.h"
+#include "os/test_support.h"
 
 namespace tovan {
 namespace {
@@ -61,43 +62,45 @@ TEST(TemplatesTest, SubjectsAreLinesTwoToFourTrimmed) {
 }
 
 // Each case is a file's lines and the three texts its sections give.
+struct SectionCase {
+  const char* remark;
+  std::vector<std::string> lines;
+  std::string oldRecon, noRecon, version;
+};
+const SectionCase kSectionCases[] = {
+    {"all three sections, markers with blanks around, text trimmed",
+     {"14", "s1", "s2", "s3", "remark outside", "  :OLDRECON:  ", "  Your recon is old.  ",
+      "", "Please send one.", " :: ", ":NORECON:", "None yet.", "::", ":VERSION:",
+      "Upgrade.", "::"},
+     "Your recon is old.\r\n \r\nPlease send one.\r\n" + kEnd, "None yet.\r\n" + kEnd,
+     "Upgrade.\r\n" + kEnd},
+    {"three empty lines in a row end the text; a line of blanks is empty",
+     {"14", "", "", "", ":OLDRECON:", "a", "", "   ", "", "b", "::"},
+     "a\r\n \r\n \r\n \r\n", kEnd, kEnd},
+    {"two empty lines in a row stay",
+     {"14", "", "", "", ":NORECON:", "a", "", "", "b", "::"},
+     kEnd, "a\r\n \r\n \r\nb\r\n" + kEnd, kEnd},
+    {"markers in any case, with tabs around; text lines keep their tabs",
+     {"14", "", "", "", "\t:oldrecon: ", " \tTab\t ", "\t::", ":NoRecon:", "n", "::"},
+     "\tTab\t\r\n" + kEnd, "n\r\n" + kEnd, kEnd},
+    {"a marker inside a section is template text",
+     {"14", "", "", "", ":OLDRECON:", ":VERSION:", "x", "::", "y", "::"},
+     ":VERSION:\r\nx\r\n" + kEnd, kEnd, kEnd},
+    {"a section occurring twice: the second writes over from entry 1",
+     {"14", "", "", "", ":VERSION:", "a", "b", "c", "::", ":VERSION:", "X", "::"},
+     kEnd, kEnd, "X\r\nb\r\nc\r\n" + kEnd},
+    {"a marker on line 1 opens a section",
+     {":NORECON:", "n", "::", "x"}, kEnd, "n\r\n" + kEnd, kEnd},
+    {"a section without its end line runs to the end of the file",
+     {"14", "", "", "", ":OLDRECON:", "a", "b"}, "a\r\nb\r\n" + kEnd, kEnd, kEnd},
+    {"a marker on the last line gives an empty section",
+     {"14", "", "", "", ":OLDRECON:"}, kEnd, kEnd, kEnd},
+    {"an end line outside a section is ignored",
+     {"14", "", "", "", "::", ":NORECON:", "n", "::"}, kEnd, "n\r\n" + kEnd, kEnd},
+};
+
 TEST(TemplatesTest, SectionScanAndTexts) {
-  struct Case {
-    const char* remark;
-    std::vector<std::string> lines;
-    std::string oldRecon, noRecon, version;
-  } cases[] = {
-      {"all three sections, markers with blanks around, text trimmed",
-       {"14", "s1", "s2", "s3", "remark outside", "  :OLDRECON:  ", "  Your recon is old.  ",
-        "", "Please send one.", " :: ", ":NORECON:", "None yet.", "::", ":VERSION:",
-        "Upgrade.", "::"},
-       "Your recon is old.\r\n \r\nPlease send one.\r\n" + kEnd, "None yet.\r\n" + kEnd,
-       "Upgrade.\r\n" + kEnd},
-      {"three empty lines in a row end the text; a line of blanks is empty",
-       {"14", "", "", "", ":OLDRECON:", "a", "", "   ", "", "b", "::"},
-       "a\r\n \r\n \r\n \r\n", kEnd, kEnd},
-      {"two empty lines in a row stay",
-       {"14", "", "", "", ":NORECON:", "a", "", "", "b", "::"},
-       kEnd, "a\r\n \r\n \r\nb\r\n" + kEnd, kEnd},
-      {"markers in any case, with tabs around; text lines keep their tabs",
-       {"14", "", "", "", "\t:oldrecon: ", " \tTab\t ", "\t::", ":NoRecon:", "n", "::"},
-       "\tTab\t\r\n" + kEnd, "n\r\n" + kEnd, kEnd},
-      {"a marker inside a section is template text",
-       {"14", "", "", "", ":OLDRECON:", ":VERSION:", "x", "::", "y", "::"},
-       ":VERSION:\r\nx\r\n" + kEnd, kEnd, kEnd},
-      {"a section occurring twice: the second writes over from entry 1",
-       {"14", "", "", "", ":VERSION:", "a", "b", "c", "::", ":VERSION:", "X", "::"},
-       kEnd, kEnd, "X\r\nb\r\nc\r\n" + kEnd},
-      {"a marker on line 1 opens a section",
-       {":NORECON:", "n", "::", "x"}, kEnd, "n\r\n" + kEnd, kEnd},
-      {"a section without its end line runs to the end of the file",
-       {"14", "", "", "", ":OLDRECON:", "a", "b"}, "a\r\nb\r\n" + kEnd, kEnd, kEnd},
-      {"a marker on the last line gives an empty section",
-       {"14", "", "", "", ":OLDRECON:"}, kEnd, kEnd, kEnd},
-      {"an end line outside a section is ignored",
-       {"14", "", "", "", "::", ":NORECON:", "n", "::"}, kEnd, "n\r\n" + kEnd, kEnd},
-  };
-  for (const auto& c : cases) {
+  for (const SectionCase& c : kSectionCases) {
     Templates t = TemplatesFromLines(TableOf(c.lines));
     EXPECT_EQ(c.oldRecon, BuildTemplateText(t.oldReconSection)) << c.remark;
     EXPECT_EQ(c.noRecon, BuildTemplateText(t.noReconSection)) << c.remark;
@@ -144,17 +147,17 @@ TEST(TemplatesTest, LongFilesAndSectionsAreKeptWhole) {
 
 TEST(TemplatesTest, LoadTemplatesReadsTovanCfg) {
   GameDirForTest dir;
-  EXPECT_TRUE(RunErrorIs(kFileNotFound, [] { LoadTemplates(); }));
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [] { LoadTemplates(SystemOsForTest()); }));
 
   dir.Write("tovan.cfg", ".5\r\n");  // found whatever its case; a fraction is a limit
-  Templates one = LoadTemplates();
+  Templates one = LoadTemplates(SystemOsForTest());
   EXPECT_EQ(0.5f, one.maxAgeDays);
   EXPECT_EQ("", one.oldReconSubject + one.noReconSubject + one.versionSubject);
   EXPECT_EQ(kEnd, BuildTemplateText(one.oldReconSection));
 
   dir.Write("tovan.cfg", Joined({"21", "Old", "None", "Version", ":OLDRECON:", "  Hi  ", "::"}) +
                              "\x1A:NORECON:\r\nafter the end of the file\r\n::\r\n");
-  Templates t = LoadTemplates();
+  Templates t = LoadTemplates(SystemOsForTest());
   EXPECT_EQ(21, t.maxAgeDays);
   EXPECT_EQ("Old", t.oldReconSubject);
   EXPECT_EQ("  Hi  ", t.templateTable.Entry(6));  // stored untrimmed
@@ -177,7 +180,7 @@ TEST(TemplatesTest, AgeLimitNotAboveZeroIsRefused) {
   for (const auto& c : cases) {
     dir.Write("TOVAN.CFG", c.cfg);
     try {
-      LoadTemplates();
+      LoadTemplates(SystemOsForTest());
       ADD_FAILURE() << "accepted: " << c.cfg;
     } catch (const RunError& error) {
       EXPECT_EQ(kIllegalFunctionCall, error.number()) << c.cfg;
@@ -188,7 +191,7 @@ TEST(TemplatesTest, AgeLimitNotAboveZeroIsRefused) {
     }
   }
   dir.Write("TOVAN.CFG", "  14 days\r\n");  // the blanks before the limit do not count
-  EXPECT_EQ(14, LoadTemplates().maxAgeDays);
+  EXPECT_EQ(14, LoadTemplates(SystemOsForTest()).maxAgeDays);
 }
 
 TEST(TemplatesTest, AgeLimitLongerThanThreeCharactersIsRefused) {
@@ -197,7 +200,7 @@ TEST(TemplatesTest, AgeLimitLongerThanThreeCharactersIsRefused) {
                              {"\t0000\t", "0000"}}) {
     dir.Write("TOVAN.CFG", std::string(line) + "\r\n");
     try {
-      LoadTemplates();
+      LoadTemplates(SystemOsForTest());
       ADD_FAILURE() << "accepted: " << line;
     } catch (const RunError& error) {
       EXPECT_EQ(kIllegalFunctionCall, error.number()) << line;

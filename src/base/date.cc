@@ -176,10 +176,22 @@ DateSerial MomentOf(const ClockReading& reading) {
 }
 
 Text TodayTextOf(const ClockReading& reading) {
+  return DayText({reading.year, reading.month, reading.day});
+}
+
+CalendarDay DayOfMoment(DateSerial moment) {
+  CivilDate date = CivilFromDays(static_cast<int64_t>(std::floor(moment)) + kDayZero);
+  return {date.year, date.month, date.day};
+}
+
+Text DayText(const CalendarDay& day) {
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%02d-%02d-%04d", reading.month, reading.day,
-                reading.year);
+  std::snprintf(buffer, sizeof buffer, "%02d-%02d-%04d", day.month, day.day, day.year);
   return buffer;
+}
+
+DateSerial DaySerial(const CalendarDay& day, Where where) {
+  return SerialFromDate(day.year, day.month, day.day, 0, 0, 0, where);
 }
 
 Text ClockTextOf(const ClockReading& reading) {

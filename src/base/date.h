@@ -1,7 +1,8 @@
-// Dates as serials: the whole part counts days from 30 December 1899 (day 0),
-// the fraction is the time of day. Calendar dates are accepted for the years
-// 1753..2078 only. Nothing here reads the clock: os/clock.h does, and hands
-// its reading to the operations below.
+// Dates as serials: a double whose whole part is the day number, day 0
+// being 30 December 1899, and whose fraction is the part of the day gone
+// by. Calendar dates are accepted for the years 1753..2078 only. Nothing
+// here reads the clock: os/clock.h does, and hands its reading to the
+// operations below.
 #ifndef TOVAN_BASE_DATE_H_
 #define TOVAN_BASE_DATE_H_
 
@@ -27,9 +28,24 @@ Text TodayTextOf(const ClockReading& reading);
 Text ClockTextOf(const ClockReading& reading);
 DateSerial MomentOf(const ClockReading& reading);
 
-// The patterns "MM/DD/YY HH:MM AM/PM" and "dd mmm yy", taken from the serial
-// plus half a second. Another pattern is error 5, and so is a serial outside
-// the years 100..9999 (or an infinity or NaN).
+// A day of the calendar: today, as the audit holds it for its whole run,
+// taken from one reading of the clock and never turned into text and back.
+struct CalendarDay {
+  int year = 0, month = 0, day = 0;
+};
+
+// The day a serial falls on (its whole part), for any serial the clock gives.
+CalendarDay DayOfMoment(DateSerial moment);
+// "MM-DD-YYYY", the date of a log line.
+Text DayText(const CalendarDay& day);
+// The whole-day serial. Like any calendar date, it must lie in the years
+// 1753..2078: error 5 otherwise.
+DateSerial DaySerial(const CalendarDay& day, Where where = Where::current());
+
+// The serial written out in one of two patterns, "MM/DD/YY HH:MM AM/PM"
+// or "dd mmm yy", after adding half a second so that a moment just short
+// of a minute shows that minute. Another pattern is error 5, and so is a
+// serial outside the years 100..9999 (or an infinity or NaN).
 Text FormatMoment(DateSerial moment, const Text& pattern, Where where = Where::current());
 
 // The whole-day serial of a numeric date text (month, day, year; see the

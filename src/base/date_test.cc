@@ -62,6 +62,34 @@ TEST(DateTest, ClockReadings) {
   EXPECT_EQ(MomentOf(At(0, 0, 1, 0)), 45121 + 1.0 / 86400);
 }
 
+// Today's day from the clock's moment, and back to its whole-day serial, as
+// the audit holds it.
+TEST(DateTest, CalendarDays) {
+  struct Case {
+    DateSerial moment;
+    CalendarDay day;
+    const char* text;
+  } cases[] = {
+      {45121.75, {2023, 7, 14}, "07-14-2023"},       // the time of day dropped
+      {45121.99999, {2023, 7, 14}, "07-14-2023"},    // up to the day's last moment
+      {35509, {1997, 3, 20}, "03-20-1997"},          // at midnight the day starts
+      {45351, {2024, 2, 29}, "02-29-2024"},          // a leap day
+      {0.5, {1899, 12, 30}, "12-30-1899"},           // day 0
+      {-1.5, {1899, 12, 28}, "12-28-1899"},          // before day 0 the day is below
+  };
+  for (const Case& c : cases) {
+    CalendarDay day = DayOfMoment(c.moment);
+    EXPECT_EQ(c.day.year, day.year) << c.text;
+    EXPECT_EQ(c.day.month, day.month) << c.text;
+    EXPECT_EQ(c.day.day, day.day) << c.text;
+    EXPECT_EQ(c.text, DayText(day));
+  }
+  EXPECT_EQ(45121, DaySerial({2023, 7, 14}));
+  // The calendar's years bound today as they bound any date.
+  EXPECT_TRUE(RunErrorIs(kIllegalFunctionCall, [] { DaySerial({2079, 1, 1}); }));
+  EXPECT_TRUE(RunErrorIs(kIllegalFunctionCall, [] { DaySerial({1752, 12, 31}); }));
+}
+
 TEST(DateTest, FormatMoment) {
   struct Case {
     DateSerial moment;

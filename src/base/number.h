@@ -20,11 +20,11 @@ Text NumberText(double value);
 Text PlainNumberText(int16_t value);
 Text PlainNumberText(int32_t value);
 
-// The number at the start of the text; 0 when there is none. Blanks, tabs,
-// CR and LF are skipped anywhere; &H and &O forms are read; only the first
-// 128 characters after the leading blanks count. Never fails: a type mark
-// (%, &, !, # or @) ends the number like any other character, a value too
-// large for a double is an infinity (which RoundToWhole refuses), one too
+// The number at the start of the text; 0 when there is none. Blanks, tabs, CR
+// and LF are skipped anywhere; &H and &O forms are read; anything past 128
+// characters from the first one that is no blank is ignored. Never fails: a
+// type mark (%, &, !, # or @) ends the number like any other character, a value
+// too large for a double is an infinity (which RoundToWhole refuses), one too
 // small is 0. &H and &O give the digits' value unsigned ("&HFFFF" is 65535).
 double TextToNumber(const Text& text);
 

@@ -1,6 +1,7 @@
 // Text operations on byte strings in the DOS character set. Positions count
-// from 1; a blank is the byte 20h only. Every operation returns a new text;
-// refused arguments stop the run with error 5 (Illegal function call).
+// from 1, and "blank" here means byte 20h and nothing else (tabs are not).
+// Every operation returns a new text; refused arguments stop the run with
+// error 5 (Illegal function call).
 #ifndef TOVAN_BASE_TEXT_H_
 #define TOVAN_BASE_TEXT_H_
 
@@ -34,7 +35,8 @@ Text RightPart(const Text& text, int count, Where where = Where::current());
 Text MidPart(const Text& text, int start, int count, Where where = Where::current());
 Text MidPart(const Text& text, int start, Where where = Where::current());
 
-// Position of the first `sought` in `text` at or after `start`, 0 when none.
+// Where `sought` first occurs in `text`, looking from `start` on; 0 when it
+// does not.
 // An empty text gives 0 whatever the start; otherwise a start below 1 is
 // error 5, a start past the end gives 0 and an empty `sought` gives start.
 int FindText(int start, const Text& text, const Text& sought, Where where = Where::current());

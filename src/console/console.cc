@@ -198,8 +198,8 @@ bool TakeItem(const Text& line, Text& item) {
   return comma == Text::npos;
 }
 
-// 40 minus half the length, rounded to the nearest, an exact half to the
-// even neighbour.
+// 40 minus half the length, rounded as the number operations round: to the
+// nearest whole number, ties going to the even one.
 int CenteredColumn(int length) {
   int half = length / 2;
   if (length % 2 == 1 && half % 2 == 1) ++half;  // n + .5 goes to the even one

@@ -28,7 +28,7 @@ void FlushConsole();
 void StopConsole();
 
 void ClearScreen();
-// 5 for a row outside 1..25 or a column outside 1..80.
+// Rows run 1..25 and columns 1..80; anything else is error 5.
 void PlaceCursor(int row, int column, Where where = Where::current());
 void SetColour(int fg);
 void SetColour(int fg, int bg);
@@ -51,10 +51,10 @@ int PauseTicks(int seconds);
 // line); from a pipe or file the next line is taken (a line ends at LF, CR
 // or CR LF) and shown as if typed. At the end of input: the empty text.
 Text InputLine(const Text& prompt);
-// The text centred on the row in the colour on black (column 40 minus half
-// the length, rounded half to even), then the line ended. A text too long to
-// be centred (79 characters or more) starts in column 1 and runs on. A row
-// outside 1..25 is error 5.
+// Shows the text in the middle of the row, in the colour given on black
+// (column 40 minus half the length, rounded half to even), then ends the
+// line. A text too long to be centred (79 characters or more) starts in
+// column 1 and runs on. A row outside 1..25 is error 5.
 void PrintCentered(const Text& text, int colour, int row, Where where = Where::current());
 
 // The screen model, for tests and the failure report.

@@ -13,7 +13,7 @@ std::string FailureLine(const RunError& error) {
          " at address " + error.location();
 }
 
-int ReportFailure(const RunError& error) {
+void ReportFailure(const RunError& error) {
   // What the run had shown goes out first, whatever happens to the report.
   FlushConsole();
   // A line end first: the report starts on a row of its own.
@@ -43,7 +43,6 @@ int ReportFailure(const RunError& error) {
     DiscardTypeAhead();
     PrintLine("");
   }
-  return 255;
 }
 
 }  // namespace tovan

@@ -14,8 +14,9 @@ namespace tovan {
 // "File not found in module TOVAN    at address 0201:0031".
 std::string FailureLine(const RunError& error);
 // Writes the report where the cursor stands and waits for a key when on a
-// terminal; returns the exit code, 255. The caller has closed the files.
-int ReportFailure(const RunError& error);
+// terminal. The caller has closed the files; the exit code that follows a
+// report is the caller's to give (run/run_main.h).
+void ReportFailure(const RunError& error);
 
 }  // namespace tovan
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "console/console.h"
-#include "os/platform.h"
 
 namespace tovan {
 
@@ -17,9 +16,9 @@ constexpr size_t kMaxCommandLine = 124;
 
 }  // namespace
 
-Text ArgumentsText() {
+Text ArgumentsText(Os& os) {
   Text text;
-  const std::vector<std::string>& arguments = ProgramArguments();
+  const std::vector<std::string>& arguments = os.ProgramArguments();
   for (size_t i = 0; i < arguments.size(); ++i) {
     if (i > 0) text += ' ';
     text += arguments[i];
@@ -27,8 +26,8 @@ Text ArgumentsText() {
   return text;
 }
 
-Text CommandTail() {
-  Text tail = ArgumentsText();
+Text CommandTail(Os& os) {
+  Text tail = ArgumentsText(os);
   size_t first = tail.find_first_not_of(' ');
   tail.erase(0, first == Text::npos ? tail.size() : first);
   for (char& c : tail) {
@@ -37,11 +36,11 @@ Text CommandTail() {
   return tail;
 }
 
-CommandOutcome RunCommand(const Text& commandLine, Where where) {
+CommandOutcome RunCommand(Os& os, const Text& commandLine, Where where) {
   if (commandLine.size() > kMaxCommandLine) Fail(kIllegalFunctionCall, where);
   // What the run has shown goes out before anything the command writes.
   FlushConsole();
-  return OsRunCommand(commandLine, where);
+  return os.RunCommand(commandLine, where);
 }
 
 }  // namespace tovan

@@ -1,32 +1,24 @@
-// The program as a process: its command line, running a command, its exit
-// codes.
+// The program as a process: its command line and running a command.
 #ifndef TOVAN_CONSOLE_PROCESS_H_
 #define TOVAN_CONSOLE_PROCESS_H_
 
 #include "base/error.h"
-#include "os/platform.h"
 #include "base/text.h"
+#include "os/os.h"
 
 namespace tovan {
 
 // The arguments after the program's name as given, joined by one blank.
-Text ArgumentsText();
+Text ArgumentsText(Os& os);
 // The same with leading blanks dropped and a to z upper-cased; trailing
 // blanks stay.
-Text CommandTail();
-// The program's exit codes.
-enum ExitCode : int {
-  kExitNormal = 0,    // every normal end, the hold refusal included
-  kExitRefused = 1,   // not the game's directory, or not the coordinator's system
-  kExitUsage = 2,     // a command line the program does not know
-  kExitFailure = 255, // after the failure report
-};
+Text CommandTail(Os& os);
 
 // Runs the command line through the command interpreter and waits. Longer
 // than 124 characters: error 5; interpreter not started: 7 or 5. The outcome
 // says whether the interpreter reported that the command could not be found
-// or executed, and what it wrote first to standard error (OsRunCommand).
-CommandOutcome RunCommand(const Text& commandLine, Where where = Where::current());
+// or executed, and what it wrote first to standard error (Os::RunCommand).
+CommandOutcome RunCommand(Os& os, const Text& commandLine, Where where = Where::current());
 
 }  // namespace tovan
 

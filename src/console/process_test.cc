@@ -4,27 +4,27 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/test_support.h"
 #include "os/platform.h"
+#include "os/test_support.h"
 
 namespace tovan {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Sets the program's arguments as main would receive them.
-void SetArguments(std::vector<std::string> arguments) {
-  static std::vector<std::string> storage;
-  storage = std::move(arguments);
-  storage.insert(storage.begin(), "tovan");
+// A system Os with the program's arguments as main would receive them.
+std::unique_ptr<Os> OsWithArguments(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "tovan");
   std::vector<char*> argv;
-  for (std::string& argument : storage) argv.push_back(argument.data());
+  for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
-  SetProgramArguments(static_cast<int>(storage.size()), argv.data());
+  return MakeSystemOs(static_cast<int>(arguments.size()), argv.data());
 }
 
 TEST(CommandTailTest, JoinsDropsLeadingBlanksAndUpperCases) {
@@ -43,10 +43,9 @@ TEST(CommandTailTest, JoinsDropsLeadingBlanksAndUpperCases) {
       {{"caf\x82", "\xe9t\xe9"}, "CAF\x82 \xe9T\xe9"},  // a to z only
   };
   for (const Case& c : cases) {
-    SetArguments(c.arguments);
-    EXPECT_EQ(c.tail, CommandTail()) << "arguments: " << ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(c.tail, CommandTail(*OsWithArguments(c.arguments)))
+        << "arguments: " << ::testing::PrintToString(c.arguments);
   }
-  SetArguments({});
 }
 
 class RunCommandTest : public ::testing::Test {
@@ -67,14 +66,14 @@ TEST_F(RunCommandTest, RunsAndWaitsUpTo124Characters) {
   if (cmd) command += "& rem";  // cmd's echo would keep the padding blanks
   ASSERT_LT(command.size(), 124u);
   command.resize(124, ' ');
-  RunCommand(command);
+  RunCommand(SystemOsForTest(), command);
   EXPECT_EQ(cmd ? "done\r\n" : "done\n", Read("out")) << "the command had not finished";
 }
 
 TEST_F(RunCommandTest, LongerCommandLineIsRefused) {
   std::string command = "echo run >" + (dir_ / "out").string();
   command.resize(125, ' ');
-  EXPECT_TRUE(RunErrorIs(kIllegalFunctionCall, [&] { RunCommand(command); }))
+  EXPECT_TRUE(RunErrorIs(kIllegalFunctionCall, [&] { RunCommand(SystemOsForTest(), command); }))
       << "a 125-character command line";
   EXPECT_FALSE(fs::exists(dir_ / "out"));
 }
@@ -96,18 +95,20 @@ TEST_F(RunCommandTest, OnlyACommandThatCannotRunIsReported) {
     cases.push_back({"kill -9 $$", true});
     cases.push_back({script + " bbsinfo >>NUL 2>NUL", false});  // the shell's 126
   }
-  for (const auto& c : cases) EXPECT_EQ(c.ran, RunCommand(c.command).started) << c.command;
+  for (const auto& c : cases)
+    EXPECT_EQ(c.ran, RunCommand(SystemOsForTest(), c.command).started) << c.command;
 }
 
 TEST_F(RunCommandTest, KeepsTheFirstLineWrittenToStandardError) {
   // cmd's echo keeps the blank before a redirection; the line loses it.
   const bool cmd = PathSeparator() == '\\';
-  CommandOutcome outcome = RunCommand(cmd ? "echo first 1>&2 & echo second 1>&2 & exit 3"
-                                          : "echo first >&2; echo second >&2; exit 3");
+  CommandOutcome outcome =
+      RunCommand(SystemOsForTest(), cmd ? "echo first 1>&2 & echo second 1>&2 & exit 3"
+                                        : "echo first >&2; echo second >&2; exit 3");
   EXPECT_TRUE(outcome.started);
   EXPECT_EQ(3, outcome.status);
   EXPECT_EQ("first", outcome.firstErrorLine);
-  EXPECT_EQ("", RunCommand("exit 0").firstErrorLine);
+  EXPECT_EQ("", RunCommand(SystemOsForTest(), "exit 0").firstErrorLine);
 }
 
 }  // namespace

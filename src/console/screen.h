@@ -45,8 +45,9 @@ class Screen {
   void TypeChar(unsigned char ch);
   // Takes back the character before the cursor (the last one typed).
   void EraseBack();
-  // The row the next character goes to: after a print that stopped exactly
-  // at the end of a row, the row below (or row 24, which will scroll).
+  // The row the next character goes to. A print that filled a row up to its
+  // last column leaves that character for the row below, or for row 24,
+  // which will scroll.
   int CursorRow() const;
   // The column the next character goes to (1 after a full row).
   int CursorColumn() const;

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "os/platform.h"
+#include "os/os.h"
 
 namespace tovan {
 
@@ -29,6 +29,7 @@ constexpr size_t kReadChunk = 64 * 1024;
 
 struct Channel {
   bool open = false;
+  Os* os = nullptr;  // the system the file was opened on
   Text name;  // as the program named it, for the failure report
   int handle = -1;
   FileMode mode = FileMode::ForReading;
@@ -72,7 +73,7 @@ bool IsLineControl(char c) {
 int PeekByte(Channel& ch, Where where) {
   if (ch.next == ch.filled) {
     if (!ch.buffer) ch.buffer.reset(new char[kReadChunk]);
-    size_t got = OsRead(ch.handle, ch.buffer.get(), kReadChunk, where);
+    size_t got = ch.os->Read(ch.handle, ch.buffer.get(), kReadChunk, where);
     ch.bufferStart += static_cast<int64_t>(ch.filled);
     ch.filled = got;
     ch.next = 0;
@@ -92,15 +93,16 @@ void SkipByteOrderMark(Channel& ch, Where where) {
   if (ch.filled >= 3 && std::equal(kMark, kMark + 3, ch.buffer.get())) ch.next = 3;
 }
 
-// The offset at which an append open puts its position: the file's end, or
-// the first Ctrl-Z among its last 128 bytes, which are the only ones read.
-int64_t AppendOffset(int handle, Where where) {
+// The offset at which an append open puts its position: the file's end,
+// unless a Ctrl-Z lies in the last 128 bytes (the only ones read), in which
+// case the earliest such mark.
+int64_t AppendOffset(Os& os, int handle, Where where) {
   // Only the last bytes can hold the mark, so only they are read: the log
   // grows with every run and is opened this way for every line.
-  int64_t size = OsFileSize(handle, where);
+  int64_t size = os.FileSize(handle, where);
   int64_t start = size > static_cast<int64_t>(kCtrlZWindow) ? size - kCtrlZWindow : 0;
   std::string tail(static_cast<size_t>(size - start), '\0');
-  tail.resize(OsReadAt(handle, start, tail.data(), tail.size(), where));
+  tail.resize(os.ReadAt(handle, start, tail.data(), tail.size(), where));
   size_t at = tail.find(kCtrlZ);
   if (at == std::string::npos) return start + static_cast<int64_t>(tail.size());
   return start + static_cast<int64_t>(at);
@@ -114,21 +116,21 @@ struct SplitName {
   Text bareName;
 };
 
-SplitName Split(const Text& name) {
+SplitName Split(Os& os, const Text& name) {
   SplitName split;
   // "/" separates components everywhere, the system's own separator too.
-  size_t cut = name.find_last_of(std::string{'/', PathSeparator()});
+  size_t cut = name.find_last_of(std::string{'/', os.PathSeparator()});
   if (cut == Text::npos) {
     split.bareName = name;
     return split;
   }
   split.bareName = name.substr(cut + 1);
   // "dir/name" lists "dir"; the root keeps its one separator.
-  split.directory = ResolvePath(cut == 0 ? name.substr(0, 1) : name.substr(0, cut));
+  split.directory = os.ResolvePath(cut == 0 ? name.substr(0, 1) : name.substr(0, cut));
   split.prefix = split.directory;
   if (split.prefix.empty() ||
-      (split.prefix.back() != PathSeparator() && split.prefix.back() != '/')) {
-    split.prefix += PathSeparator();
+      (split.prefix.back() != os.PathSeparator() && split.prefix.back() != '/')) {
+    split.prefix += os.PathSeparator();
   }
   return split;
 }
@@ -147,11 +149,11 @@ bool SameNameIgnoringCase(const Text& a, const Text& b) {
 
 // The ordinary, not hidden files of the name's directory that bear its bare
 // name in any case, in the system's order.
-std::vector<Text> FilesNamed(const SplitName& split) {
-  DirectoryReader listing(split.directory);
+std::vector<Text> FilesNamed(Os& os, const SplitName& split) {
+  std::unique_ptr<DirectoryListing> listing = os.ListDirectory(split.directory);
   DirEntry entry;
   std::vector<Text> names;
-  while (listing.Next(entry)) {
+  while (listing->Next(entry)) {
     if (entry.regular && !entry.hidden && SameNameIgnoringCase(split.bareName, entry.name)) {
       names.push_back(entry.name);
     }
@@ -168,24 +170,25 @@ int NextFreeChannel(Where where) {
   Fail(kTooManyFiles, where);
 }
 
-void OpenFile(const Text& name, int channel, FileMode mode, Where where) {
+void OpenFile(Os& os, const Text& name, int channel, FileMode mode, Where where) {
   FileScope file(name);
   if (!ValidChannelNumber(channel) || channels[channel].open) {
     Fail(kBadFileNameOrNumber, where);
   }
-  // OsOpen matches the name without regard to case.
+  // Os::Open matches the name without regard to case.
   OsOpenMode osMode = mode == FileMode::ForReading ? OsOpenMode::kRead : OsOpenMode::kReadWrite;
-  int handle = OsOpen(name, osMode, where);
+  int handle = os.Open(name, osMode, where);
 
   Channel fresh;
+  fresh.os = &os;
   fresh.name = name;
   fresh.handle = handle;
   fresh.mode = mode;
   if (mode == FileMode::ForAppending) {
     try {
-      fresh.position = AppendOffset(handle, where);
+      fresh.position = AppendOffset(os, handle, where);
     } catch (...) {
-      OsClose(handle);
+      os.Close(handle);
       throw;
     }
   }
@@ -271,7 +274,7 @@ bool AtEndOfFile(int channel, Where where) {
     case FileMode::ForBytes:
       break;
   }
-  return ch.position >= OsFileSize(ch.handle, where);
+  return ch.position >= ch.os->FileSize(ch.handle, where);
 }
 
 int32_t NextBytePosition(int channel, Where where) {
@@ -296,21 +299,21 @@ namespace {
 // take leaves the file as it was, so a log line is there whole or not at
 // all: the bytes it would write over are kept, and put back with the old
 // length when the write fails.
-void WriteKeepingOnFailure(int handle, int64_t offset, const Text& bytes, Where where) {
-  int64_t sizeBefore = OsFileSize(handle, where);
+void WriteKeepingOnFailure(Os& os, int handle, int64_t offset, const Text& bytes, Where where) {
+  int64_t sizeBefore = os.FileSize(handle, where);
   std::string overwritten;
   if (offset < sizeBefore) {
     overwritten.resize(static_cast<size_t>(
         std::min<int64_t>(sizeBefore - offset, static_cast<int64_t>(bytes.size()))));
-    overwritten.resize(OsReadAt(handle, offset, overwritten.data(), overwritten.size(), where));
+    overwritten.resize(os.ReadAt(handle, offset, overwritten.data(), overwritten.size(), where));
   }
   try {
-    OsWriteAt(handle, offset, bytes.data(), bytes.size(), where);
+    os.WriteAt(handle, offset, bytes.data(), bytes.size(), where);
   } catch (const RunError&) {
     try {
       if (!overwritten.empty())
-        OsWriteAt(handle, offset, overwritten.data(), overwritten.size(), where);
-      OsTruncate(handle, sizeBefore, where);
+        os.WriteAt(handle, offset, overwritten.data(), overwritten.size(), where);
+      os.Truncate(handle, sizeBefore, where);
     } catch (const RunError&) {
       // The first refusal is the one reported.
     }
@@ -321,12 +324,15 @@ void WriteKeepingOnFailure(int handle, int64_t offset, const Text& bytes, Where 
 // Lets the lock go however the append ends.
 class FileLock {
  public:
-  FileLock(int handle, Where where) : handle_(handle) { OsLockFile(handle, where); }
-  ~FileLock() { OsUnlockFile(handle_); }
+  FileLock(Os& os, int handle, Where where) : os_(os), handle_(handle) {
+    os_.LockFile(handle, where);
+  }
+  ~FileLock() { os_.UnlockFile(handle_); }
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
  private:
+  Os& os_;
   int handle_;
 };
 
@@ -337,7 +343,7 @@ void WriteBytes(int channel, const Text& bytes, Where where) {
   FileScope file(ch.name);
   if (ch.mode != FileMode::ForBytes) Fail(kBadFileMode, where);
   if (bytes.empty()) return;
-  WriteKeepingOnFailure(ch.handle, ch.position, bytes, where);
+  WriteKeepingOnFailure(*ch.os, ch.handle, ch.position, bytes, where);
   ch.position += static_cast<int64_t>(bytes.size());
 }
 
@@ -345,16 +351,16 @@ void AppendAndSync(int channel, const Text& bytes, Where where) {
   Channel& ch = OpenChannel(channel, where);
   FileScope file(ch.name);
   if (ch.mode != FileMode::ForBytes) Fail(kBadFileMode, where);
-  FileLock lock(ch.handle, where);
-  int64_t offset = AppendOffset(ch.handle, where);
-  if (!bytes.empty()) WriteKeepingOnFailure(ch.handle, offset, bytes, where);
+  FileLock lock(*ch.os, ch.handle, where);
+  int64_t offset = AppendOffset(*ch.os, ch.handle, where);
+  if (!bytes.empty()) WriteKeepingOnFailure(*ch.os, ch.handle, offset, bytes, where);
   ch.position = offset + static_cast<int64_t>(bytes.size());
-  OsSyncData(ch.handle, where);
+  ch.os->SyncData(ch.handle, where);
 }
 
 void CloseFile(int channel) {
   if (!ValidChannelNumber(channel) || !channels[channel].open) return;
-  OsClose(channels[channel].handle);
+  channels[channel].os->Close(channels[channel].handle);
   channels[channel] = Channel();
 }
 
@@ -362,16 +368,16 @@ void CloseAllFiles() {
   for (int channel = 1; channel <= kMaxChannel; ++channel) CloseFile(channel);
 }
 
-bool FileExists(const Text& name) {
-  return !FilesNamed(Split(name)).empty();
+bool FileExists(Os& os, const Text& name) {
+  return !FilesNamed(os, Split(os, name)).empty();
 }
 
-bool RegularFileExists(const Text& name, Where where) {
-  SplitName split = Split(name);
-  DirectoryReader listing(split.directory);
+bool RegularFileExists(Os& os, const Text& name, Where where) {
+  SplitName split = Split(os, name);
+  std::unique_ptr<DirectoryListing> listing = os.ListDirectory(split.directory);
   DirEntry entry;
   bool other = false;
-  while (listing.Next(entry)) {
+  while (listing->Next(entry)) {
     if (entry.hidden || !SameNameIgnoringCase(split.bareName, entry.name)) continue;
     if (entry.regular) return true;
     other = other || entry.other;
@@ -380,30 +386,30 @@ bool RegularFileExists(const Text& name, Where where) {
   return false;
 }
 
-void DeleteFiles(const Text& name, Where where) {
+void DeleteFiles(Os& os, const Text& name, Where where) {
   FileScope file(name);
-  SplitName split = Split(name);
-  std::vector<Text> names = FilesNamed(split);
+  SplitName split = Split(os, name);
+  std::vector<Text> names = FilesNamed(os, split);
   if (names.empty()) Fail(kFileNotFound, where);
-  for (const Text& found : names) OsRemove(split.prefix + found, where);
+  for (const Text& found : names) os.Remove(split.prefix + found, where);
 }
 
-void SyncDirectoryOf(const Text& name, Where where) {
-  SplitName split = Split(name);
+void SyncDirectoryOf(Os& os, const Text& name, Where where) {
+  SplitName split = Split(os, name);
   FileScope directory(split.directory, FileScope::kDirectory);
-  OsSyncDirectory(split.directory, where);
+  os.SyncDirectory(split.directory, where);
 }
 
-void CheckWritableDirectory(const Text& directory, Where where) {
+void CheckWritableDirectory(Os& os, const Text& directory, Where where) {
   FileScope scope(directory, FileScope::kDirectory);
-  OsCheckWritableDirectory(ResolvePath(directory), where);
+  os.CheckWritableDirectory(os.ResolvePath(directory), where);
 }
 
-RunLock::RunLock(const Text& name, Where where) : path_(name), handle_(-1) {
+RunLock::RunLock(Os& os, const Text& name, Where where) : os_(os), path_(name), handle_(-1) {
   FileScope file(path_);
-  handle_ = OsTryLockRunFile(path_, where);
+  handle_ = os_.TryLockRunFile(path_, where);
 }
 
-RunLock::~RunLock() { OsReleaseRunFile(handle_, path_); }
+RunLock::~RunLock() { os_.ReleaseRunFile(handle_, path_); }
 
 }  // namespace tovan

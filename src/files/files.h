@@ -1,8 +1,10 @@
-// Files by channel, as every part of the program reads and writes them.
-// Names are matched without regard to case. Text files are read line by line
-// (a line ends at CR, at LF or at CR LF; NULs are dropped; Ctrl-Z ends the
-// file; a UTF-8 byte-order mark at its start is skipped); files are written
-// as raw bytes only. Errors raised while a file is in use name it (FileScope).
+// Files by channel, as every part of the program reads and writes them. A
+// file is opened on the Os it is given, and every operation on its channel
+// goes to that Os. Names are matched without regard to case. A text file is
+// taken one line at a time (a line ends at CR, at LF or at CR LF; NULs are
+// dropped; Ctrl-Z ends the file; a UTF-8 byte-order mark at its start is
+// skipped); files are written as raw bytes only. Errors raised while a file
+// is in use name it (FileScope).
 #ifndef TOVAN_FILES_FILES_H_
 #define TOVAN_FILES_FILES_H_
 
@@ -10,6 +12,7 @@
 
 #include "base/error.h"
 #include "base/text.h"
+#include "os/os.h"
 
 namespace tovan {
 
@@ -29,7 +32,7 @@ int NextFreeChannel(Where where = Where::current());
 // file opens: a directory, a device, a FIFO or a socket of the name is 75
 // with the line "File: <name> is not a regular file", and nothing is read
 // from it.
-void OpenFile(const Text& name, int channel, FileMode mode, Where where = Where::current());
+void OpenFile(Os& os, const Text& name, int channel, FileMode mode, Where where = Where::current());
 // From here on the reading channel takes a Ctrl-Z for no end of the file:
 // it is dropped like a NUL and the lines after it are read. For the log,
 // where lines follow a Ctrl-Z that lies further back than the append
@@ -46,17 +49,18 @@ bool ReadNextLine(int channel, Text& line, Where where = Where::current());
 // True when the next ReadLine would find nothing; 54 on an append channel.
 // On a ForBytes channel: the position is at or past the file's end.
 bool AtEndOfFile(int channel, Where where = Where::current());
-// 1-based position of the next byte. On a file just opened ForAppending: its
-// length plus one, or the first Ctrl-Z among its last 128 bytes plus one.
+// Where the next byte goes, counted from 1. Right after a ForAppending open
+// that is the file's length plus one or, when a Ctrl-Z lies in the last 128
+// bytes, the position of the earliest such mark, which the next write covers.
 int32_t NextBytePosition(int channel, Where where = Where::current());
 // The next write goes to byte `position` (from 1); below 1 is error 63.
 // Text files are read forward only: 54 on a ForReading channel.
 void MoveToPosition(int channel, int32_t position, Where where = Where::current());
 // Writes exactly the bytes; 54 when not opened ForBytes, 61 disk full.
 void WriteBytes(int channel, const Text& bytes, Where where = Where::current());
-// Adds the bytes to a file opened ForBytes at its append position (as
-// NextBytePosition gives it after an append open: its end, or the first
-// Ctrl-Z among its last 128 bytes, which the bytes then write over), under an
+// Adds the bytes to a file opened ForBytes at its append position (where
+// NextBytePosition puts it after an append open, so a Ctrl-Z near the end is
+// written over rather than left in front of the bytes), under an
 // exclusive lock held from finding that position to the write, so that
 // another program appending the same way never writes over them; one write,
 // then the file is put on the disk before the lock goes. 54 when not opened
@@ -70,24 +74,24 @@ void CloseAllFiles();
 // device; a link counts as what it names). The name is matched without
 // regard to case, and so is a directory it may start with (up to its last
 // separator); no character is a wildcard.
-bool FileExists(const Text& name);
+bool FileExists(Os& os, const Text& name);
 // The same, but an entry of that name that is there and no ordinary file
 // (a directory, a device, a FIFO, a socket) is 75 with the line
 // "File: <name> is not a regular file": for the league's own files, which
 // must not be passed over as missing.
-bool RegularFileExists(const Text& name, Where where = Where::current());
-// Deletes every ordinary, not hidden file whose name matches `name` without
-// regard to case (on a file system that tells cases apart there may be
-// several): 53 when none does, 75 when a deletion is refused.
-void DeleteFiles(const Text& name, Where where = Where::current());
+bool RegularFileExists(Os& os, const Text& name, Where where = Where::current());
+// Deletes every ordinary, not hidden file whose name matches `name` in any
+// letter case (a case-sensitive file system may hold several such names):
+// 53 when none does, 75 when a deletion is refused.
+void DeleteFiles(Os& os, const Text& name, Where where = Where::current());
 
 // Puts the entries of the directory holding `name` (the current one for a
 // bare name) on the disk, as after creating the file: 76 missing, 75 refused.
-void SyncDirectoryOf(const Text& name, Where where = Where::current());
+void SyncDirectoryOf(Os& os, const Text& name, Where where = Where::current());
 // Whether new files can be made in `directory` (named as the sysop wrote
 // it): 76 when it does not exist, 75 when it is no directory or cannot be
 // written; errors name the directory.
-void CheckWritableDirectory(const Text& directory, Where where = Where::current());
+void CheckWritableDirectory(Os& os, const Text& directory, Where where = Where::current());
 
 // One run at a time: while a RunLock is held, no other process gets one on
 // the same file. The file is made when missing and removed again when the
@@ -96,7 +100,7 @@ class RunLock {
  public:
   // Tries to take the lock at once: Held() says whether it was won. 75 when
   // the file cannot be made (the error names it).
-  explicit RunLock(const Text& name, Where where = Where::current());
+  RunLock(Os& os, const Text& name, Where where = Where::current());
   ~RunLock();
   RunLock(const RunLock&) = delete;
   RunLock& operator=(const RunLock&) = delete;
@@ -104,6 +108,7 @@ class RunLock {
   bool Held() const { return handle_ >= 0; }
 
  private:
+  Os& os_;
   Text path_;
   int handle_;
 };

@@ -12,6 +12,7 @@
 
 #include "files/test_support.h"
 #include "os/platform.h"
+#include "os/test_support.h"
 
 namespace tovan {
 namespace {
@@ -32,7 +33,7 @@ class FilesTest : public ::testing::Test {
   // Every line of a file, read until AtEndOfFile.
   std::vector<std::string> ReadAllLines(const std::string& name) {
     std::vector<std::string> lines;
-    OpenFile(Path(name), 1, FileMode::ForReading);
+    OpenFile(SystemOsForTest(), Path(name), 1, FileMode::ForReading);
     while (!AtEndOfFile(1)) lines.push_back(ReadLine(1));
     return lines;
   }
@@ -76,7 +77,7 @@ TEST_F(FilesTest, ReadLineEndsLinesAtCrLfOrCrLf) {
     CloseFile(1);
 
     // The loop's form reads the same lines, and nothing once they are read.
-    OpenFile(Path(name), 1, FileMode::ForReading);
+    OpenFile(SystemOsForTest(), Path(name), 1, FileMode::ForReading);
     std::vector<std::string> lines;
     std::string line = "left from before";
     while (ReadNextLine(1, line)) lines.push_back(line);
@@ -89,7 +90,7 @@ TEST_F(FilesTest, ReadLineEndsLinesAtCrLfOrCrLf) {
 
 TEST_F(FilesTest, ReadLineOnEmptyFileIsPastEnd) {
   Write("empty", "");
-  OpenFile(Path("empty"), 1, FileMode::ForReading);
+  OpenFile(SystemOsForTest(), Path("empty"), 1, FileMode::ForReading);
   EXPECT_TRUE(AtEndOfFile(1));
   EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { ReadLine(1); })) << "empty file";
 }
@@ -100,7 +101,7 @@ TEST_F(FilesTest, ReadsLargeFileAndTracksPosition) {
   for (int i = 0; i < kLines; ++i) bytes += "line " + std::to_string(i) + "\r\n";
   Write("big.lst", bytes);
 
-  OpenFile(Path("big.lst"), 1, FileMode::ForReading);
+  OpenFile(SystemOsForTest(), Path("big.lst"), 1, FileMode::ForReading);
   EXPECT_EQ(1, NextBytePosition(1));
   int count = 0;
   while (!AtEndOfFile(1)) {
@@ -113,8 +114,8 @@ TEST_F(FilesTest, ReadsLargeFileAndTracksPosition) {
 
 TEST_F(FilesTest, ChannelsOnOneFileReadIndependently) {
   Write("two", "first\r\nsecond\r\nthird\r\n");
-  OpenFile(Path("two"), 1, FileMode::ForReading);
-  OpenFile(Path("two"), 2, FileMode::ForReading);
+  OpenFile(SystemOsForTest(), Path("two"), 1, FileMode::ForReading);
+  OpenFile(SystemOsForTest(), Path("two"), 2, FileMode::ForReading);
   EXPECT_EQ("first", ReadLine(1));
   EXPECT_EQ("second", ReadLine(1));
   EXPECT_EQ(16, NextBytePosition(1));
@@ -148,7 +149,7 @@ TEST_F(FilesTest, AppendPositionStopsAtFirstCtrlZOfLast128Bytes) {
   for (const Case& c : cases) {
     std::string name = "log" + std::to_string(n++);
     Write(name, c.bytes);
-    OpenFile(Path(name), 1, FileMode::ForAppending);
+    OpenFile(SystemOsForTest(), Path(name), 1, FileMode::ForAppending);
     EXPECT_EQ(c.position, NextBytePosition(1)) << c.remark;
     CloseFile(1);
     EXPECT_EQ(c.bytes, Read(name)) << c.remark << ": closing wrote something";
@@ -156,7 +157,7 @@ TEST_F(FilesTest, AppendPositionStopsAtFirstCtrlZOfLast128Bytes) {
 }
 
 TEST_F(FilesTest, AppendOpenCreatesMissingFile) {
-  OpenFile(Path("TOVAN.LOG"), 1, FileMode::ForAppending);
+  OpenFile(SystemOsForTest(), Path("TOVAN.LOG"), 1, FileMode::ForAppending);
   EXPECT_EQ(1, NextBytePosition(1));
   CloseFile(1);
   EXPECT_EQ(std::vector<std::string>{"TOVAN.LOG"}, Names());
@@ -165,7 +166,7 @@ TEST_F(FilesTest, AppendOpenCreatesMissingFile) {
 
 TEST_F(FilesTest, ByteWritesGoWhereTheyArePlacedAndCutNothing) {
   Write("data", "0123456789");
-  OpenFile(Path("data"), 1, FileMode::ForBytes);
+  OpenFile(SystemOsForTest(), Path("data"), 1, FileMode::ForBytes);
   EXPECT_EQ(1, NextBytePosition(1));
   MoveToPosition(1, 3);
   WriteBytes(1, "xy");
@@ -181,10 +182,10 @@ TEST_F(FilesTest, ByteWritesGoWhereTheyArePlacedAndCutNothing) {
 
 TEST_F(FilesTest, AppendingOverwritesTheCtrlZ) {
   Write("TOVAN.LOG", "old line\r\n\x1A");
-  OpenFile(Path("TOVAN.LOG"), 1, FileMode::ForAppending);
+  OpenFile(SystemOsForTest(), Path("TOVAN.LOG"), 1, FileMode::ForAppending);
   int32_t position = NextBytePosition(1);
   CloseFile(1);
-  OpenFile(Path("TOVAN.LOG"), 1, FileMode::ForBytes);
+  OpenFile(SystemOsForTest(), Path("TOVAN.LOG"), 1, FileMode::ForBytes);
   MoveToPosition(1, position);
   WriteBytes(1, "new line\r\n");
   CloseFile(1);
@@ -193,16 +194,16 @@ TEST_F(FilesTest, AppendingOverwritesTheCtrlZ) {
 
 TEST_F(FilesTest, NamesMatchWithoutRegardToCase) {
   Write("tovan.cfg", "14\r\n");
-  OpenFile(Path("TOVAN.CFG"), 1, FileMode::ForReading);
+  OpenFile(SystemOsForTest(), Path("TOVAN.CFG"), 1, FileMode::ForReading);
   EXPECT_EQ("14", ReadLine(1));
   CloseFile(1);
 
   // An existing file in another case is the one written, in every mode.
   Write("tovan.log", "a");
-  OpenFile(Path("TOVAN.LOG"), 1, FileMode::ForAppending);
+  OpenFile(SystemOsForTest(), Path("TOVAN.LOG"), 1, FileMode::ForAppending);
   EXPECT_EQ(2, NextBytePosition(1));
   CloseFile(1);
-  OpenFile(Path("Tovan.Log"), 1, FileMode::ForBytes);
+  OpenFile(SystemOsForTest(), Path("Tovan.Log"), 1, FileMode::ForBytes);
   MoveToPosition(1, 2);
   WriteBytes(1, "b");
   CloseFile(1);
@@ -210,7 +211,7 @@ TEST_F(FilesTest, NamesMatchWithoutRegardToCase) {
 
   // A directory in another case, and a new file named as asked.
   fs::create_directory(dir_ / "netmail");
-  OpenFile(Path("NETMAIL/1.msg"), 1, FileMode::ForBytes);
+  OpenFile(SystemOsForTest(), Path("NETMAIL/1.msg"), 1, FileMode::ForBytes);
   CloseFile(1);
   EXPECT_TRUE(fs::exists(dir_ / "netmail" / "1.msg"));
 
@@ -229,12 +230,12 @@ TEST_F(FilesTest, NamesInALargeDirectoryMatchWithoutRegardToCase) {
   } cases[] = {{"12a.msg", "upper"}, {"12A.MSG", "upper"}, {"aB.MSG", "mixed"},
                {"AB.Msg", "mixed"}, {"ab.msg", "mixed"}};
   for (const Case& c : cases) {
-    OpenFile(Path(c.asked), 1, FileMode::ForReading);
+    OpenFile(SystemOsForTest(), Path(c.asked), 1, FileMode::ForReading);
     EXPECT_EQ(c.content, ReadLine(1)) << c.asked;
     CloseFile(1);
   }
   // A name that no spelling matches keeps the one it was given.
-  OpenFile(Path("7b.MSG"), 1, FileMode::ForBytes);
+  OpenFile(SystemOsForTest(), Path("7b.MSG"), 1, FileMode::ForBytes);
   CloseFile(1);
   std::vector<std::string> names = Names();
   EXPECT_EQ(999u + 3u, names.size());  // the messages, the two above and the new one
@@ -261,19 +262,20 @@ TEST_F(FilesTest, OpenErrors) {
       {"READONLY.RST", FileMode::ForAppending, kPathFileAccessError, "read-only file, appending"},
   };
   for (const Case& c : cases) {
-    EXPECT_TRUE(RunErrorIs(c.error, [&] { OpenFile(Path(c.name), 1, c.mode); })) << c.remark;
+    EXPECT_TRUE(RunErrorIs(c.error, [&] { OpenFile(SystemOsForTest(), Path(c.name), 1, c.mode); }))
+        << c.remark;
   }
   EXPECT_EQ(1, NextFreeChannel()) << "a failed open took its channel";
   for (FileMode mode : {FileMode::ForReading, FileMode::ForBytes}) {
     try {
-      OpenFile("folder", 1, mode);
+      OpenFile(SystemOsForTest(), "folder", 1, mode);
       ADD_FAILURE() << "a directory opened";
     } catch (const RunError& error) {
       EXPECT_EQ("File: folder is not a regular file", error.Explanation());
     }
   }
 
-  OpenFile(Path("readonly.rst"), 1, FileMode::ForReading);
+  OpenFile(SystemOsForTest(), Path("readonly.rst"), 1, FileMode::ForReading);
   EXPECT_EQ("x", ReadLine(1));
 }
 
@@ -282,13 +284,14 @@ TEST_F(FilesTest, ChannelErrors) {
   const std::string f = Path("f");
   for (int channel : {0, -1, 256, 1000}) {
     EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [&] {
-      OpenFile(f, channel, FileMode::ForReading);
+      OpenFile(SystemOsForTest(), f, channel, FileMode::ForReading);
     })) << "open channel " + std::to_string(channel);
   }
-  OpenFile(f, 255, FileMode::ForReading);
-  OpenFile(f, 7, FileMode::ForReading);
-  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [&] { OpenFile(f, 7, FileMode::ForBytes); }))
-      << "channel already open";
+  OpenFile(SystemOsForTest(), f, 255, FileMode::ForReading);
+  OpenFile(SystemOsForTest(), f, 7, FileMode::ForReading);
+  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [&] {
+    OpenFile(SystemOsForTest(), f, 7, FileMode::ForBytes);
+  })) << "channel already open";
   EXPECT_EQ("line", ReadLine(7)) << "the refused open disturbed the open channel";
 
   // Channels that are not open.
@@ -310,11 +313,11 @@ TEST_F(FilesTest, NextFreeChannelIsTheLowestFree) {
   Write("f", "");
   const std::string f = Path("f");
   EXPECT_EQ(1, NextFreeChannel());
-  OpenFile(f, 1, FileMode::ForReading);
-  OpenFile(f, 3, FileMode::ForReading);
+  OpenFile(SystemOsForTest(), f, 1, FileMode::ForReading);
+  OpenFile(SystemOsForTest(), f, 3, FileMode::ForReading);
   EXPECT_EQ(2, NextFreeChannel());
   for (int channel = 2; channel <= kMaxChannel; ++channel) {
-    if (channel != 3) OpenFile(f, channel, FileMode::ForReading);
+    if (channel != 3) OpenFile(SystemOsForTest(), f, channel, FileMode::ForReading);
   }
   EXPECT_TRUE(RunErrorIs(kTooManyFiles, [] { NextFreeChannel(); })) << "every channel open";
   CloseFile(200);
@@ -326,9 +329,9 @@ TEST_F(FilesTest, NextFreeChannelIsTheLowestFree) {
 TEST_F(FilesTest, ModeErrors) {
   Write("f", "line\r\n");
   const std::string f = Path("f");
-  OpenFile(f, 1, FileMode::ForReading);
-  OpenFile(f, 2, FileMode::ForAppending);
-  OpenFile(f, 3, FileMode::ForBytes);
+  OpenFile(SystemOsForTest(), f, 1, FileMode::ForReading);
+  OpenFile(SystemOsForTest(), f, 2, FileMode::ForAppending);
+  OpenFile(SystemOsForTest(), f, 3, FileMode::ForBytes);
   EXPECT_TRUE(RunErrorIs(kBadFileMode, [] { WriteBytes(1, "x"); })) << "WriteBytes ForReading";
   EXPECT_TRUE(RunErrorIs(kBadFileMode, [] { WriteBytes(2, "x"); })) << "WriteBytes ForAppending";
   EXPECT_TRUE(RunErrorIs(kBadFileMode, [] { AtEndOfFile(2); })) << "AtEndOfFile ForAppending";
@@ -350,7 +353,7 @@ TEST_F(FilesTest, ModeErrors) {
 
 TEST_F(FilesTest, ByteChannelEndOfFileFollowsPosition) {
   Write("f", "abc");
-  OpenFile(Path("f"), 1, FileMode::ForBytes);
+  OpenFile(SystemOsForTest(), Path("f"), 1, FileMode::ForBytes);
   EXPECT_FALSE(AtEndOfFile(1));
   MoveToPosition(1, 4);
   EXPECT_TRUE(AtEndOfFile(1));
@@ -365,26 +368,26 @@ TEST_F(FilesTest, FileExistsMeansAnOrdinaryFile) {
   fs::create_symlink(dir_ / "Email.dat", dir_ / "link.dat", noLinks);  // names an ordinary file
   if (!noLinks)
     fs::create_directory_symlink(dir_ / "coord.key", dir_ / "dlink.key");  // names a directory
-  EXPECT_TRUE(FileExists(Path("email.dat")));
-  EXPECT_TRUE(FileExists(Path("EMAIL.DAT")));
-  EXPECT_FALSE(FileExists(Path("HOLD.DAT")));
-  EXPECT_FALSE(FileExists(Path(".hidden")));
-  EXPECT_FALSE(FileExists(Path("coord.key"))) << "a directory is no file";
-  EXPECT_TRUE(noLinks || FileExists(Path("LINK.DAT")));
-  EXPECT_FALSE(FileExists(Path("dlink.key")));
-  EXPECT_FALSE(FileExists(Path("nodir/email.dat")));
-  EXPECT_FALSE(FileExists(Path("Email.da?"))) << "no wildcards";
+  EXPECT_TRUE(FileExists(SystemOsForTest(), Path("email.dat")));
+  EXPECT_TRUE(FileExists(SystemOsForTest(), Path("EMAIL.DAT")));
+  EXPECT_FALSE(FileExists(SystemOsForTest(), Path("HOLD.DAT")));
+  EXPECT_FALSE(FileExists(SystemOsForTest(), Path(".hidden")));
+  EXPECT_FALSE(FileExists(SystemOsForTest(), Path("coord.key"))) << "a directory is no file";
+  EXPECT_TRUE(noLinks || FileExists(SystemOsForTest(), Path("LINK.DAT")));
+  EXPECT_FALSE(FileExists(SystemOsForTest(), Path("dlink.key")));
+  EXPECT_FALSE(FileExists(SystemOsForTest(), Path("nodir/email.dat")));
+  EXPECT_FALSE(FileExists(SystemOsForTest(), Path("Email.da?"))) << "no wildcards";
 
   // For the league's own files what is there but no file is refused, not
   // passed over as missing; a link that leads nowhere is missing.
   if (!noLinks) fs::create_symlink(dir_ / "gone", dir_ / "dangling.dat");
-  EXPECT_TRUE(RegularFileExists(Path("EMAIL.DAT")));
-  EXPECT_FALSE(RegularFileExists(Path("HOLD.DAT")));
-  EXPECT_FALSE(RegularFileExists(Path("dangling.dat")));
+  EXPECT_TRUE(RegularFileExists(SystemOsForTest(), Path("EMAIL.DAT")));
+  EXPECT_FALSE(RegularFileExists(SystemOsForTest(), Path("HOLD.DAT")));
+  EXPECT_FALSE(RegularFileExists(SystemOsForTest(), Path("dangling.dat")));
   for (const char* name : {"coord.key", "DLINK.KEY"}) {
     if (noLinks && name[0] == 'D') continue;
     try {
-      RegularFileExists(name);
+      RegularFileExists(SystemOsForTest(), name);
       ADD_FAILURE() << name << " passed";
     } catch (const RunError& error) {
       EXPECT_EQ(kPathFileAccessError, error.number()) << name;
@@ -394,7 +397,7 @@ TEST_F(FilesTest, FileExistsMeansAnOrdinaryFile) {
 
   // The directory part is matched without regard to case too.
   Write("netmail/41.msg", "");
-  EXPECT_TRUE(FileExists(Path("NetMail/41.MSG")));
+  EXPECT_TRUE(FileExists(SystemOsForTest(), Path("NetMail/41.MSG")));
 }
 
 TEST_F(FilesTest, DeleteFilesRemovesEveryCaseOfTheName) {
@@ -408,10 +411,10 @@ TEST_F(FilesTest, DeleteFilesRemovesEveryCaseOfTheName) {
     fs::create_directory(dir_ / "ToVaN.rst");
     left.insert(left.begin() + 1, "ToVaN.rst");
   }
-  DeleteFiles(Path("Tovan.Rst"));
+  DeleteFiles(SystemOsForTest(), Path("Tovan.Rst"));
   EXPECT_EQ(left, Names());
 
-  DeleteFiles(Path("KEEP.TXT"));
+  DeleteFiles(SystemOsForTest(), Path("KEEP.TXT"));
   left.erase(std::find(left.begin(), left.end(), "keep.txt"));
   EXPECT_EQ(left, Names());
 }
@@ -421,14 +424,19 @@ TEST_F(FilesTest, DeleteFilesErrors) {
   Write(".hidden.msg", "");
   Write("tovan.rst", "");
   MakeReadOnly("tovan.rst");
-  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { DeleteFiles(Path("5.msg")); })) << "a directory";
-  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { DeleteFiles(Path(".hidden.msg")); }))
-      << "a hidden file";
-  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { DeleteFiles(Path("nodir/5.msg")); }))
-      << "missing directory";
-  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { DeleteFiles(Path("none.rst")); })) << "no match";
-  EXPECT_TRUE(RunErrorIs(kPathFileAccessError, [&] { DeleteFiles(Path("TOVAN.RST")); }))
-      << "read-only file";
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { DeleteFiles(SystemOsForTest(), Path("5.msg")); }))
+      << "a directory";
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] {
+    DeleteFiles(SystemOsForTest(), Path(".hidden.msg"));
+  })) << "a hidden file";
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] {
+    DeleteFiles(SystemOsForTest(), Path("nodir/5.msg"));
+  })) << "missing directory";
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { DeleteFiles(SystemOsForTest(), Path("none.rst")); }))
+      << "no match";
+  EXPECT_TRUE(RunErrorIs(kPathFileAccessError, [&] {
+    DeleteFiles(SystemOsForTest(), Path("TOVAN.RST"));
+  })) << "read-only file";
   EXPECT_TRUE(fs::exists(dir_ / "tovan.rst"));
 }
 

@@ -12,7 +12,8 @@
 
 namespace tovan {
 
-// A FidoNet address; the origin of a message uses zone, net and node only.
+// A FidoNet address. A message's origin carries no point: only its zone, net
+// and node are written.
 struct NetAddress {
   int16_t zone = 0, net = 0, node = 0, point = 0;
 };

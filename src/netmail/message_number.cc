@@ -5,10 +5,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "base/number.h"
-#include "os/platform.h"
+#include "os/os.h"
 
 namespace tovan {
 
@@ -63,22 +64,22 @@ struct MessageScan {
   std::string markFileName;
 };
 
-MessageScan ScanMessages(const Text& prefix) {
-  DirectoryReader listing(prefix);
+MessageScan ScanMessages(Os& os, const Text& prefix) {
+  std::unique_ptr<DirectoryListing> listing = os.ListDirectory(prefix);
   DirEntry entry;
-  const char* extension = MessageExtension();
+  const char* extension = MessageExtension(os);
   const size_t extensionLength = std::char_traits<char>::length(extension);
   const std::string markName = std::string("1.") + extension;
   MessageScan scan;
   int64_t examined = 0;
-  while (listing.Next(entry)) {
+  while (listing->Next(entry)) {
     if (!entry.regular || entry.hidden ||
         !HasMessageExtension(entry.name, extension, extensionLength))
       continue;
     int32_t number = StemNumber(entry.name);
     scan.highest = std::max(scan.highest, number);
     // Only a stem of 1 can name the mark file, in whatever case.
-    if (number == 1 && SameEntryName(entry.name, markName)) scan.markFileName = entry.name;
+    if (number == 1 && os.SameEntryName(entry.name, markName)) scan.markFileName = entry.name;
     if (++examined >= kMaxNamesExamined) break;
   }
   return scan;
@@ -87,38 +88,42 @@ MessageScan ScanMessages(const Text& prefix) {
 // The highwater mark a tosser keeps in 1.msg: its replyTo word, unsigned, as
 // the tosser counts its messages. A file too short to hold it, or one that
 // cannot be read, holds no mark.
-int32_t ReadHighwaterMark(const Text& path) {
+int32_t ReadHighwaterMark(Os& os, const Text& path) {
   char word[2];
   size_t got = 0;
   int handle = -1;
   try {
-    handle = OsOpen(path, OsOpenMode::kRead);
-    got = OsReadAt(handle, kReplyToOffset, word, sizeof word);
+    handle = os.Open(path, OsOpenMode::kRead, Where::current());
+    got = os.ReadAt(handle, kReplyToOffset, word, sizeof word, Where::current());
   } catch (const RunError&) {
   }
-  OsClose(handle);
+  if (handle >= 0) os.Close(handle);
   if (got < sizeof word) return 0;
   return static_cast<unsigned char>(word[0]) | static_cast<unsigned char>(word[1]) << 8;
 }
 
-bool IsSeparator(char c) { return c == PathSeparator() || c == '/'; }
+bool IsSeparator(Os& os, char c) { return c == os.PathSeparator() || c == '/'; }
 
 }  // namespace
 
-Text MessageDirectoryPrefix(const Text& mailDirectory) {
-  const char separator = PathSeparator();
-  Text directory = mailDirectory;
-  while (!directory.empty() && IsSeparator(directory.back())) directory.pop_back();
-  if (directory.empty()) return Text(1, separator);
-  return ResolvePath(directory) + separator;
+const char* MessageExtension(Os& os) {
+  return os.SameEntryName("a", "A") ? "MSG" : "msg";
 }
 
-int32_t NextMessageNumber(const Text& prefix, Where where) {
+Text MessageDirectoryPrefix(Os& os, const Text& mailDirectory) {
+  const char separator = os.PathSeparator();
+  Text directory = mailDirectory;
+  while (!directory.empty() && IsSeparator(os, directory.back())) directory.pop_back();
+  if (directory.empty()) return Text(1, separator);
+  return os.ResolvePath(directory) + separator;
+}
+
+int32_t NextMessageNumber(Os& os, const Text& prefix, Where where) {
   ModuleScope fido(kFidoModule);
-  MessageScan scan = ScanMessages(prefix);
+  MessageScan scan = ScanMessages(os, prefix);
   int32_t highest = std::max(scan.highest, 1);
   if (!scan.markFileName.empty())
-    highest = std::max(highest, ReadHighwaterMark(prefix + scan.markFileName));
+    highest = std::max(highest, ReadHighwaterMark(os, prefix + scan.markFileName));
   if (highest == std::numeric_limits<int32_t>::max()) Fail(kOverflow, where);
   return highest + 1;
 }

@@ -8,8 +8,14 @@
 
 #include "base/error.h"
 #include "base/text.h"
+#include "os/os.h"
 
 namespace tovan {
+
+// The extension of stored messages: "MSG" where the file system folds the
+// case of names, as DOS tossers name them; "msg" where it tells cases
+// apart, as the tossers there look for it.
+const char* MessageExtension(Os& os);
 
 // The number the next message is to take: one more than the highest of
 //  - the numbers of the directory's *.msg names (any case, ordinary visible
@@ -20,12 +26,12 @@ namespace tovan {
 //  - and 1, so that 1.msg is never written.
 // The directory is given as MessageDirectoryPrefix gives it, so that the
 // writer resolves it once. Error 6 when the number would pass 2147483647.
-int32_t NextMessageNumber(const Text& prefix, Where where = Where::current());
+int32_t NextMessageNumber(Os& os, const Text& prefix, Where where = Where::current());
 
 // The mail directory as the start of a file name: each component matched
 // without regard to case, ending in exactly one separator however many it
 // was given with. The empty text names the root directory.
-Text MessageDirectoryPrefix(const Text& mailDirectory);
+Text MessageDirectoryPrefix(Os& os, const Text& mailDirectory);
 
 }  // namespace tovan
 

@@ -11,6 +11,7 @@
 
 #include "files/test_support.h"
 #include "os/platform.h"
+#include "os/test_support.h"
 
 namespace tovan {
 namespace {
@@ -71,7 +72,9 @@ TEST_F(MessageNumberTest, NextAfterTheHighestOfTheNames) {
     Clear();
     for (const std::string& name : row.files) Write(name);
     for (const std::string& name : row.directories) fs::create_directory(Path(name));
-    EXPECT_EQ(row.next, NextMessageNumber(MessageDirectoryPrefix(Dir()))) << row.remark;
+    EXPECT_EQ(row.next, NextMessageNumber(SystemOsForTest(),
+                                          MessageDirectoryPrefix(SystemOsForTest(), Dir())))
+        << row.remark;
   }
 }
 
@@ -96,27 +99,35 @@ TEST_F(MessageNumberTest, NextNeverTakesTheHighwaterFile) {
     Clear();
     for (const std::string& name : row.files) Write(name);
     if (row.mark >= 0) WriteMark("1.msg", static_cast<unsigned>(row.mark));
-    EXPECT_EQ(row.next, NextMessageNumber(MessageDirectoryPrefix(Dir()))) << row.remark;
+    EXPECT_EQ(row.next, NextMessageNumber(SystemOsForTest(),
+                                          MessageDirectoryPrefix(SystemOsForTest(), Dir())))
+        << row.remark;
   }
 }
 
 TEST_F(MessageNumberTest, OnlyAWholeLowerCaseOneMsgHoldsAMark) {
   Write("1.msg", std::string(185, '\x07'));  // one byte short of the mark
-  EXPECT_EQ(2, NextMessageNumber(MessageDirectoryPrefix(Dir())));
+  EXPECT_EQ(2,
+            NextMessageNumber(SystemOsForTest(), MessageDirectoryPrefix(SystemOsForTest(), Dir())));
   Clear();
   WriteMark("1.MSG", 40);  // counts as number 1; tossers read 1.msg only
   // (where the file system ignores case, the two names are one file)
   EXPECT_EQ(SameEntryName("1.MSG", "1.msg") ? 41 : 2,
-            NextMessageNumber(MessageDirectoryPrefix(Dir())));
+            NextMessageNumber(SystemOsForTest(), MessageDirectoryPrefix(SystemOsForTest(), Dir())));
   Clear();
   fs::create_directory(Path("1.msg"));
-  EXPECT_EQ(2, NextMessageNumber(MessageDirectoryPrefix(Dir())));
+  EXPECT_EQ(2,
+            NextMessageNumber(SystemOsForTest(), MessageDirectoryPrefix(SystemOsForTest(), Dir())));
 }
 
 TEST_F(MessageNumberTest, NoNumberAfterTheLargest) {
   Write("2147483647.msg");
   EXPECT_TRUE(RunErrorIs(
-      kOverflow, [&] { NextMessageNumber(MessageDirectoryPrefix(Dir())); }, kFidoModule));
+      kOverflow,
+      [&] {
+        NextMessageNumber(SystemOsForTest(), MessageDirectoryPrefix(SystemOsForTest(), Dir()));
+      },
+      kFidoModule));
 }
 
 TEST_F(MessageNumberTest, DirectoryTextAsGiven) {
@@ -124,12 +135,15 @@ TEST_F(MessageNumberTest, DirectoryTextAsGiven) {
   Write("Mail/5.msg");
   for (const std::string& given : {Path("Mail"), Path("Mail") + "/", Path("Mail") + "//",
                                    Path("MAIL"), Path("mail") + "/"}) {
-    EXPECT_EQ(Path("Mail") + PathSeparator(), MessageDirectoryPrefix(given)) << given;
-    EXPECT_EQ(6, NextMessageNumber(MessageDirectoryPrefix(given))) << given;
+    EXPECT_EQ(Path("Mail") + PathSeparator(), MessageDirectoryPrefix(SystemOsForTest(), given))
+        << given;
+    EXPECT_EQ(
+        6, NextMessageNumber(SystemOsForTest(), MessageDirectoryPrefix(SystemOsForTest(), given)))
+        << given;
   }
   const std::string root(1, PathSeparator());
-  EXPECT_EQ(root, MessageDirectoryPrefix(""));
-  EXPECT_EQ(root, MessageDirectoryPrefix("/"));
+  EXPECT_EQ(root, MessageDirectoryPrefix(SystemOsForTest(), ""));
+  EXPECT_EQ(root, MessageDirectoryPrefix(SystemOsForTest(), "/"));
 }
 
 }  // namespace

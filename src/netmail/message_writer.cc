@@ -1,7 +1,7 @@
-// The stored-message writer. A message is written whole into a temporary
-// file that no tosser looks at (a file without a name, or a hidden name
-// without the message extension) and put on the disk, then given its
-// numbered name by a link that fails when the name is taken, so a tosser
+// The stored-message writer. A message is written whole into a draft that
+// no tosser looks at (a file without a name, or a hidden name without the
+// message extension) and put on the disk, then given its numbered name by a
+// link that fails when the name is taken, so a tosser
 // never sees half a message and no existing file is ever overwritten; on a
 // taken name the next number is tried. Once named, the directory entry is
 // put on the disk too before the writer returns: after a power cut a message
@@ -17,7 +17,6 @@
 #include "files/files.h"
 #include "netmail/message_number.h"
 #include "os/clock.h"
-#include "os/platform.h"
 
 namespace tovan {
 
@@ -38,38 +37,14 @@ void PutText(MessageHeader& header, int offset, const Text& text, int maxLength)
   header.replace(offset, stored.size(), stored);
 }
 
-// A name in the mail directory that no tosser reads and the numbering scan
-// skips, unique to this process and this message.
-Text TemporaryMessagePath(const Text& prefix) {
-  static int32_t sequence = 0;
-  ++sequence;
-  return prefix + ".tovan-" + std::to_string(OsProcessId()) + "-" +
-         std::to_string(SteadyMilliseconds()) + "-" + PlainNumberText(sequence) + ".tmp";
-}
-
-// The message while it is being written: a file without a name where the
-// file system allows it, which nothing can see and which is gone however the
-// program ends; elsewhere a hidden temporary file, removed on every way out
-// of the writer. Publishing gives it its numbered name.
+// The message while it is being written: a draft that no tosser can find
+// (Os::OpenDraft), closed, and its hidden name removed, on every way out of
+// the writer. Publishing gives it its numbered name.
 class TemporaryMessageFile {
  public:
-  TemporaryMessageFile(const Text& prefix, Where where)
-      : directory_(prefix), handle_(OsCreateUnnamed(prefix, where)) {
-    if (handle_ >= 0) return;
-    path_ = TemporaryMessagePath(prefix);
-    handle_ = OsOpen(path_, OsOpenMode::kCreateNew, where);
-    named_ = true;
-  }
-  ~TemporaryMessageFile() {
-    Close();
-    if (!named_) return;
-    // Reached only while a failed write unwinds: the error on its way to the
-    // report is the one to show, so a refused removal must not replace it.
-    try {
-      OsRemove(path_);
-    } catch (const RunError&) {
-    }
-  }
+  TemporaryMessageFile(Os& os, const Text& prefix, Where where)
+      : os_(os), directory_(prefix), draft_(os.OpenDraft(prefix, where)) {}
+  ~TemporaryMessageFile() { os_.CloseDraft(draft_); }
   TemporaryMessageFile(const TemporaryMessageFile&) = delete;
   TemporaryMessageFile& operator=(const TemporaryMessageFile&) = delete;
 
@@ -79,46 +54,22 @@ class TemporaryMessageFile {
   // and lose the bytes: an empty message that the log calls sent. A disk
   // that turns out full only now is refused here, before there is a name.
   void WriteAll(const std::string& bytes, Where where) {
-    OsWriteAt(handle_, 0, bytes.data(), bytes.size(), where);
-    OsSyncData(handle_, where);
+    os_.WriteAt(draft_.handle, 0, bytes.data(), bytes.size(), where);
+    os_.SyncData(draft_.handle, where);
   }
 
   // Gives the message the name `path` and puts the name on the disk; false
   // when the name is taken.
   bool Publish(const Text& path, Where where) {
-    if (!named_) {
-      if (!OsLinkNoReplace(handle_, path, where)) return false;
-    } else {
-      if (!OsLinkNoReplace(path_, path, where)) return false;
-      RemoveAfterPublish(where);
-    }
-    OsSyncDirectory(directory_, where);
+    if (!os_.PublishDraft(draft_, path, where)) return false;
+    os_.SyncDirectory(directory_, where);
     return true;
   }
 
  private:
-  // Drops the temporary name once the message has its own. Where the file
-  // system has no hard links the publish was a rename, and the name is
-  // already gone: that is the one refusal expected here.
-  void RemoveAfterPublish(Where where) {
-    named_ = false;
-    try {
-      OsRemove(path_, where);
-    } catch (const RunError& error) {
-      if (error.number() != kFileNotFound) throw;
-    }
-  }
-
-  void Close() {
-    if (handle_ < 0) return;
-    OsClose(handle_);
-    handle_ = -1;
-  }
-
+  Os& os_;
   Text directory_;  // the mail directory, as the system spells it
-  Text path_;
-  int handle_;
-  bool named_ = false;
+  DraftFile draft_;
 };
 
 }  // namespace
@@ -159,34 +110,34 @@ Text BuildKludgeText(const StoredMessage& message) {
   return kludges;
 }
 
-void CheckMessageDirectory(const Text& mailDirectory) {
+void CheckMessageDirectory(Os& os, const Text& mailDirectory) {
   ModuleScope fido(kFidoModule);
-  CheckWritableDirectory(mailDirectory);
+  CheckWritableDirectory(os, mailDirectory);
 }
 
-Text WriteNetmailMessage(const Text& mailDirectory, const StoredMessage& message) {
+Text WriteNetmailMessage(Os& os, const Text& mailDirectory, const StoredMessage& message) {
   // Failures here are the writer's own: they name module FIDO, the writer's
   // line, and the directory or message file being worked on.
   ModuleScope fido(kFidoModule);
   FileScope directory(mailDirectory, FileScope::kDirectory);
   // Two readings of the clock, the date first.
-  Text dateTimeText = FormatMoment(CurrentMoment(), "dd mmm yy");
-  dateTimeText += "  " + ClockText();
+  Text dateTimeText = FormatMoment(CurrentMoment(os), "dd mmm yy");
+  dateTimeText += "  " + ClockText(os);
   dateTimeText += '\0';
   const std::string bytes =
       BuildMessageHeader(message, dateTimeText) + BuildKludgeText(message) + message.text;
 
   // A missing directory is refused here, as 76, before anything is numbered.
-  Text prefix = MessageDirectoryPrefix(mailDirectory);
-  TemporaryMessageFile temporary(prefix, Where::current());
+  Text prefix = MessageDirectoryPrefix(os, mailDirectory);
+  TemporaryMessageFile temporary(os, prefix, Where::current());
   temporary.WriteAll(bytes, Where::current());
 
   // The scan is made afresh for every message. Between it and the link
   // another program may take the number; the link then fails and the next
   // number is tried, so nothing it wrote is touched.
-  int32_t number = NextMessageNumber(prefix);
+  int32_t number = NextMessageNumber(os, prefix);
   for (;;) {
-    Text path = prefix + PlainNumberText(number) + "." + MessageExtension();
+    Text path = prefix + PlainNumberText(number) + "." + MessageExtension(os);
     FileScope file(path);
     if (temporary.Publish(path, Where::current())) return path;
     if (number == std::numeric_limits<int32_t>::max()) Fail(kOverflow);

@@ -12,6 +12,7 @@
 #include "base/error.h"
 #include "base/text.h"
 #include "netmail/address.h"
+#include "os/os.h"
 
 namespace tovan {
 
@@ -63,7 +64,7 @@ Text BuildKludgeText(const StoredMessage& message);
 // Checks, before any message is written, that the mail directory is one
 // the writer can write into: 76 when it does not exist, 75 when it is no
 // directory or cannot be written. Errors name module FIDO and the directory.
-void CheckMessageDirectory(const Text& mailDirectory);
+void CheckMessageDirectory(Os& os, const Text& mailDirectory);
 
 // Writes the message as the next number in mailDirectory (NextMessageNumber,
 // then the next free one should another program take it first) and returns
@@ -72,7 +73,7 @@ void CheckMessageDirectory(const Text& mailDirectory);
 // missing directory, 61 disk full, 75 refused access; nothing is left behind
 // by a failed write (only a directory sync refused once the message has its
 // name leaves the message, whole).
-Text WriteNetmailMessage(const Text& mailDirectory, const StoredMessage& message);
+Text WriteNetmailMessage(Os& os, const Text& mailDirectory, const StoredMessage& message);
 
 }  // namespace tovan
 

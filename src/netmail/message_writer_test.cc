@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "files/test_support.h"
+#include "netmail/message_number.h"
 #include "os/platform.h"
+#include "os/test_support.h"
 
 namespace tovan {
 namespace {
@@ -137,7 +139,9 @@ TEST(KludgeTextTest, ControlLines) {
 }
 
 // The name the writer gives message `number`: the platform's extension.
-std::string MessageName(int number) { return std::to_string(number) + "." + MessageExtension(); }
+std::string MessageName(int number) {
+  return std::to_string(number) + "." + MessageExtension(SystemOsForTest());
+}
 
 class MessageWriterTest : public ::testing::Test {
  protected:
@@ -156,7 +160,7 @@ class MessageWriterTest : public ::testing::Test {
     return message;
   }
   Text Write(const std::string& directory, const Text& text) {
-    return WriteNetmailMessage(directory, Reminder(text));
+    return WriteNetmailMessage(SystemOsForTest(), directory, Reminder(text));
   }
 
   GameDirForTest dir_;

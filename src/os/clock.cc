@@ -1,15 +1,13 @@
 #include "os/clock.h"
 
-#include "os/platform.h"
-
 namespace tovan {
 
-DateSerial CurrentMoment() { return MomentOf(ReadClock()); }
-Text TodayText() { return TodayTextOf(ReadClock()); }
-Text ClockText() { return ClockTextOf(ReadClock()); }
+DateSerial CurrentMoment(Os& os) { return MomentOf(os.ReadClock()); }
+Text TodayText(Os& os) { return TodayTextOf(os.ReadClock()); }
+Text ClockText(Os& os) { return ClockTextOf(os.ReadClock()); }
 
-DateSerial DateTextToSerial(const Text& text, Where where) {
-  return DateTextToSerialIn(text, ReadClock().year, where);
+DateSerial DateTextToSerial(Os& os, const Text& text, Where where) {
+  return DateTextToSerialIn(text, os.ReadClock().year, where);
 }
 
 }  // namespace tovan

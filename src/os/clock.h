@@ -1,23 +1,24 @@
 // The clock's date and time in the forms the program uses, each from one
-// reading of the local clock (os/platform.h's ReadClock) put through the pure
-// date operations of base/date.h.
+// reading of the local clock (Os::ReadClock) put through the pure date
+// operations of base/date.h.
 #ifndef TOVAN_OS_CLOCK_H_
 #define TOVAN_OS_CLOCK_H_
 
 #include "base/date.h"
 #include "base/error.h"
 #include "base/text.h"
+#include "os/os.h"
 
 namespace tovan {
 
 // The serial of the clock's date and time, hundredths dropped.
-DateSerial CurrentMoment();
+DateSerial CurrentMoment(Os& os);
 // "MM-DD-YYYY".
-Text TodayText();
+Text TodayText(Os& os);
 // "HH:MM:SS" (base/date.h's ClockTextOf).
-Text ClockText();
+Text ClockText(Os& os);
 // DateTextToSerialIn with the clock's year as the current one.
-DateSerial DateTextToSerial(const Text& text, Where where = Where::current());
+DateSerial DateTextToSerial(Os& os, const Text& text, Where where = Where::current());
 
 }  // namespace tovan
 

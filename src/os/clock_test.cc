@@ -7,10 +7,11 @@ namespace tovan {
 namespace {
 
 TEST(DateTextTest, ClockOperationsAgree) {
-  DateSerial today = DateTextToSerial(TodayText());
-  EXPECT_NEAR(CurrentMoment(), today + 0.5, 0.5 + 1.0 / 86400);
-  EXPECT_EQ(DateTextToSerial("03/17/1997"), 35506);
-  EXPECT_EQ(ClockText().size(), 8u);
+  std::unique_ptr<Os> os = MakeSystemOs(0, nullptr);
+  DateSerial today = DateTextToSerial(*os, TodayText(*os));
+  EXPECT_NEAR(CurrentMoment(*os), today + 0.5, 0.5 + 1.0 / 86400);
+  EXPECT_EQ(DateTextToSerial(*os, "03/17/1997"), 35506);
+  EXPECT_EQ(ClockText(*os).size(), 8u);
 }
 
 }  // namespace

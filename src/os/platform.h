@@ -1,9 +1,10 @@
-// What the program needs from the operating system, and nothing more: the
-// clock, files and directories, running a command, and the terminal. One
-// file per platform defines it (platform_posix.cc, platform_windows.cc) and
-// CMake compiles exactly one; no other file includes an OS header. Failures
-// the OS reports come back as RunError with the program's error number
-// (see OsErrorNumber in each platform file). doc/porting.md lists the duties.
+// The inside of the operating-system seam: what each platform file defines
+// (platform_posix.cc, platform_windows.cc; CMake compiles exactly one), for
+// the system's Os (os/system_os.cc) and, until it takes the console in as a
+// value too, the console's terminal. Only os/ and console/ include it; no
+// other file includes an OS header. Failures the OS reports come back as
+// RunError with the program's error number (see OsErrorNumber in each
+// platform file). doc/porting.md lists the duties.
 #ifndef TOVAN_OS_PLATFORM_H_
 #define TOVAN_OS_PLATFORM_H_
 
@@ -13,6 +14,7 @@
 
 #include "base/clock_reading.h"
 #include "base/error.h"
+#include "os/os.h"
 
 namespace tovan {
 
@@ -25,11 +27,8 @@ int64_t SteadyMilliseconds();
 
 // ---- Files and directories ----------------------------------------------
 
-// The directory separator ("/" on POSIX, "\" on Windows) and the extension of
-// stored messages ("msg" on POSIX, where tossers want lower case; "MSG" on
-// Windows).
+// The directory separator ("/" on POSIX, "\" on Windows).
 char PathSeparator();
-const char* MessageExtension();
 
 // The path with each component matched without regard to case: an existing
 // entry in another case is the one named. Components that match nothing stay
@@ -40,13 +39,6 @@ std::string ResolvePath(const std::string& path);
 // byte on POSIX, without regard to letter case on Windows.
 bool SameEntryName(const std::string& a, const std::string& b);
 
-struct DirEntry {
-  std::string name;     // bare name, as stored
-  bool regular = false; // an ordinary file (not a directory, device, ...)
-  bool other = false;   // there, but no ordinary file: a directory, a device,
-                        // a FIFO, a socket (a link counts as what it names)
-  bool hidden = false;  // hidden from the file lookups ("." names on POSIX)
-};
 // Reads the entries of a directory ("" is the current one) one at a time,
 // in the system's order, without "." and "..". A directory that cannot be
 // read has no entries. Nothing is kept but the entry being read, so a
@@ -66,13 +58,6 @@ class DirectoryReader {
   void* handle_;  // the platform's open directory, or null
 };
 
-enum class OsOpenMode {
-  kRead,         // existing file, read only
-  kReadWrite,    // read and write, created empty when missing, never cut
-  kCreateNew,    // read and write, created under exactly this name (the
-                 // directory part is matched without regard to case);
-                 // fails when the name exists
-};
 // An open file handle; -1 is none. Refusals throw RunError: 53 missing file,
 // 76 missing directory, 75 refused access (read-only), 70 a file locked by
 // another program, 67 out of handles. Only an ordinary file is opened: a
@@ -100,16 +85,13 @@ void OsRemove(const std::string& path, Where where = Where::current());
 // when `to` exists already; never replaces a file. Other failures throw.
 bool OsLinkNoReplace(const std::string& from, const std::string& to,
                      Where where = Where::current());
-// A new file in `directory` that has no name yet, open for reading and
-// writing, or -1 where the file system cannot hold such a file (the caller
-// then uses a named temporary file). `directory` is the path as the system
-// spells it (no matching of case; "" is the current directory). A file
-// without a name leaves nothing behind however the program ends. 76 for a
-// missing directory, 61 when the disk is full, 75 when refused.
-int OsCreateUnnamed(const std::string& directory, Where where = Where::current());
-// Gives the file open on `handle` (from OsCreateUnnamed) the name `to`,
-// failing (false) when `to` exists already; never replaces a file.
-bool OsLinkNoReplace(int handle, const std::string& to, Where where = Where::current());
+// Os::OpenDraft and Os::PublishDraft as this platform makes them (see
+// os/os.h); the hidden-name form both platforms can fall back on is
+// OpenHiddenDraft and PublishHiddenDraft (os/system_os.cc).
+DraftFile OsOpenDraft(const std::string& prefix, Where where = Where::current());
+bool OsPublishDraft(DraftFile& draft, const std::string& path, Where where = Where::current());
+DraftFile OpenHiddenDraft(const std::string& prefix, Where where);
+bool PublishHiddenDraft(DraftFile& draft, const std::string& path, Where where);
 // Puts the bytes written to the file open on `handle` on the disk, with
 // what is needed to read them back (its size), before it returns: after a
 // power cut the file holds them. Metadata that reading does not need (times)
@@ -149,9 +131,9 @@ void OsReleaseRunFile(int handle, const std::string& path);
 
 // ---- Process ------------------------------------------------------------
 
-// The arguments after the program's name, as main received them.
-void SetProgramArguments(int argc, char** argv);
-const std::vector<std::string>& ProgramArguments();
+// Prepares the process (a reader that goes away must not end it) and gives
+// the arguments after the program's name as main received them.
+std::vector<std::string> OsStartProcess(int argc, char** argv);
 // The extension of a command file a sysop writes for the interpreter, such
 // as a wrapper that starts the game: "" on POSIX (an executable script),
 // ".bat" on Windows.
@@ -160,19 +142,6 @@ const char* CommandFileExtension();
 // that the interpreter can start: an ordinary file with execute permission
 // on POSIX, an ordinary file on Windows (cmd starts a .bat by its name).
 bool CommandFileRunnable(const std::string& name);
-// What running a command came to. `started` is false when the interpreter
-// reports that the command could not be found or executed (POSIX shell
-// status 127 or 126, cmd's 9009), also from inside a command file; any other
-// outcome of the command is not looked at. `status` is that exit status.
-// `firstErrorLine` is the first line the command wrote to standard error
-// (what it writes there is passed on to the program's own standard error
-// once it has finished), without its line end; "" when it wrote none or it
-// could not be kept.
-struct CommandOutcome {
-  bool started = true;
-  int status = 0;
-  std::string firstErrorLine;
-};
 // Runs one command line through the system's command interpreter in the
 // current directory and waits for it. The current directory comes first on
 // the program search path, and "NUL" as a redirection target is the null

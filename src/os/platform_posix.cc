@@ -185,7 +185,6 @@ int64_t SteadyMilliseconds() {
 // ---- Files and directories ----------------------------------------------
 
 char PathSeparator() { return '/'; }
-const char* MessageExtension() { return "msg"; }
 
 std::string ResolvePath(const std::string& path) {
   if (path.empty()) return path;
@@ -412,7 +411,11 @@ bool OsLinkNoReplace(const std::string& from, const std::string& to, Where where
   Fail(OsErrorNumber(error, true), where);
 }
 
-int OsCreateUnnamed(const std::string& directory, Where where) {
+namespace {
+
+// A file without a name in the directory, or -1 where the file system cannot
+// hold one.
+int CreateUnnamed(const std::string& directory, Where where) {
   const char* dir = directory.empty() ? "." : directory.c_str();
   int fd;
   do {
@@ -425,7 +428,7 @@ int OsCreateUnnamed(const std::string& directory, Where where) {
   Fail(OsErrorNumber(errno, true), where);
 }
 
-bool OsLinkNoReplace(int handle, const std::string& to, Where where) {
+bool LinkUnnamed(int handle, const std::string& to, Where where) {
   // The AT_EMPTY_PATH form links the open file itself, without a path to
   // look up. Kernels before 6.10 allow it to privileged processes only and
   // answer others ENOENT; for them the name of the open file under /proc
@@ -441,6 +444,20 @@ bool OsLinkNoReplace(int handle, const std::string& to, Where where) {
     if (error == EEXIST) return false;
   }
   Fail(OsErrorNumber(error, true), where);
+}
+
+}  // namespace
+
+DraftFile OsOpenDraft(const std::string& prefix, Where where) {
+  DraftFile draft;
+  draft.handle = CreateUnnamed(prefix, where);
+  if (draft.handle >= 0) return draft;
+  return OpenHiddenDraft(prefix, where);
+}
+
+bool OsPublishDraft(DraftFile& draft, const std::string& path, Where where) {
+  if (!draft.hiddenPath.empty()) return PublishHiddenDraft(draft, path, where);
+  return LinkUnnamed(draft.handle, path, where);
 }
 
 namespace {
@@ -546,24 +563,17 @@ void OsReleaseRunFile(int handle, const std::string& path) {
 // ---- Process ------------------------------------------------------------
 
 namespace {
-std::vector<std::string>& Arguments() {
-  static std::vector<std::string> arguments;
-  return arguments;
-}
-
 struct termios savedTerminal;
 bool terminalSaved = false;
 std::atomic<bool> inRunMode{false};
 }  // namespace
 
-void SetProgramArguments(int argc, char** argv) {
-  Arguments().assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+std::vector<std::string> OsStartProcess(int argc, char** argv) {
   // A reader that goes away (tovan | head) must not kill the run midway
   // through writing a message; writes to it simply fail.
   ::signal(SIGPIPE, SIG_IGN);
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
-
-const std::vector<std::string>& ProgramArguments() { return Arguments(); }
 
 namespace {
 

@@ -187,8 +187,6 @@ int64_t SteadyMilliseconds() { return static_cast<int64_t>(::GetTickCount64()); 
 // ---- Files and directories ----------------------------------------------
 
 char PathSeparator() { return '\\'; }
-const char* MessageExtension() { return "MSG"; }
-
 std::string ResolvePath(const std::string& path) {
   // The system matches names without regard to case itself; each existing
   // component is looked up once to learn its stored spelling. The root (a
@@ -399,12 +397,15 @@ bool OsLinkNoReplace(const std::string& from, const std::string& to, Where where
   Fail(OsErrorNumber(error), where);
 }
 
-// Windows has no file without a name in a directory; the writer then uses a
-// named temporary file, which it removes on every way out.
-int OsCreateUnnamed(const std::string&, Where) { return -1; }
+// Windows has no file without a name in a directory: a draft always has a
+// hidden one, removed once the message has its own.
+DraftFile OsOpenDraft(const std::string& prefix, Where where) {
+  return OpenHiddenDraft(prefix, where);
+}
 
-// Never called: OsCreateUnnamed makes no file without a name here.
-bool OsLinkNoReplace(int, const std::string&, Where where) { Fail(kIllegalFunctionCall, where); }
+bool OsPublishDraft(DraftFile& draft, const std::string& path, Where where) {
+  return PublishHiddenDraft(draft, path, where);
+}
 
 namespace {
 
@@ -530,11 +531,6 @@ void OsReleaseRunFile(int handle, const std::string& path) {
 // ---- Process ------------------------------------------------------------
 
 namespace {
-std::vector<std::string>& Arguments() {
-  static std::vector<std::string> arguments;
-  return arguments;
-}
-
 // The console as the run found it, restored on every way out.
 struct ConsoleModes {
   DWORD input = 0, output = 0;
@@ -545,23 +541,21 @@ std::atomic<bool> inRunMode{false};
 std::atomic<bool> virtualTerminal{false};  // the console takes VT sequences
 }  // namespace
 
-void SetProgramArguments(int argc, char** argv) {
+std::vector<std::string> OsStartProcess(int argc, char** argv) {
   // The process's own arguments are read again as UTF-16: the C runtime's
   // narrow ones have lost what the ANSI code page cannot hold. Arguments set
   // by a test are taken as given.
   if (argv == __argv) {
     int count = 0;
     if (LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
-      Arguments().clear();
-      for (int i = 1; i < count; ++i) Arguments().push_back(Narrow(wide[i], std::wcslen(wide[i])));
+      std::vector<std::string> arguments;
+      for (int i = 1; i < count; ++i) arguments.push_back(Narrow(wide[i], std::wcslen(wide[i])));
       ::LocalFree(wide);
-      return;
+      return arguments;
     }
   }
-  Arguments().assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
-
-const std::vector<std::string>& ProgramArguments() { return Arguments(); }
 
 namespace {
 

@@ -20,9 +20,9 @@ void MarkPass() {
 
 // Line 3 of a file, reading lines 1 to 3: 53 when it is missing, 62 when it
 // is shorter.
-Text ThirdLineOf(const Text& name) {
+Text ThirdLineOf(Os& os, const Text& name) {
   int channel = NextFreeChannel();
-  OpenFile(name, channel, FileMode::ForReading);
+  OpenFile(os, name, channel, FileMode::ForReading);
   ReadLine(channel);
   ReadLine(channel);
   Text line = ReadLine(channel);
@@ -34,7 +34,7 @@ Text ThirdLineOf(const Text& name) {
 // fails, whose line is left without a mark, false and in `why` what failed.
 bool PassAll(const RunSettings& settings, Text& why) {
   PrintText("Conferming that you are the LC Pass 1");
-  if (!FileExists(kCoordinatorKeyName)) {
+  if (!FileExists(settings.os, kCoordinatorKeyName)) {
     why = kCoordinatorKeyName + Text(" is missing");
     return false;
   }
@@ -42,8 +42,8 @@ bool PassAll(const RunSettings& settings, Text& why) {
 
   PrintText("Conferming that you are the LC Pass 2");
   const Text nodeList = NodeListName(settings.gameCode);
-  Text systemAddress = TrimBlanksAndTabs(ThirdLineOf(kBbsConfigName));
-  Text firstEntryAddress = TrimBlanksAndTabs(ThirdLineOf(nodeList));
+  Text systemAddress = TrimBlanksAndTabs(ThirdLineOf(settings.os, kBbsConfigName));
+  Text firstEntryAddress = TrimBlanksAndTabs(ThirdLineOf(settings.os, nodeList));
   if (firstEntryAddress != systemAddress) {
     why = kBbsConfigName + Text(" line 3 gives ") + systemAddress + ", but the first entry of " +
           nodeList + " gives " + firstEntryAddress;
@@ -52,7 +52,7 @@ bool PassAll(const RunSettings& settings, Text& why) {
   MarkPass();
 
   PrintText("Conferming that you are the LC Pass 3");
-  if (!RegularFileExists(kLeagueReportName)) {
+  if (!RegularFileExists(settings.os, kLeagueReportName)) {
     why = kLeagueReportName + Text(" is missing: the refresh command did not write it");
     return false;
   }

@@ -1,5 +1,5 @@
-// The coordinator confirmation: the audit writes netmail in the league
-// coordinator's name, so it only runs on the coordinator's own system.
+// The coordinator confirmation. Every reminder goes out signed by the league
+// coordinator, so the audit refuses to start on any other system.
 #ifndef TOVAN_RUN_COORDINATOR_H_
 #define TOVAN_RUN_COORDINATOR_H_
 

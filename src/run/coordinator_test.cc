@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "console/test_support.h"
 #include "files/test_support.h"
+#include "os/test_support.h"
 
 namespace tovan {
 namespace {
@@ -26,7 +27,7 @@ const std::string kRefusal3 = " came with this Program! ";
 // How a confirmation ended: "returned" (confirmed), "ended" (the
 // not-coordinator screen), or the number of the run-time error.
 std::string Outcome() {
-  RunSettings settings;
+  RunSettings settings(SystemOsForTest());
   settings.gameCode = "MO";
   try {
     return ConfirmCoordinator(settings) ? "returned" : "ended";

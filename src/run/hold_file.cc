@@ -15,18 +15,18 @@ namespace {
 const char kMomentPattern[] = "MM/DD/YY HH:MM AM/PM";
 
 // Writes the hold of the days entered or given and confirms it.
-void WriteHold(const Text& daysText) {
+void WriteHold(Os& os, const Text& daysText) {
   int16_t days = RoundToWhole(TextToNumber(daysText));
-  DateSerial holdUntil = CurrentMoment() + days;
+  DateSerial holdUntil = CurrentMoment(os) + days;
   Text stored = NumberText(holdUntil);
   // Appending behind an old moment would make the two texts read as one
   // number, which is neither moment: the new hold replaces the old one.
-  if (RegularFileExists(kHoldFileName)) DeleteFiles(kHoldFileName);
+  if (RegularFileExists(os, kHoldFileName)) DeleteFiles(os, kHoldFileName);
   int channel = NextFreeChannel();
-  OpenFile(kHoldFileName, channel, FileMode::ForAppending);
+  OpenFile(os, kHoldFileName, channel, FileMode::ForAppending);
   int32_t position = NextBytePosition(channel);
   CloseFile(channel);
-  OpenFile(kHoldFileName, channel, FileMode::ForBytes);
+  OpenFile(os, kHoldFileName, channel, FileMode::ForBytes);
   MoveToPosition(channel, position);
   WriteBytes(channel, stored);
   CloseFile(channel);
@@ -36,25 +36,25 @@ void WriteHold(const Text& daysText) {
 
 }  // namespace
 
-void ResetOption() {
+void ResetOption(Os& os) {
   PrintLine(" This is the Reset option. Please enter the amount of days");
   PrintLine(" That you would like TOVAN to skip running.");
-  WriteHold(InputLine(" Number of Days: "));
+  WriteHold(os, InputLine(" Number of Days: "));
 }
 
-void ResetOption(const Text& daysText) { WriteHold(daysText); }
+void ResetOption(Os& os, const Text& daysText) { WriteHold(os, daysText); }
 
-bool CheckHoldFile(const Text& title, bool dryRun) {
-  if (!RegularFileExists(kHoldFileName)) return true;
+bool CheckHoldFile(Os& os, const Text& title, bool dryRun) {
+  if (!RegularFileExists(os, kHoldFileName)) return true;
   int channel = NextFreeChannel();
-  OpenFile(kHoldFileName, channel, FileMode::ForReading);
+  OpenFile(os, kHoldFileName, channel, FileMode::ForReading);
   Text line = ReadLine(channel);
   CloseFile(channel);
   DateSerial holdUntil = TextToNumber(line);
-  if (CurrentMoment() > holdUntil) {
+  if (CurrentMoment(os) > holdUntil) {
     // A dry run leaves the directory as it found it; the next real run
     // deletes the file.
-    if (!dryRun) DeleteFiles(kHoldFileName);
+    if (!dryRun) DeleteFiles(os, kHoldFileName);
     return true;
   }
   PrintCentered(title, 10, 2);

@@ -1,25 +1,26 @@
-// The hold file, TOVAN.rst: the reset option writes the moment until which
-// the program is to skip running, and every later run checks it first. The
-// file holds that moment as a date serial in number text (" 45123.5"), with
-// no line end and nothing else.
+// The hold file, TOVAN.rst: RESET stores a moment in it, and every run
+// checks it first, refusing to work before that moment. The file holds the
+// moment as a date serial in number text (" 45123.5"), with no line end and
+// nothing else.
 #ifndef TOVAN_RUN_HOLD_FILE_H_
 #define TOVAN_RUN_HOLD_FILE_H_
 
 #include "base/text.h"
+#include "os/os.h"
 
 namespace tovan {
 
-// Asks for a number of days and writes the hold file, then says until when
-// the program will not run; the run ends after it. A hold file already there
-// is replaced: the file always holds one moment. Days rounded outside
-// -32768..32767 are error 6, before the file is touched.
-void ResetOption();
+// Prompts for how many days to hold, stores the moment that many days from now,
+// then shows until when runs will stop; the run ends after it. A hold file
+// already there is replaced: the file always holds one moment. Days rounded
+// outside -32768..32767 are error 6, before the file is touched.
+void ResetOption(Os& os);
 // The same for the days given (the text of a number), without asking.
-void ResetOption(const Text& daysText);
+void ResetOption(Os& os, const Text& daysText);
 // Whether the run may go on. While the hold file's moment has not passed:
 // shows the hold refusal under `title` and gives false. A moment passed: the
 // file is deleted (not in a dry run), true. No hold file: true.
-bool CheckHoldFile(const Text& title, bool dryRun);
+bool CheckHoldFile(Os& os, const Text& title, bool dryRun);
 
 }  // namespace tovan
 

@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "console/test_support.h"
 #include "files/test_support.h"
+#include "os/test_support.h"
 
 namespace tovan {
 namespace {
@@ -31,11 +32,11 @@ class HoldFileTest : public PlainConsoleTest {
 // no line end, nothing a later read would take for part of the number.
 TEST_F(HoldFileTest, ResetReplacesTheHoldWithOneNumberText) {
   game_.Write("TOVAN.rst", " 45123.6543171296 and a tail the old file had");
-  ResetOption("3");
+  ResetOption(SystemOsForTest(), "3");
   const std::string stored = game_.Read("TOVAN.rst");
   EXPECT_EQ(stored, NumberText(TextToNumber(stored)));
   EXPECT_EQ(stored.find_first_of("\r\n\x1a"), std::string::npos);
-  EXPECT_FALSE(CheckHoldFile("Title", false));  // three days ahead: in force
+  EXPECT_FALSE(CheckHoldFile(SystemOsForTest(), "Title", false));  // three days ahead: in force
   EXPECT_TRUE(HoldThere());
 }
 
@@ -44,7 +45,7 @@ TEST_F(HoldFileTest, ResetReplacesTheHoldWithOneNumberText) {
 TEST_F(HoldFileTest, RefusedDaysLeaveTheOldHold) {
   game_.Write("TOVAN.rst", " 45123.5");
   for (const char* days : {"32767.5", "-32769", "1e10"}) {
-    EXPECT_TRUE(RunErrorIs(kOverflow, [&] { ResetOption(days); })) << days;
+    EXPECT_TRUE(RunErrorIs(kOverflow, [&] { ResetOption(SystemOsForTest(), days); })) << days;
     EXPECT_EQ(game_.Read("TOVAN.rst"), " 45123.5") << days;
   }
 }
@@ -63,8 +64,9 @@ TEST_F(HoldFileTest, CheckGoesOnOnlyPastTheMoment) {
       {"1", true, false, true},    // in force, dry run too
   };
   for (const auto& c : cases) {
-    ResetOption(c.days);
-    EXPECT_EQ(CheckHoldFile("Title", c.dryRun), c.goesOn) << c.days << " " << c.dryRun;
+    ResetOption(SystemOsForTest(), c.days);
+    EXPECT_EQ(CheckHoldFile(SystemOsForTest(), "Title", c.dryRun), c.goesOn)
+        << c.days << " " << c.dryRun;
     EXPECT_EQ(HoldThere(), c.fileStays) << c.days << " " << c.dryRun;
   }
 }

@@ -1,5 +1,11 @@
-// The program's entry: hands over to the run and ends with the exit code it
-// returns.
+// The program's entry: makes the system's Os, the one the whole run works
+// on, hands over to the run and ends with the exit code it returns.
+#include <memory>
+
+#include "os/os.h"
 #include "run/run_main.h"
 
-int main(int argc, char** argv) { return tovan::RunProgram(argc, argv); }
+int main(int argc, char** argv) {
+  std::unique_ptr<tovan::Os> os = tovan::MakeSystemOs(argc, argv);
+  return tovan::RunProgram(*os);
+}

@@ -12,6 +12,7 @@
 #include "console/failure_report.h"
 #include "console/process.h"
 #include "files/files.h"
+#include "os/os.h"
 #include "os/platform.h"
 #include "run/command_line.h"
 #include "run/coordinator.h"
@@ -41,12 +42,12 @@ constexpr Game kGames[] = {
 // the game's directory needs, or, when the sysop's wrapper beside the game
 // is there and ran but could not start the game (an emulator missing), what
 // it said about that.
-void RefreshLeagueReport(const Game& game) {
-  const CommandOutcome outcome = RunCommand(game.refreshCommand);
+void RefreshLeagueReport(Os& os, const Game& game) {
+  const CommandOutcome outcome = RunCommand(os, game.refreshCommand);
   if (outcome.started) return;
-  const Text wrapper = Text(game.program) + CommandFileExtension();
+  const Text wrapper = Text(game.program) + os.CommandFileExtension();
   const Text failed = "Could not run \"" + Text(game.refreshCommand) + "\": ";
-  if (!CommandFileRunnable(wrapper))
+  if (!os.CommandFileRunnable(wrapper))
     Fail(kFileNotFound, failed + "put an executable " + wrapper + " beside " + game.executable);
   Fail(kFileNotFound, failed + wrapper + " ran but could not start its program (exit status " +
                           std::to_string(outcome.status) + "): " +
@@ -54,21 +55,21 @@ void RefreshLeagueReport(const Game& game) {
                                                           : outcome.firstErrorLine));
 }
 
-void ShowWrongDirectory() {
+void ShowWrongDirectory(Os& os) {
   SetColour(15, 0);
   PrintLine(" You are not running this from the game's Dir ");
   PrintLine(" If this is a Mistake Please contact Pelrune");
   PrintLine(" Reason for Error: No Velmora *.EXE in this Dir.");
   SetColour(7);
   PrintLine("No " + Text(kGames[0].executable) + ", " + kGames[1].executable + " or " +
-            kGames[2].executable + " in " + CurrentDirectory());
+            kGames[2].executable + " in " + os.CurrentDirectory());
   Pause(5);
 }
 
 // The forms of the command line that only print, answered before the
 // console takes the screen; a command line the program does not know starts
 // nothing. Nothing for the forms that start a run.
-std::optional<RunEnd> AnswerWithoutRun(const CommandLine& command) {
+std::optional<RunEnd> AnswerWithoutRun(Os& os, const CommandLine& command) {
   switch (command.kind) {
     case CommandKind::kHelp:
       WriteOut(UsageText());
@@ -77,77 +78,79 @@ std::optional<RunEnd> AnswerWithoutRun(const CommandLine& command) {
       WriteOut(VersionLine());
       return Ended(RunEndKind::kVersionShown);
     case CommandKind::kUnknown:
-      WriteErr(UnknownCommandLine(ArgumentsText()) + "\n" + UsageText());
+      WriteErr(UnknownCommandLine(ArgumentsText(os)) + "\n" + UsageText());
       return Ended(RunEndKind::kUnknownCommandLine);
     default:
       return std::nullopt;
   }
 }
 
-// The run on the console and the exit code it ends with: its end's, or the
-// failure report's after a run-time error. Every file still open is closed
+// The run on the console and the exit code it ends with: its end's, or
+// kExitFailure after the failure report of a run-time error. Every file still open is closed
 // here, once, whichever way the run ended, before the report waits.
-int RunToItsEnd(RunStep run, const CommandLine& command) {
+int RunToItsEnd(Os& os, RunStep run, const CommandLine& command) {
   std::optional<RunError> failure;
   int exitCode = kExitFailure;
   // Held until the end, the failure report included: a second run in this
   // directory stops before it runs the refresh or reads anything.
   std::optional<RunLock> lock;
   try {
-    lock.emplace(kRunLockName);
+    lock.emplace(os, kRunLockName);
     if (!lock->Held()) {
       PrintLine("Another tovan run is working in this directory; nothing was done.");
       return Ended(RunEndKind::kAnotherRun).exitCode;
     }
-    exitCode = run(command).exitCode;
+    exitCode = run(os, command).exitCode;
   } catch (const RunError& error) {
     failure = error;
   } catch (const std::bad_alloc&) {
     failure.emplace(kOutOfMemory);
   }
   CloseAllFiles();
-  return failure ? ReportFailure(*failure) : exitCode;
+  if (!failure) return exitCode;
+  ReportFailure(*failure);
+  return kExitFailure;
 }
 
 }  // namespace
 
-RunEnd RunMain(const CommandLine& command) {
-  RunSettings settings;
+RunEnd RunMain(Os& os, const CommandLine& command) {
+  RunSettings settings(os);
   ClearScreen();
   settings.versionText = kVersionText;
   const Text title = "Tovan " + settings.versionText;
   if (command.kind == CommandKind::kReset) {
-    ResetOption();
+    ResetOption(os);
     return Ended(RunEndKind::kHoldSet);
   }
   if (command.kind == CommandKind::kResetDays) {
-    ResetOption(command.days);
+    ResetOption(os, command.days);
     return Ended(RunEndKind::kHoldSet);
   }
   settings.dryRun = command.kind == CommandKind::kDryRun;
   settings.resend = command.resend;
-  if (!CheckHoldFile(title, settings.dryRun)) return Ended(RunEndKind::kHeld);
+  if (!CheckHoldFile(os, title, settings.dryRun)) return Ended(RunEndKind::kHeld);
 
   ClearScreen();
   PrintCentered(title, 10, 2);
   PlaceCursor(4, 1);
   SetColour(15);
-  if (RegularFileExists(kAddressFileName)) {
+  if (RegularFileExists(os, kAddressFileName)) {
     PrintLine("Useing EMAIL.DAT to send Email");
     settings.useAddressFile = true;
   }
-  if (RegularFileExists(kHoldListName)) {
+  if (RegularFileExists(os, kHoldListName)) {
     PrintLine("Hold.Dat file found Will hold systems listed");
     settings.useHoldList = true;
   }
   for (const Game& game : kGames) {
-    if (FileExists(game.executable)) {
-      RefreshLeagueReport(game);
+    if (FileExists(os, game.executable)) {
+      RefreshLeagueReport(os, game);
       settings.gameCode = game.code;
     }
   }
   if (settings.gameCode.empty()) {
-    ShowWrongDirectory();
+    ShowWrongDirectory(os);
     return Ended(RunEndKind::kWrongDirectory);
   }
   if (!ConfirmCoordinator(settings)) return Ended(RunEndKind::kNotCoordinator);
@@ -159,15 +162,14 @@ RunEnd RunMain(const CommandLine& command) {
   return Ended(RunEndKind::kAudited);
 }
 
-int RunProgram(int argc, char** argv, RunStep run) {
-  SetProgramArguments(argc, argv);
-  const CommandLine command = ParseCommandLine(CommandTail());
-  if (std::optional<RunEnd> answered = AnswerWithoutRun(command)) return answered->exitCode;
+int RunProgram(Os& os, RunStep run) {
+  const CommandLine command = ParseCommandLine(CommandTail(os));
+  if (std::optional<RunEnd> answered = AnswerWithoutRun(os, command)) return answered->exitCode;
 
   StartConsole();
   int exitCode;
   try {
-    exitCode = RunToItsEnd(run, command);
+    exitCode = RunToItsEnd(os, run, command);
   } catch (...) {
     // Only a fault of the program gets here (a run-time error has been
     // reported): the terminal is given back before the exception goes on

@@ -5,10 +5,18 @@
 #ifndef TOVAN_RUN_RUN_MAIN_H_
 #define TOVAN_RUN_RUN_MAIN_H_
 
-#include "console/process.h"
+#include "os/os.h"
 #include "run/command_line.h"
 
 namespace tovan {
+
+// The program's exit codes.
+enum ExitCode : int {
+  kExitNormal = 0,    // every normal end, the hold refusal included
+  kExitRefused = 1,   // not the game's directory, or not the coordinator's system
+  kExitUsage = 2,     // a command line the program does not know
+  kExitFailure = 255, // after the failure report
+};
 
 // Every normal end of the program.
 enum class RunEndKind {
@@ -46,11 +54,11 @@ constexpr RunEnd Ended(RunEndKind kind) {
 // The run itself for a command line that starts one (a normal run, a dry
 // run, RESET), on the console: builds the run's settings as start-up learns
 // them and hands them down. Returns how the run ended.
-RunEnd RunMain(const CommandLine& command);
+RunEnd RunMain(Os& os, const CommandLine& command);
 
 // What RunProgram runs once the console is up: RunMain, or in a test of
 // the way out a step of the test's own.
-using RunStep = RunEnd (*)(const CommandLine& command);
+using RunStep = RunEnd (*)(Os& os, const CommandLine& command);
 
 // Reads the command line; answers --help and --version (exit 0) and refuses
 // an unknown one (exit 2) without touching anything; otherwise sets up the
@@ -60,7 +68,7 @@ using RunStep = RunEnd (*)(const CommandLine& command);
 // returns the end's exit code, or 255 after the failure report of a
 // run-time error. Anything else thrown (a fault of the program) is passed
 // on after the terminal has been restored.
-int RunProgram(int argc, char** argv, RunStep run = RunMain);
+int RunProgram(Os& os, RunStep run = RunMain);
 
 }  // namespace tovan
 

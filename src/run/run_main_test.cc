@@ -11,6 +11,7 @@
 #include "files/files.h"
 #include "files/test_support.h"
 #include "os/platform.h"
+#include "os/test_support.h"
 
 namespace tovan {
 namespace {
@@ -67,7 +68,7 @@ TEST_F(RunMainTest, NormalEndsComeBackAsValues) {
     if (c.holdFile != nullptr) dir.Write("TOVAN.rst", c.holdFile);
     ResetConsoleForTest();
     FeedConsoleInputForTest("3\n");
-    EXPECT_EQ(c.kind, RunMain(c.command).kind) << c.remark;
+    EXPECT_EQ(c.kind, RunMain(SystemOsForTest(), c.command).kind) << c.remark;
     EXPECT_EQ(1, NextFreeChannel()) << c.remark;
   }
 }
@@ -75,10 +76,10 @@ TEST_F(RunMainTest, NormalEndsComeBackAsValues) {
 // A step that leaves two files open and ends as `how` says: 0 by returning,
 // else with that run-time error.
 int endWith = 0;
-RunEnd LeaveFilesOpen(const CommandLine&) {
-  OpenFile("TOVAN.LOG", 3, FileMode::ForBytes);
+RunEnd LeaveFilesOpen(Os& os, const CommandLine&) {
+  OpenFile(os, "TOVAN.LOG", 3, FileMode::ForBytes);
   WriteBytes(3, "kept");
-  OpenFile("TOVAN.LOG", 7, FileMode::ForReading);
+  OpenFile(os, "TOVAN.LOG", 7, FileMode::ForReading);
   if (endWith != 0) Fail(endWith);
   return Ended(RunEndKind::kNotCoordinator);
 }
@@ -93,13 +94,13 @@ TEST_F(RunMainTest, EveryFileIsClosedOnTheWayOut) {
   struct {
     int error;
     int exitCode;
-  } cases[] = {{0, kExitRefused}, {kDiskFull, kExitFailure}};
+  } cases[] = {{0, 1}, {kDiskFull, 255}};  // 255 follows the failure report
   for (const auto& c : cases) {
     GameDirForTest dir;
     endWith = c.error;
-    EXPECT_EQ(c.exitCode, RunProgram(1, argv, LeaveFilesOpen)) << c.error;
+    EXPECT_EQ(c.exitCode, RunProgram(*MakeSystemOs(1, argv), LeaveFilesOpen)) << c.error;
     EXPECT_EQ(1, NextFreeChannel()) << c.error;
-    OpenFile("TOVAN.LOG", 7, FileMode::ForReading);  // free again
+    OpenFile(SystemOsForTest(), "TOVAN.LOG", 7, FileMode::ForReading);  // free again
     EXPECT_EQ("kept", ReadLine(7)) << c.error;
     CloseFile(7);
   }

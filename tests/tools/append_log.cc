@@ -7,11 +7,13 @@
 // Adds COUNT lines "... Message sent to NAME at 1:1/<i> For:Old Recon". A
 // run-time error is reported as the program reports it, with exit code 255.
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "audit/activity_log.h"
 #include "base/error.h"
 #include "console/failure_report.h"
+#include "os/os.h"
 #include "os/platform.h"
 
 int main(int argc, char** argv) {
@@ -21,11 +23,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
+    std::unique_ptr<Os> os = MakeSystemOs(argc, argv);
     const int count = std::atoi(argv[1]);
     for (int i = 1; i <= count; ++i)
-      LogMessageSent("Old Recon", std::string(argv[2]) + " at 1:1/" + std::to_string(i));
+      LogMessageSent(*os, std::string(argv[2]) + " at 1:1/" + std::to_string(i), "Old Recon");
   } catch (const RunError& error) {
-    return ReportFailure(error);
+    ReportFailure(error);
+    return 255;
   }
   return 0;
 }

@@ -6,7 +6,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <memory>
+
 #include "console/console.h"
+#include "os/os.h"
 #include "run/run_main.h"
 
 namespace {
@@ -17,12 +20,12 @@ void DrawSomething() {
   tovan::Pause(1);  // the screen is drawn, and input is read key by key
 }
 
-tovan::RunEnd ThrowLogicError(const tovan::CommandLine&) {
+tovan::RunEnd ThrowLogicError(tovan::Os&, const tovan::CommandLine&) {
   DrawSomething();
   throw std::logic_error("a fault of the program");
 }
 
-tovan::RunEnd Abort(const tovan::CommandLine&) {
+tovan::RunEnd Abort(tovan::Os&, const tovan::CommandLine&) {
   DrawSomething();
   std::abort();
 }
@@ -32,5 +35,6 @@ tovan::RunEnd Abort(const tovan::CommandLine&) {
 int main(int argc, char** argv) {
   bool abort = argc > 1 && std::strcmp(argv[1], "abort") == 0;
   char* arguments[] = {argv[0], nullptr};
-  return tovan::RunProgram(1, arguments, abort ? Abort : ThrowLogicError);
+  std::unique_ptr<tovan::Os> os = tovan::MakeSystemOs(1, arguments);
+  return tovan::RunProgram(*os, abort ? Abort : ThrowLogicError);
 }

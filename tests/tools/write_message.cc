@@ -9,6 +9,7 @@
 // Writes COUNT messages and prints the path of each, one a line. A run-time
 // error is reported as the program reports it, with exit code 255.
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "console/failure_report.h"
 #include "netmail/address.h"
 #include "netmail/message_writer.h"
+#include "os/os.h"
 #include "os/platform.h"
 
 namespace {
@@ -42,7 +44,8 @@ int Run(int argc, char** argv) {
   message.origin = ParseSystemAddress(argv[7]);
   message.attribute = RoundToWhole(TextToNumber(argv[8]));
   message.text = argc > 9 ? argv[9] : "";
-  for (long i = 0; i < count; ++i) WriteOut(WriteNetmailMessage(directory, message) + "\n");
+  std::unique_ptr<Os> os = MakeSystemOs(argc, argv);
+  for (long i = 0; i < count; ++i) WriteOut(WriteNetmailMessage(*os, directory, message) + "\n");
   return 0;
 }
 
@@ -52,6 +55,7 @@ int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
   } catch (const tovan::RunError& error) {
-    return tovan::ReportFailure(error);
+    tovan::ReportFailure(error);
+    return 255;
   }
 }

@@ -1,0 +1,261 @@
+// What the disk holds when it refuses the writer or the log, and after a
+// power cut at any step of a run: every reminder the log calls sent is in
+// the mail directory whole, no message is there in part, and a refusal is
+// reported with the step that met it. The faults are made by FaultOs over
+// the real file system, in a temporary directory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "audit/activity_log.h"
+#include "audit/recon_audit.h"
+#include "audit/run_settings.h"
+#include "base/text.h"
+#include "console/console.h"
+#include "console/test_support.h"
+#include "files/test_support.h"
+#include "netmail/message_number.h"
+#include "netmail/message_writer.h"
+#include "os/fault_os.h"
+#include "os/test_support.h"
+
+namespace tovan {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a refused step leaves: the error's number, the room's unit code at
+// the start of its address, and the name its explanation line must give.
+void ExpectReport(const RunError& error, int number, const std::string& module,
+                  const std::string& unit, const std::string& named, const char* remark) {
+  EXPECT_EQ(number, error.number()) << remark;
+  EXPECT_EQ(module, error.module()) << remark;
+  EXPECT_EQ(unit, error.location().substr(0, 5)) << remark;
+  EXPECT_NE(std::string::npos, error.Explanation().find(named))
+      << remark << ": " << error.Explanation();
+}
+
+// Every name in the directory, hidden ones included, sorted.
+std::vector<std::string> NamesIn(const fs::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+StoredMessage Reminder() {
+  StoredMessage message;
+  message.fromName = "Hollis Brand";
+  message.toName = "Mok SysOp";
+  message.subject = "League recon is out of date";
+  message.origin = NetAddress{1, 234, 5, 0};
+  message.destination = NetAddress{1, 234, 6, 0};
+  message.text = "Hello Sysop,\r\rPlease send a recon.\r";
+  return message;
+}
+
+std::string MessageName(Os& os, int number) {
+  return std::to_string(number) + "." + MessageExtension(os);
+}
+
+// The writer meets each refusal before the message has its name, and leaves
+// nothing; a directory sync refused after the name leaves the message whole;
+// a name another program takes first is left alone and the next one used.
+TEST(DiskFaultTest, WhatEachRefusalOfTheWriterLeaves) {
+  struct Case {
+    const char* remark;
+    FaultStep step;
+    int error;                        // kNameTaken: no refusal, a race
+    std::vector<int> left;            // the numbered files left
+    int ours;                         // the one that is ours, whole; 0 none
+  } cases[] = {
+      {"a read-only directory refuses the draft", FaultStep::kOpen, kPathFileAccessError, {}, 0},
+      {"disk full at the write", FaultStep::kWrite, kDiskFull, {}, 0},
+      {"disk full at the sync", FaultStep::kSync, kDiskFull, {}, 0},
+      {"the link refused", FaultStep::kLink, kPathFileAccessError, {}, 0},
+      {"the directory sync refused once named", FaultStep::kSyncDirectory,
+       kPathFileAccessError, {2}, 2},
+      {"a name taken between the scan and the link", FaultStep::kLink, kNameTaken, {2, 3}, 3},
+  };
+  const StoredMessage message = Reminder();
+  const size_t wholeSize = kHeaderSize + BuildKludgeText(message).size() + message.text.size();
+  for (const Case& c : cases) {
+    GameDirForTest dir;
+    fs::create_directory(dir.path() / "netmail");
+    FaultOs os(SystemOsForTest());
+    os.Refuse(c.step, 1, c.error);
+    try {
+      Text path = WriteNetmailMessage(os, "netmail", message);
+      EXPECT_EQ(kNameTaken, c.error) << c.remark << ": written as " << path;
+    } catch (const RunError& error) {
+      ExpectReport(error, c.error, kFidoModule, "0303:", "netmail", c.remark);
+    }
+    std::vector<std::string> expected;
+    for (int number : c.left) expected.push_back(MessageName(os, number));
+    EXPECT_EQ(expected, NamesIn(dir.path() / "netmail")) << c.remark;
+    if (c.ours != 0) {
+      std::string ours = dir.Read("netmail/" + MessageName(os, c.ours));
+      EXPECT_EQ(wholeSize, ours.size()) << c.remark;
+      EXPECT_EQ(message.text, ours.substr(ours.size() - message.text.size())) << c.remark;
+    }
+    if (c.error == kNameTaken) {
+      EXPECT_EQ("another program's", dir.Read("netmail/" + MessageName(os, 2))) << c.remark;
+    }
+  }
+}
+
+// A log line is there whole or not at all: a refused write leaves the log
+// as it was, a refused sync leaves the line it wrote whole; a new log whose
+// name cannot be put on the disk is reported as the directory's refusal.
+TEST(DiskFaultTest, WhatEachRefusalOfTheLogLeaves) {
+  const std::string before = "07-14-2023 06:00:00 Message sent to Ann at 3:3/3 For:Old Recon\r\n";
+  const std::string line =
+      "03-20-1997 10:00:00 Message sent to Mok SysOp at 1:234/6 For:Old Recon\r\n";
+  struct Case {
+    const char* remark;
+    FaultStep step;
+    int error;
+    std::string after;
+  } cases[] = {
+      {"read-only", FaultStep::kOpen, kPathFileAccessError, before},
+      {"disk full at the write", FaultStep::kWrite, kDiskFull, before},
+      {"disk full at the sync", FaultStep::kSync, kDiskFull, before + line},
+  };
+  for (const Case& c : cases) {
+    GameDirForTest dir;
+    dir.Write("TOVAN.LOG", before);
+    FaultOs os(SystemOsForTest());
+    os.SetClock(ClockReading{1997, 3, 20, 10, 0, 0, 0});
+    os.Refuse(c.step, 1, c.error);
+    try {
+      LogMessageSent(os, "Mok SysOp at 1:234/6", "Old Recon");
+      ADD_FAILURE() << c.remark << ": not refused";
+    } catch (const RunError& error) {
+      ExpectReport(error, c.error, kTovanModule, "0205:", "TOVAN.LOG", c.remark);
+    }
+    CloseAllFiles();
+    EXPECT_EQ(c.after, dir.Read("TOVAN.LOG")) << c.remark;
+  }
+
+  GameDirForTest dir;
+  FaultOs os(SystemOsForTest());
+  os.Refuse(FaultStep::kSyncDirectory, 1, kPathFileAccessError);
+  EXPECT_TRUE(RunErrorIs(kPathFileAccessError, [&] { PrepareActivityLog(os, false); }));
+  EXPECT_EQ(std::vector<std::string>{"TOVAN.LOG"}, NamesIn(dir.path()));
+}
+
+// The example league, today fixed at 03/20/1997: five reminders written
+// (old recons, one never received, wrong versions), one held for pickup and
+// not written, and BBSes that pass.
+class PowerCutTest : public PlainConsoleTest {
+ protected:
+  static constexpr ClockReading kToday{1997, 3, 20, 10, 0, 0, 0};
+
+  static void MakeLeague(const TempDirForTest& dir) {
+    const fs::path example = fs::path(TOVAN_SOURCE_DIR) / "examples" / "league";
+    for (const char* name : {"bbs.cfg", "TOVAN.CFG", "MOnodes.dat", "Email.dat", "HOLD.dat"})
+      fs::copy_file(example / name, dir.path() / name);
+    fs::create_directory(dir.path() / "netmail");
+    auto bbs = [](const std::string& number, const std::string& name, const std::string& recon,
+                  const std::string& version) {
+      return PaddedField(std::string(3 - number.size(), ' ') + number, 4) +
+             PaddedField(name, 30) + "     " + PaddedField(recon, 12) + Blanks(14) +
+             PaddedField(version, 10) + "\r\n";
+    };
+    dir.Write("bbsinfo.lst",
+              "Num BBS Name                            Last Recon                 Version\r\n" +
+                  bbs("1", "The Crystal Cavern", "03/20/1997", "1.21") +
+                  bbs("2", "Night Owl BBS", "02/28/1997", "1.21") +
+                  bbs("3", "No Recons Recieved", "", "") +
+                  bbs("4", "Lighthouse Point", "03/18/1997", "1.19") +
+                  bbs("5", "Copper Kettle", "03/15/1997", "1.21") +
+                  bbs("6", "Harbor Lights BBS", "02/17/1997", "1.21") +
+                  bbs("7", "Pointy Hat", "03/17/1997", "1.20b") +
+                  bbs("8", "Lost Signal", "03/04/1997", "1.21"));
+  }
+
+  // The audit on `os` until it ends or the power goes.
+  static void Audit(FaultOs& os) {
+    RunSettings settings(os);
+    settings.gameCode = "MO";
+    settings.useAddressFile = true;
+    settings.useHoldList = true;
+    ResetConsoleForTest();
+    FeedConsoleInputForTest("");  // no pause waits
+    try {
+      AuditLeague(settings);
+    } catch (const PowerCut&) {
+    }
+    CloseAllFiles();
+  }
+
+  static std::vector<std::string> LogLines(const TempDirForTest& dir) {
+    std::vector<std::string> lines;
+    std::string log = dir.Read("TOVAN.LOG");
+    for (size_t start = 0, end; (end = log.find("\r\n", start)) != std::string::npos;
+         start = end + 2)
+      lines.push_back(log.substr(start, end - start));
+    return lines;
+  }
+};
+
+// The walk: a power cut after each step of the run in turn. After every one,
+// each line of the log names a message that is in the mail directory whole
+// (the one with its place in the run, byte for byte as the run without a
+// cut wrote it), and every message there is whole.
+TEST_F(PowerCutTest, EveryLoggedReminderIsOnTheDiskWhole) {
+  std::vector<std::string> messages;  // the run without a cut: 2.msg, 3.msg, ...
+  std::vector<std::string> logLines;
+  int steps = 0;
+  {
+    GameDirForTest dir;
+    MakeLeague(dir);
+    FaultOs os(SystemOsForTest());
+    os.SetClock(kToday);
+    Audit(os);
+    steps = os.Steps();
+    for (int number = 2; fs::exists(dir.path() / "netmail" / MessageName(os, number)); ++number)
+      messages.push_back(dir.Read("netmail/" + MessageName(os, number)));
+    logLines = LogLines(dir);
+  }
+  ASSERT_EQ(5u, messages.size());
+  ASSERT_EQ(messages.size(), logLines.size());
+
+  for (int cut = 0; cut <= steps; ++cut) {
+    GameDirForTest dir;
+    MakeLeague(dir);
+    FaultOs os(SystemOsForTest());
+    os.SetClock(kToday);
+    os.CutPowerAfter(cut);
+    Audit(os);
+    EXPECT_EQ(cut < steps, os.PowerWasCut()) << "cut after step " << cut;
+    os.DropUnsynced();
+
+    const std::vector<std::string> logged = LogLines(dir);
+    ASSERT_LE(logged.size(), logLines.size()) << "cut after step " << cut;
+    for (size_t i = 0; i < logged.size(); ++i) {
+      EXPECT_EQ(logLines[i], logged[i]) << "cut after step " << cut;
+      const std::string message =
+          dir.Read("netmail/" + MessageName(os, static_cast<int>(i) + 2));
+      EXPECT_TRUE(messages[i] == message)
+          << "cut after step " << cut << ": the message of log line " << i + 1 << " has "
+          << message.size() << " of its " << messages[i].size() << " bytes";
+    }
+    for (const std::string& name : NamesIn(dir.path() / "netmail")) {
+      if (name == ".gitkeep") continue;
+      const int number = std::stoi(name);
+      ASSERT_LT(static_cast<size_t>(number - 2), messages.size()) << name;
+      const std::string message = dir.Read("netmail/" + name);
+      EXPECT_TRUE(messages[number - 2] == message)
+          << "cut after step " << cut << ": " << name << " has " << message.size() << " of its "
+          << messages[number - 2].size() << " bytes";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tovan

@@ -1,0 +1,276 @@
+// For tests: an Os that wraps a real one (the system's, in a real temporary
+// directory) and can refuse the n-th open, write, sync, link or directory
+// sync with a chosen error, and play a power cut. No part of the program:
+// only tests include it.
+//
+// The power cut: CutPowerAfter(k) lets k more steps (every operation that
+// changes the disk) run; the next one throws PowerCut, and every later one
+// too, as a dead machine does nothing more. DropUnsynced then puts the disk
+// as a machine would find it on the next start: each file written since its
+// last sync holds what it held at that sync (or when it was opened, for a
+// file that was there before), and each name made since its directory's
+// last sync is gone. A name taken away is not brought back: the program
+// never relies on a removal reaching the disk.
+#ifndef TOVAN_OS_FAULT_OS_H_
+#define TOVAN_OS_FAULT_OS_H_
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "os/os.h"
+
+namespace tovan {
+
+enum class FaultStep { kOpen, kWrite, kSync, kLink, kSyncDirectory };
+
+// What a power cut throws: no RunError, so nothing in the program reports
+// or handles it; it unwinds to the test.
+struct PowerCut {};
+
+// The refusal of a link that finds its name taken: another program made a
+// file of that name just before the link.
+constexpr int kNameTaken = -1;
+
+class FaultOs final : public Os {
+ public:
+  explicit FaultOs(Os& base) : base_(base) {}
+
+  // The `nth` (from 1) step of that kind from now on is refused with
+  // `errorNumber` (or, for a link, kNameTaken); the others go through.
+  void Refuse(FaultStep step, int nth, int errorNumber) {
+    refusals_[step] = Refusal{count_[step] + nth, errorNumber};
+  }
+  void CutPowerAfter(int steps) { cutAfter_ = steps_ + steps; }
+  bool PowerWasCut() const { return dead_; }
+  // The steps taken so far.
+  int Steps() const { return steps_; }
+  // Every read of the clock gives this.
+  void SetClock(const ClockReading& reading) { clock_ = reading; }
+
+  void DropUnsynced() {
+    for (auto& [path, file] : files_) {
+      if (!file.dirty) continue;
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out << file.synced;
+      file.dirty = false;
+    }
+    for (const auto& [directory, names] : unsyncedNames_) {
+      for (const std::string& name : names) {
+        std::error_code ignored;
+        std::filesystem::remove(name, ignored);
+      }
+    }
+    unsyncedNames_.clear();
+  }
+
+  ClockReading ReadClock() override { return clock_ ? *clock_ : base_.ReadClock(); }
+  int64_t SteadyMilliseconds() override { return base_.SteadyMilliseconds(); }
+
+  char PathSeparator() override { return base_.PathSeparator(); }
+  std::string ResolvePath(const std::string& path) override { return base_.ResolvePath(path); }
+  bool SameEntryName(const std::string& a, const std::string& b) override {
+    return base_.SameEntryName(a, b);
+  }
+  std::unique_ptr<DirectoryListing> ListDirectory(const std::string& directory) override {
+    return base_.ListDirectory(directory);
+  }
+  std::string CurrentDirectory() override { return base_.CurrentDirectory(); }
+  void CheckWritableDirectory(const std::string& directory, Where where) override {
+    base_.CheckWritableDirectory(directory, where);
+  }
+
+  int Open(const std::string& path, OsOpenMode mode, Where where) override {
+    const bool writes = mode != OsOpenMode::kRead;
+    if (writes) Step();
+    Check(FaultStep::kOpen, where);
+    const std::string resolved = base_.ResolvePath(path);
+    const bool existed = std::filesystem::exists(resolved);
+    const int handle = base_.Open(path, mode, where);
+    if (writes) Track(handle, resolved, existed);
+    return handle;
+  }
+  size_t Read(int handle, char* buffer, size_t size, Where where) override {
+    return base_.Read(handle, buffer, size, where);
+  }
+  size_t ReadAt(int handle, int64_t offset, char* buffer, size_t size, Where where) override {
+    return base_.ReadAt(handle, offset, buffer, size, where);
+  }
+  void WriteAt(int handle, int64_t offset, const char* data, size_t size,
+               Where where) override {
+    Step();
+    // A disk that fills up takes part of the bytes before it refuses.
+    if (int error = Refused(FaultStep::kWrite); error > 0) {
+      base_.WriteAt(handle, offset, data, size / 2, where);
+      MarkDirty(handle);
+      Fail(error, where);
+    }
+    base_.WriteAt(handle, offset, data, size, where);
+    MarkDirty(handle);
+  }
+  int64_t FileSize(int handle, Where where) override { return base_.FileSize(handle, where); }
+  void Truncate(int handle, int64_t size, Where where) override {
+    Step();
+    base_.Truncate(handle, size, where);
+    MarkDirty(handle);
+  }
+  void Close(int handle) override {
+    handles_.erase(handle);
+    base_.Close(handle);
+  }
+  void Remove(const std::string& path, Where where) override {
+    Step();
+    base_.Remove(path, where);
+  }
+  void SyncData(int handle, Where where) override {
+    Step();
+    Check(FaultStep::kSync, where);
+    base_.SyncData(handle, where);
+    auto open = handles_.find(handle);
+    if (open == handles_.end()) return;
+    if (open->second.empty()) {
+      draftSynced_.insert(handle);
+      return;
+    }
+    File& file = files_[open->second];
+    file.synced = Contents(open->second);
+    file.dirty = false;
+  }
+  void SyncDirectory(const std::string& directory, Where where) override {
+    Step();
+    Check(FaultStep::kSyncDirectory, where);
+    base_.SyncDirectory(directory, where);
+    unsyncedNames_.erase(DirectoryKey(directory.empty() ? "." : directory));
+  }
+
+  DraftFile OpenDraft(const std::string& prefix, Where where) override {
+    Step();
+    Check(FaultStep::kOpen, where);
+    DraftFile draft = base_.OpenDraft(prefix, where);
+    handles_[draft.handle] = "";  // no name a reader would find
+    return draft;
+  }
+  bool PublishDraft(DraftFile& draft, const std::string& path, Where where) override {
+    Step();
+    const int refusal = Refused(FaultStep::kLink);
+    if (refusal == kNameTaken) std::ofstream(path, std::ios::binary) << "another program's";
+    if (refusal > 0) Fail(refusal, where);
+    if (!base_.PublishDraft(draft, path, where)) return false;
+    // The bytes the name now shows are on the disk only if they were synced
+    // before: a draft's data that was never synced is gone after a cut.
+    File& file = files_[path];
+    file.synced = draftSynced_.count(draft.handle) ? Contents(path) : std::string();
+    file.dirty = !draftSynced_.count(draft.handle);
+    unsyncedNames_[DirectoryKey(ParentOf(path))].insert(path);
+    handles_[draft.handle] = path;
+    return true;
+  }
+  void CloseDraft(DraftFile& draft) override {
+    handles_.erase(draft.handle);
+    draftSynced_.erase(draft.handle);
+    base_.CloseDraft(draft);
+  }
+
+  void LockFile(int handle, Where where) override { base_.LockFile(handle, where); }
+  void UnlockFile(int handle) override { base_.UnlockFile(handle); }
+  int TryLockRunFile(const std::string& path, Where where) override {
+    return base_.TryLockRunFile(path, where);
+  }
+  void ReleaseRunFile(int handle, const std::string& path) override {
+    base_.ReleaseRunFile(handle, path);
+  }
+
+  const std::vector<std::string>& ProgramArguments() override {
+    return base_.ProgramArguments();
+  }
+  const char* CommandFileExtension() override { return base_.CommandFileExtension(); }
+  bool CommandFileRunnable(const std::string& name) override {
+    return base_.CommandFileRunnable(name);
+  }
+  CommandOutcome RunCommand(const std::string& commandLine, Where where) override {
+    return base_.RunCommand(commandLine, where);
+  }
+
+ private:
+  struct Refusal {
+    int at;
+    int errorNumber;
+  };
+  struct File {
+    std::string synced;  // what the disk holds for sure
+    bool dirty = false;  // written since
+  };
+
+  static std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  static std::string ParentOf(const std::string& path) {
+    std::string parent = std::filesystem::path(path).parent_path().string();
+    return parent.empty() ? "." : parent;
+  }
+  static std::string DirectoryKey(const std::string& directory) {
+    std::error_code ignored;
+    return std::filesystem::weakly_canonical(directory, ignored).string();
+  }
+
+  // One more step that changes the disk; after the cut, none.
+  void Step() {
+    if (!dead_ && cutAfter_ && steps_ >= *cutAfter_) dead_ = true;
+    if (dead_) throw PowerCut();
+    ++steps_;
+  }
+  // Counts a step of that kind and gives the error it is to be refused
+  // with, or 0.
+  int Refused(FaultStep step) {
+    const int at = ++count_[step];
+    auto refusal = refusals_.find(step);
+    if (refusal == refusals_.end() || refusal->second.at != at) return 0;
+    return refusal->second.errorNumber;
+  }
+  void Check(FaultStep step, Where where) {
+    if (int error = Refused(step); error > 0) Fail(error, where);
+  }
+  void Track(int handle, const std::string& path, bool existed) {
+    handles_[handle] = path;
+    if (files_.count(path)) return;
+    File& file = files_[path];
+    if (existed) {
+      file.synced = Contents(path);
+    } else {
+      unsyncedNames_[DirectoryKey(ParentOf(path))].insert(path);
+    }
+  }
+  void MarkDirty(int handle) {
+    auto open = handles_.find(handle);
+    if (open == handles_.end()) return;
+    if (open->second.empty()) {
+      draftSynced_.erase(handle);
+      return;
+    }
+    files_[open->second].dirty = true;
+  }
+
+  Os& base_;
+  std::map<FaultStep, int> count_;
+  std::map<FaultStep, Refusal> refusals_;
+  int steps_ = 0;
+  std::optional<int> cutAfter_;
+  bool dead_ = false;
+  std::optional<ClockReading> clock_;
+  std::map<int, std::string> handles_;  // open for writing: path ("" a draft)
+  std::set<int> draftSynced_;           // drafts whose data is all synced
+  std::map<std::string, File> files_;
+  std::map<std::string, std::set<std::string>> unsyncedNames_;  // by directory
+};
+
+}  // namespace tovan
+
+#endif  // TOVAN_OS_FAULT_OS_H_

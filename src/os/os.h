@@ -1,0 +1,188 @@
+// The operating system as one value: the clock, files and directories, the
+// locks, and running a command. `main` makes the system's own (MakeSystemOs)
+// and hands it down; every room above this one reaches the system only
+// through the `Os&` it was given, so a test can hand in another one (see
+// os/fault_os.h, which refuses chosen operations and plays a power cut).
+//
+// Refusals throw RunError with the program's error number, located at the
+// `where` given. The numbers each operation can refuse with are the same on
+// every platform; doc/porting.md lists what each platform does to keep them.
+#ifndef TOVAN_OS_OS_H_
+#define TOVAN_OS_OS_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/clock_reading.h"
+#include "base/error.h"
+
+namespace tovan {
+
+struct DirEntry {
+  std::string name;     // bare name, as stored
+  bool regular = false; // an ordinary file (not a directory, device, ...)
+  bool other = false;   // there, but no ordinary file: a directory, a device,
+                        // a FIFO, a socket (a link counts as what it names)
+  bool hidden = false;  // hidden from the file lookups ("." names on POSIX)
+};
+
+// The entries of one directory, one at a time, in the system's order,
+// without "." and "..": only the entry being read is kept, so a directory of
+// any size costs the same memory. A directory that cannot be read has none.
+class DirectoryListing {
+ public:
+  virtual ~DirectoryListing() = default;
+  // The next entry, written into `entry` (whose storage is reused); false
+  // at the end.
+  virtual bool Next(DirEntry& entry) = 0;
+};
+
+enum class OsOpenMode {
+  kRead,         // existing file, read only
+  kReadWrite,    // read and write, created empty when missing, never cut
+  kCreateNew,    // read and write, created under exactly this name (the
+                 // directory part is matched without regard to case);
+                 // fails when the name exists
+};
+
+// A file being written that no other program can find under a name it would
+// read: on Linux a file without any name, elsewhere (or where the file
+// system cannot hold one) a hidden name without the message extension.
+struct DraftFile {
+  int handle = -1;
+  std::string hiddenPath;  // "" for a file without a name
+};
+
+// What running a command came to. `started` is false when the interpreter
+// reports that the command could not be found or executed (POSIX shell
+// status 127 or 126, cmd's 9009), also from inside a command file; any other
+// outcome of the command is not looked at. `status` is that exit status.
+// `firstErrorLine` is the first line the command wrote to standard error
+// (what it writes there is passed on to the program's own standard error
+// once it has finished), without its line end; "" when it wrote none or it
+// could not be kept.
+struct CommandOutcome {
+  bool started = true;
+  int status = 0;
+  std::string firstErrorLine;
+};
+
+class Os {
+ public:
+  virtual ~Os() = default;
+
+  // ---- Clock ------------------------------------------------------------
+
+  // Local date and time, to the hundredth where the system gives it.
+  virtual ClockReading ReadClock() = 0;
+  // A steady count of milliseconds, for pauses.
+  virtual int64_t SteadyMilliseconds() = 0;
+
+  // ---- Names ------------------------------------------------------------
+
+  // The directory separator: '/' on POSIX, '\' on Windows.
+  virtual char PathSeparator() = 0;
+  // The path with each component matched without regard to case: an
+  // existing entry in another case is the one named. Components that match
+  // nothing stay as given (so a new file gets the name the program asked for).
+  virtual std::string ResolvePath(const std::string& path) = 0;
+  // True when two bare names in one directory name the same entry: byte for
+  // byte on POSIX, without regard to letter case on Windows.
+  virtual bool SameEntryName(const std::string& a, const std::string& b) = 0;
+  // `directory` as the system spells it ("" is the current one).
+  virtual std::unique_ptr<DirectoryListing> ListDirectory(const std::string& directory) = 0;
+  // The full path of the current directory, for the screen: as the system
+  // spells it (on Windows in the DOS character set); "." when it cannot be
+  // learned.
+  virtual std::string CurrentDirectory() = 0;
+  // Whether new files can be made in the directory: 76 when it does not
+  // exist, 75 when it is no directory or cannot be written.
+  virtual void CheckWritableDirectory(const std::string& directory, Where where) = 0;
+
+  // ---- Files ------------------------------------------------------------
+
+  // An open file handle. Refusals: 53 missing file, 76 missing directory, 75
+  // refused access (read-only), 70 a file locked by another program, 67 out
+  // of handles. Only an ordinary file is opened: a directory, a device, a
+  // FIFO or a socket under the name (a link is followed) is refused with 75
+  // and NotRegularFileDetail(path), without waiting for a FIFO's other end.
+  virtual int Open(const std::string& path, OsOpenMode mode, Where where) = 0;
+  // Up to `size` bytes from the handle's position; 0 at the end.
+  virtual size_t Read(int handle, char* buffer, size_t size, Where where) = 0;
+  // Up to `size` bytes at byte offset `offset` (from 0), leaving the
+  // handle's position alone; fewer at the end of the file.
+  virtual size_t ReadAt(int handle, int64_t offset, char* buffer, size_t size,
+                        Where where) = 0;
+  // All the bytes at byte offset `offset` (from 0). 61 when the disk is
+  // full, 75 for other refusals.
+  virtual void WriteAt(int handle, int64_t offset, const char* data, size_t size,
+                       Where where) = 0;
+  virtual int64_t FileSize(int handle, Where where) = 0;
+  // Cuts the file back to `size` bytes.
+  virtual void Truncate(int handle, int64_t size, Where where) = 0;
+  virtual void Close(int handle) = 0;
+  // Deletes a file; 75 when refused, 53 when missing.
+  virtual void Remove(const std::string& path, Where where) = 0;
+  // Puts the bytes written to the file on the disk, with what is needed to
+  // read them back (its size), before it returns: after a power cut the file
+  // holds them. 61 when the disk turns out to be full, 75 for a write error.
+  virtual void SyncData(int handle, Where where) = 0;
+  // Puts the entries of the directory (a name just given or taken away) on
+  // the disk before it returns. `directory` as the system spells it ("" is
+  // the current one). 76 for a missing directory, 75 for a write error.
+  virtual void SyncDirectory(const std::string& directory, Where where) = 0;
+
+  // ---- Publishing a file under a name of its own -------------------------
+
+  // A new draft in the directory `prefix` names ("" or ending in a
+  // separator, as the system spells it), open for reading and writing. 76
+  // for a missing directory, 61 when the disk is full, 75 when refused.
+  virtual DraftFile OpenDraft(const std::string& prefix, Where where) = 0;
+  // Gives the draft (written and synced by the caller) the name `path`, or
+  // false when `path` exists already: an existing file is never replaced.
+  // The name is not yet on the disk: SyncDirectory does that.
+  virtual bool PublishDraft(DraftFile& draft, const std::string& path, Where where) = 0;
+  // Closes the draft; a hidden name still there is removed (a refusal is
+  // ignored: the error on its way to the report is the one to show).
+  virtual void CloseDraft(DraftFile& draft) = 0;
+
+  // ---- Locks ------------------------------------------------------------
+
+  // An exclusive lock on the whole file open on `handle`, waiting while
+  // another process holds one, and its release. A lock goes with the
+  // process that holds it, however it ends.
+  virtual void LockFile(int handle, Where where) = 0;
+  virtual void UnlockFile(int handle) = 0;
+  // The lock file of a run: opened (created when missing) and locked
+  // exclusively without waiting; -1 when another process holds the lock.
+  // The file locked is always the one the path names.
+  virtual int TryLockRunFile(const std::string& path, Where where) = 0;
+  // Removes the lock file while its lock is still held, then lets it go.
+  virtual void ReleaseRunFile(int handle, const std::string& path) = 0;
+
+  // ---- Processes --------------------------------------------------------
+
+  // The arguments after the program's name, as main received them.
+  virtual const std::vector<std::string>& ProgramArguments() = 0;
+  // The extension of a command file a sysop writes for the interpreter, such
+  // as a wrapper that starts the game: "" on POSIX, ".bat" on Windows.
+  virtual const char* CommandFileExtension() = 0;
+  // True when the current directory holds a command file of exactly this
+  // name that the interpreter can start.
+  virtual bool CommandFileRunnable(const std::string& name) = 0;
+  // Runs one command line through the system's command interpreter in the
+  // current directory and waits for it. The current directory comes first on
+  // the program search path, and "NUL" as a redirection target is the null
+  // device. Error 7 when memory is short for starting the interpreter, else
+  // error 5 when it cannot be started.
+  virtual CommandOutcome RunCommand(const std::string& commandLine, Where where) = 0;
+};
+
+// The running system's own, for `main`: the arguments are main's.
+std::unique_ptr<Os> MakeSystemOs(int argc, char** argv);
+
+}  // namespace tovan
+
+#endif  // TOVAN_OS_OS_H_
