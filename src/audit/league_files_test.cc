@@ -130,8 +130,7 @@ TEST(LeagueFilesTest, ReadBbsConfigTakesSixLinesTrimmed) {
 TEST(LeagueFilesTest, LeagueReportReader) {
   TestGameDir dir;
   dir.Write("bbsinfo.lst", "");
-  EXPECT_TRUE(
-      RunErrorIs(kInputPastEndOfFile, [] { LeagueReportReader report(TestSystemOs()); }));
+  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { LeagueReportReader report(TestSystemOs()); }));
 
   dir.Write("bbsinfo.lst", "header\r\n");
   EXPECT_FALSE(LeagueReportReader(TestSystemOs()).NextBbsLine());

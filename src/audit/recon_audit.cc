@@ -270,7 +270,7 @@ void ShowFailurePath(Console& console, const BbsJudgement& judgement, const Temp
       break;
     case Verdict::kOldRecon:
       console.PrintLine("    Old Recon was dectected, Older than" +
-                NumberText(static_cast<float>(templates.maxAgeDays - 1)) + " days.");
+                        NumberText(static_cast<float>(templates.maxAgeDays - 1)) + " days.");
       console.PrintLine("    Recon out of date. " + writing);
       break;
     case Verdict::kWrongVersion:
@@ -290,9 +290,9 @@ namespace {
 void ShowHeader(Console& console, const BbsConfig& config) {
   console.Pause(1);
   console.PrintCentered("-We have the information starting to Process-", 15, 3);
-  console.PrintCentered("Hello " + config.coordinatorName + " League Coord for league " +
-                    config.leagueIdentifier,
-                13, 4);
+  console.PrintCentered(
+      "Hello " + config.coordinatorName + " League Coord for league " + config.leagueIdentifier, 13,
+      4);
   console.PrintCentered(RepeatChar(76, '-'), 11, 5);
 }
 

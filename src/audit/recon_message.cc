@@ -91,13 +91,14 @@ void ShowNoAddress(const ReminderSender& sender, const BbsFields& bbs,
                    const ReminderRecipient& recipient) {
   Console& console = sender.settings.console;
   console.SetColour(12);
-  console.PrintLine("    No valid netmail address for BBS " + bbs.bbsNumber + ", no message written!");
+  console.PrintLine("    No valid netmail address for BBS " + bbs.bbsNumber +
+                    ", no message written!");
   console.SetColour(7);
-  console.PrintLine(recipient.addressSource.empty()
-                ? "    BBS " + bbs.bbsNumber + " is not in " +
-                      NodeListName(sender.settings.gameCode)
-                : "    " + recipient.addressSource + " gives \"" + recipient.recipientAddress +
-                      "\" for BBS " + bbs.bbsNumber + ", which is not zone:net/node");
+  console.PrintLine(
+      recipient.addressSource.empty()
+          ? "    BBS " + bbs.bbsNumber + " is not in " + NodeListName(sender.settings.gameCode)
+          : "    " + recipient.addressSource + " gives \"" + recipient.recipientAddress +
+                "\" for BBS " + bbs.bbsNumber + ", which is not zone:net/node");
 }
 
 StoredMessage ComposeReminder(const ReminderSender& sender, const ReminderRecipient& recipient,

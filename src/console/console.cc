@@ -18,7 +18,9 @@ namespace {
 // Plain lines are held back up to this many bytes.
 constexpr size_t kPendingLimit = 16384;
 
-bool IsSkippedLead(char ch) { return ch == ' ' || ch == '\t' || ch == '\n'; }
+bool IsSkippedLead(char ch) {
+  return ch == ' ' || ch == '\t' || ch == '\n';
+}
 
 // The item of an entered line; false when something other than blanks
 // follows it, which asks for the line again.
@@ -53,7 +55,9 @@ int CenteredColumn(int length) {
 
 }  // namespace
 
-Console::Console(ConsoleIo& io) : io_(io) { screen_.KeepPlainLines(true); }
+Console::Console(ConsoleIo& io) : io_(io) {
+  screen_.KeepPlainLines(true);
+}
 
 void Console::WritePending() {
   if (pending_.empty()) return;
@@ -207,9 +211,13 @@ void Console::PlaceCursor(int row, int column, Where where) {
   Show();
 }
 
-void Console::SetColour(int fg) { screen_.SetColour(fg); }
+void Console::SetColour(int fg) {
+  screen_.SetColour(fg);
+}
 
-void Console::SetColour(int fg, int bg) { screen_.SetColour(fg, bg); }
+void Console::SetColour(int fg, int bg) {
+  screen_.SetColour(fg, bg);
+}
 
 void Console::PrintText(const Text& text) {
   screen_.PrintText(text);
@@ -222,7 +230,9 @@ void Console::PrintLine(const Text& text) {
   Show();
 }
 
-int Console::CursorRow() const { return screen_.CursorRow(); }
+int Console::CursorRow() const {
+  return screen_.CursorRow();
+}
 
 void Console::Pause(int seconds) {
   Flush();

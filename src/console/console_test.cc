@@ -73,7 +73,9 @@ TEST_F(ConsoleTest, PlainOutput) {
   console().PlaceCursor(6, 1);
   for (int i = 0; i < 18; ++i) console().PrintLine(std::string(75, ' '));
   console().PlaceCursor(6, 1);
-  console().PrintLine("BBS \x1b]0;owned\x07\x1b[2J\x9b" "1m\xC4\xC4");
+  console().PrintLine(
+      "BBS \x1b]0;owned\x07\x1b[2J\x9b"
+      "1m\xC4\xC4");
   console().PrintText("unfinished");
   console().Stop();
   std::string expected = std::string(34, ' ') + "Some title\n" +

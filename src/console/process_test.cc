@@ -76,8 +76,9 @@ TEST_F(RunCommandTest, RunsAndWaitsUpTo124Characters) {
 TEST_F(RunCommandTest, LongerCommandLineIsRefused) {
   std::string command = "echo run >" + (dir_ / "out").string();
   command.resize(125, ' ');
-  EXPECT_TRUE(RunErrorIs(kIllegalFunctionCall, [&] { RunCommand(TestSystemOs(), console_, command); }))
-      << "a 125-character command line";
+  EXPECT_TRUE(RunErrorIs(kIllegalFunctionCall, [&] {
+    RunCommand(TestSystemOs(), console_, command);
+  })) << "a 125-character command line";
   EXPECT_FALSE(fs::exists(dir_ / "out"));
 }
 
@@ -105,9 +106,9 @@ TEST_F(RunCommandTest, OnlyACommandThatCannotRunIsReported) {
 TEST_F(RunCommandTest, KeepsTheFirstLineWrittenToStandardError) {
   // cmd's echo keeps the blank before a redirection; the line loses it.
   const bool cmd = PathSeparator() == '\\';
-  CommandOutcome outcome =
-      RunCommand(TestSystemOs(), console_, cmd ? "echo first 1>&2 & echo second 1>&2 & exit 3"
-                                        : "echo first >&2; echo second >&2; exit 3");
+  CommandOutcome outcome = RunCommand(TestSystemOs(), console_,
+                                      cmd ? "echo first 1>&2 & echo second 1>&2 & exit 3"
+                                          : "echo first >&2; echo second >&2; exit 3");
   EXPECT_TRUE(outcome.started);
   EXPECT_EQ(3, outcome.status);
   EXPECT_EQ("first", outcome.firstErrorLine);

@@ -426,12 +426,10 @@ TEST_F(FilesTest, DeleteFilesErrors) {
   MakeReadOnly("tovan.rst");
   EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { DeleteFiles(TestSystemOs(), Path("5.msg")); }))
       << "a directory";
-  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] {
-    DeleteFiles(TestSystemOs(), Path(".hidden.msg"));
-  })) << "a hidden file";
-  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] {
-    DeleteFiles(TestSystemOs(), Path("nodir/5.msg"));
-  })) << "missing directory";
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { DeleteFiles(TestSystemOs(), Path(".hidden.msg")); }))
+      << "a hidden file";
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { DeleteFiles(TestSystemOs(), Path("nodir/5.msg")); }))
+      << "missing directory";
   EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { DeleteFiles(TestSystemOs(), Path("none.rst")); }))
       << "no match";
   EXPECT_TRUE(RunErrorIs(kPathFileAccessError, [&] {

@@ -72,8 +72,8 @@ TEST_F(MessageNumberTest, NextAfterTheHighestOfTheNames) {
     Clear();
     for (const std::string& name : row.files) Write(name);
     for (const std::string& name : row.directories) fs::create_directory(Path(name));
-    EXPECT_EQ(row.next, NextMessageNumber(TestSystemOs(),
-                                          MessageDirectoryPrefix(TestSystemOs(), Dir())))
+    EXPECT_EQ(row.next,
+              NextMessageNumber(TestSystemOs(), MessageDirectoryPrefix(TestSystemOs(), Dir())))
         << row.remark;
   }
 }
@@ -99,16 +99,15 @@ TEST_F(MessageNumberTest, NextNeverTakesTheHighwaterFile) {
     Clear();
     for (const std::string& name : row.files) Write(name);
     if (row.mark >= 0) WriteMark("1.msg", static_cast<unsigned>(row.mark));
-    EXPECT_EQ(row.next, NextMessageNumber(TestSystemOs(),
-                                          MessageDirectoryPrefix(TestSystemOs(), Dir())))
+    EXPECT_EQ(row.next,
+              NextMessageNumber(TestSystemOs(), MessageDirectoryPrefix(TestSystemOs(), Dir())))
         << row.remark;
   }
 }
 
 TEST_F(MessageNumberTest, OnlyAWholeLowerCaseOneMsgHoldsAMark) {
   Write("1.msg", std::string(185, '\x07'));  // one byte short of the mark
-  EXPECT_EQ(2,
-            NextMessageNumber(TestSystemOs(), MessageDirectoryPrefix(TestSystemOs(), Dir())));
+  EXPECT_EQ(2, NextMessageNumber(TestSystemOs(), MessageDirectoryPrefix(TestSystemOs(), Dir())));
   Clear();
   WriteMark("1.MSG", 40);  // counts as number 1; tossers read 1.msg only
   // (where the file system ignores case, the two names are one file)
@@ -116,17 +115,14 @@ TEST_F(MessageNumberTest, OnlyAWholeLowerCaseOneMsgHoldsAMark) {
             NextMessageNumber(TestSystemOs(), MessageDirectoryPrefix(TestSystemOs(), Dir())));
   Clear();
   fs::create_directory(Path("1.msg"));
-  EXPECT_EQ(2,
-            NextMessageNumber(TestSystemOs(), MessageDirectoryPrefix(TestSystemOs(), Dir())));
+  EXPECT_EQ(2, NextMessageNumber(TestSystemOs(), MessageDirectoryPrefix(TestSystemOs(), Dir())));
 }
 
 TEST_F(MessageNumberTest, NoNumberAfterTheLargest) {
   Write("2147483647.msg");
   EXPECT_TRUE(RunErrorIs(
       kOverflow,
-      [&] {
-        NextMessageNumber(TestSystemOs(), MessageDirectoryPrefix(TestSystemOs(), Dir()));
-      },
+      [&] { NextMessageNumber(TestSystemOs(), MessageDirectoryPrefix(TestSystemOs(), Dir())); },
       kFidoModule));
 }
 
@@ -137,8 +133,7 @@ TEST_F(MessageNumberTest, DirectoryTextAsGiven) {
                                    Path("MAIL"), Path("mail") + "/"}) {
     EXPECT_EQ(Path("Mail") + PathSeparator(), MessageDirectoryPrefix(TestSystemOs(), given))
         << given;
-    EXPECT_EQ(
-        6, NextMessageNumber(TestSystemOs(), MessageDirectoryPrefix(TestSystemOs(), given)))
+    EXPECT_EQ(6, NextMessageNumber(TestSystemOs(), MessageDirectoryPrefix(TestSystemOs(), given)))
         << given;
   }
   const std::string root(1, PathSeparator());

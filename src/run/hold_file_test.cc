@@ -36,7 +36,8 @@ TEST_F(HoldFileTest, ResetReplacesTheHoldWithOneNumberText) {
   const std::string stored = game_.Read("TOVAN.rst");
   EXPECT_EQ(stored, NumberText(TextToNumber(stored)));
   EXPECT_EQ(stored.find_first_of("\r\n\x1a"), std::string::npos);
-  EXPECT_FALSE(CheckHoldFile(TestSystemOs(), console(), "Title", false));  // three days ahead: in force
+  EXPECT_FALSE(
+      CheckHoldFile(TestSystemOs(), console(), "Title", false));  // three days ahead: in force
   EXPECT_TRUE(HoldThere());
 }
 
@@ -45,7 +46,8 @@ TEST_F(HoldFileTest, ResetReplacesTheHoldWithOneNumberText) {
 TEST_F(HoldFileTest, RefusedDaysLeaveTheOldHold) {
   game_.Write("TOVAN.rst", " 45123.5");
   for (const char* days : {"32767.5", "-32769", "1e10"}) {
-    EXPECT_TRUE(RunErrorIs(kOverflow, [&] { ResetOption(TestSystemOs(), console(), days); })) << days;
+    EXPECT_TRUE(RunErrorIs(kOverflow, [&] { ResetOption(TestSystemOs(), console(), days); }))
+        << days;
     EXPECT_EQ(game_.Read("TOVAN.rst"), " 45123.5") << days;
   }
 }

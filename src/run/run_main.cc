@@ -61,7 +61,7 @@ void ShowWrongDirectory(Os& os, Console& console) {
   console.PrintLine(" Reason for Error: No Velmora *.EXE in this Dir.");
   console.SetColour(7);
   console.PrintLine("No " + Text(kGames[0].executable) + ", " + kGames[1].executable + " or " +
-            kGames[2].executable + " in " + os.CurrentDirectory());
+                    kGames[2].executable + " in " + os.CurrentDirectory());
   console.Pause(5);
 }
 
