@@ -104,7 +104,7 @@ inline void EnterFuzzDir(int* argc, char*** argv) {
 // Every line of a file as the file reader gives them.
 inline std::vector<Text> AllLines(const std::string& name) {
   std::vector<Text> lines;
-  OpenFile(SystemOsForTest(), name, 1, FileMode::ForReading);
+  OpenFile(TestSystemOs(), name, 1, FileMode::ForReading);
   while (!AtEndOfFile(1)) lines.push_back(ReadLine(1));
   CloseFile(1);
   return lines;

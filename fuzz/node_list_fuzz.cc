@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzDir::Get().Write("XXnodes.dat", data + numberBytes, size - numberBytes);
 
   std::optional<NodeEntry> entry;
-  int error = RunErrorOf([&] { entry = FindNodeEntry(SystemOsForTest(), "XX", bbsNumber); });
+  int error = RunErrorOf([&] { entry = FindNodeEntry(TestSystemOs(), "XX", bbsNumber); });
   CloseAllFiles();  // as the top of the run does after an error
 
   const std::vector<Text> lines = AllLines("XXnodes.dat");

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string name = dir.File("lines.txt");
 
   const std::vector<ModelLine> expected = ModelLines(bytes);
-  OpenFile(SystemOsForTest(), name, 1, FileMode::ForReading);
+  OpenFile(TestSystemOs(), name, 1, FileMode::ForReading);
   size_t count = 0;
   while (!AtEndOfFile(1)) {
     FuzzCheck(count < expected.size(), "AtEndOfFile false after the last line");
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzCheck(AtEndOfFile(1), "the end is not kept after error 62");
   CloseFile(1);
 
-  OpenFile(SystemOsForTest(), name, 2, FileMode::ForAppending);
+  OpenFile(TestSystemOs(), name, 2, FileMode::ForAppending);
   FuzzCheck(NextBytePosition(2) == ModelAppendPosition(bytes),
             "the append position is not the end or the first Ctrl-Z of the last 128 bytes");
   FuzzCheck(RunErrorOf([] { AtEndOfFile(2); }) == kBadFileMode,

@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   std::optional<AddressOverride> found;
-  FuzzCheck(RunErrorOf([&] { found = FindAddressOverride(SystemOsForTest(), matchName); }) == 0,
+  FuzzCheck(RunErrorOf([&] { found = FindAddressOverride(TestSystemOs(), matchName); }) == 0,
             "reading Email.dat stopped the run");
   FuzzCheck(found.has_value() == first.has_value(),
             "Email.dat: the lookup and its lines disagree");
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               "Email.dat: the lookup did not take the first matching line");
   }
   bool onHold = false;
-  FuzzCheck(RunErrorOf([&] { onHold = IsOnHoldList(SystemOsForTest(), address); }) == 0,
+  FuzzCheck(RunErrorOf([&] { onHold = IsOnHoldList(TestSystemOs(), address); }) == 0,
             "reading HOLD.dat stopped the run");
   FuzzCheck(onHold == held, "HOLD.dat: the lookup and its lines disagree");
   CheckNoChannelOpen("the Email.dat and HOLD.dat lookups");

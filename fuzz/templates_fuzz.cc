@@ -47,12 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tovan;
   FuzzDir::Get().Write("TOVAN.CFG", data, size);
   Templates templates;
-  int error = RunErrorOf([&] { templates = LoadTemplates(SystemOsForTest()); });
+  int error = RunErrorOf([&] { templates = LoadTemplates(TestSystemOs()); });
   CheckNoChannelOpen("LoadTemplates");
   // The same lines, read apart from the loader, say whether the age limit
   // is one.
   LineTable lines;
-  OpenFile(SystemOsForTest(), FuzzDir::Get().File("TOVAN.CFG"), 1, FileMode::ForReading);
+  OpenFile(TestSystemOs(), FuzzDir::Get().File("TOVAN.CFG"), 1, FileMode::ForReading);
   for (int counter = 1; !AtEndOfFile(1); ++counter) lines.Store(counter, ReadLine(1));
   CloseFile(1);
   const Templates fromLines = TemplatesFromLines(lines);

@@ -84,9 +84,9 @@ TEST(DiskFaultTest, WhatEachRefusalOfTheWriterLeaves) {
   const StoredMessage message = Reminder();
   const size_t wholeSize = kHeaderSize + BuildKludgeText(message).size() + message.text.size();
   for (const Case& c : cases) {
-    GameDirForTest dir;
+    TestGameDir dir;
     fs::create_directory(dir.path() / "netmail");
-    FaultOs os(SystemOsForTest());
+    FaultOs os(TestSystemOs());
     os.Refuse(c.step, 1, c.error);
     try {
       Text path = WriteNetmailMessage(os, "netmail", message);
@@ -126,9 +126,9 @@ TEST(DiskFaultTest, WhatEachRefusalOfTheLogLeaves) {
       {"disk full at the sync", FaultStep::kSync, kDiskFull, before + line},
   };
   for (const Case& c : cases) {
-    GameDirForTest dir;
+    TestGameDir dir;
     dir.Write("TOVAN.LOG", before);
-    FaultOs os(SystemOsForTest());
+    FaultOs os(TestSystemOs());
     os.SetClock(ClockReading{1997, 3, 20, 10, 0, 0, 0});
     os.Refuse(c.step, 1, c.error);
     try {
@@ -141,8 +141,8 @@ TEST(DiskFaultTest, WhatEachRefusalOfTheLogLeaves) {
     EXPECT_EQ(c.after, dir.Read("TOVAN.LOG")) << c.remark;
   }
 
-  GameDirForTest dir;
-  FaultOs os(SystemOsForTest());
+  TestGameDir dir;
+  FaultOs os(TestSystemOs());
   os.Refuse(FaultStep::kSyncDirectory, 1, kPathFileAccessError);
   EXPECT_TRUE(RunErrorIs(kPathFileAccessError, [&] { PrepareActivityLog(os, false); }));
   EXPECT_EQ(std::vector<std::string>{"TOVAN.LOG"}, NamesIn(dir.path()));
@@ -155,7 +155,7 @@ class PowerCutTest : public PlainConsoleTest {
  protected:
   static constexpr ClockReading kToday{1997, 3, 20, 10, 0, 0, 0};
 
-  static void MakeLeague(const TempDirForTest& dir) {
+  static void MakeLeague(const TestTempDir& dir) {
     const fs::path example = fs::path(TOVAN_SOURCE_DIR) / "examples" / "league";
     for (const char* name : {"bbs.cfg", "TOVAN.CFG", "MOnodes.dat", "Email.dat", "HOLD.dat"})
       fs::copy_file(example / name, dir.path() / name);
@@ -179,13 +179,12 @@ class PowerCutTest : public PlainConsoleTest {
   }
 
   // The audit on `os` until it ends or the power goes.
-  static void Audit(FaultOs& os) {
-    RunSettings settings(os);
+  void Audit(FaultOs& os) {
+    RunSettings settings(os, console());
     settings.gameCode = "MO";
     settings.useAddressFile = true;
     settings.useHoldList = true;
-    ResetConsoleForTest();
-    FeedConsoleInputForTest("");  // no pause waits
+    ResetConsole("");  // no pause waits
     try {
       AuditLeague(settings);
     } catch (const PowerCut&) {
@@ -193,7 +192,7 @@ class PowerCutTest : public PlainConsoleTest {
     CloseAllFiles();
   }
 
-  static std::vector<std::string> LogLines(const TempDirForTest& dir) {
+  static std::vector<std::string> LogLines(const TestTempDir& dir) {
     std::vector<std::string> lines;
     std::string log = dir.Read("TOVAN.LOG");
     for (size_t start = 0, end; (end = log.find("\r\n", start)) != std::string::npos;
@@ -212,9 +211,9 @@ TEST_F(PowerCutTest, EveryLoggedReminderIsOnTheDiskWhole) {
   std::vector<std::string> logLines;
   int steps = 0;
   {
-    GameDirForTest dir;
+    TestGameDir dir;
     MakeLeague(dir);
-    FaultOs os(SystemOsForTest());
+    FaultOs os(TestSystemOs());
     os.SetClock(kToday);
     Audit(os);
     steps = os.Steps();
@@ -226,9 +225,9 @@ TEST_F(PowerCutTest, EveryLoggedReminderIsOnTheDiskWhole) {
   ASSERT_EQ(messages.size(), logLines.size());
 
   for (int cut = 0; cut <= steps; ++cut) {
-    GameDirForTest dir;
+    TestGameDir dir;
     MakeLeague(dir);
-    FaultOs os(SystemOsForTest());
+    FaultOs os(TestSystemOs());
     os.SetClock(kToday);
     os.CutPowerAfter(cut);
     Audit(os);

@@ -69,7 +69,7 @@ TEST(LeagueFilesTest, FirstWordOf) {
 }
 
 TEST(LeagueFilesTest, FindNodeEntryTakesTheFirstLineWhoseFirstWordIsTheNumber) {
-  GameDirForTest dir;
+  TestGameDir dir;
   dir.Write("monodes.dat",
             "1\r\nHome BBS\r\n1:234/5\r\n"
             "70 Seventy\r\nSeventy BBS\r\n1:234/70\r\n"
@@ -94,54 +94,53 @@ TEST(LeagueFilesTest, FindNodeEntryTakesTheFirstLineWhoseFirstWordIsTheNumber) {
       {"", false, "", ""},  // an empty number matches only an empty line
   };
   for (const auto& c : cases) {
-    std::optional<NodeEntry> e = FindNodeEntry(SystemOsForTest(), "MO", c.number);
+    std::optional<NodeEntry> e = FindNodeEntry(TestSystemOs(), "MO", c.number);
     EXPECT_EQ(c.found, e.has_value()) << c.number;
     if (!e) continue;
     EXPECT_EQ(c.name, e->nameLine) << c.number;
     EXPECT_EQ(c.address, e->addressLine) << c.number;
   }
   // A matching line with only one line after it: the address is past the end.
-  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { FindNodeEntry(SystemOsForTest(), "MO", "9"); }));
+  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { FindNodeEntry(TestSystemOs(), "MO", "9"); }));
 }
 
 TEST(LeagueFilesTest, AnEarlierLineWhoseFirstWordIsTheNumberWins) {
-  GameDirForTest dir;
+  TestGameDir dir;
   dir.Write("ZInodes.dat", "4\r\n1 Up North\r\n1:1/4\r\n1\r\nOne\r\n1:1/1\r\n");
-  std::optional<NodeEntry> e = FindNodeEntry(SystemOsForTest(), "ZI", "1");
+  std::optional<NodeEntry> e = FindNodeEntry(TestSystemOs(), "ZI", "1");
   ASSERT_TRUE(e);
   EXPECT_EQ("1:1/4", e->nameLine);
   EXPECT_EQ("1", e->addressLine);
 }
 
 TEST(LeagueFilesTest, ReadBbsConfigTakesSixLinesTrimmed) {
-  GameDirForTest dir;
-  EXPECT_TRUE(RunErrorIs(kFileNotFound, [] { ReadBbsConfig(SystemOsForTest()); }));
+  TestGameDir dir;
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [] { ReadBbsConfig(TestSystemOs()); }));
   dir.Write("BBS.CFG",
             "Sysop One\t\r\n\r\n 1:234/5 \r\nx\r\n/mail\t\r\nL7 \t \r\nline 7\r\n");
-  BbsConfig c = ReadBbsConfig(SystemOsForTest());
+  BbsConfig c = ReadBbsConfig(TestSystemOs());
   EXPECT_EQ("Sysop One", c.coordinatorName);
   EXPECT_EQ("1:234/5", c.systemAddress);
   EXPECT_EQ("/mail", c.mailDirectory);
   EXPECT_EQ("L7", c.leagueIdentifier);
   dir.Write("BBS.CFG", "1\r\n2\r\n3\r\n4\r\n5");
-  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { ReadBbsConfig(SystemOsForTest()); }));
+  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { ReadBbsConfig(TestSystemOs()); }));
 }
 
 TEST(LeagueFilesTest, LeagueReportReader) {
-  GameDirForTest dir;
+  TestGameDir dir;
   dir.Write("bbsinfo.lst", "");
-  EXPECT_TRUE(
-      RunErrorIs(kInputPastEndOfFile, [] { LeagueReportReader report(SystemOsForTest()); }));
+  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { LeagueReportReader report(TestSystemOs()); }));
 
   dir.Write("bbsinfo.lst", "header\r\n");
-  EXPECT_FALSE(LeagueReportReader(SystemOsForTest()).NextBbsLine());
+  EXPECT_FALSE(LeagueReportReader(TestSystemOs()).NextBbsLine());
 
   // Lines are given untrimmed with their numbers in the file; the list ends
   // at the first empty line or line of blanks and tabs, whatever follows.
   std::string first = ReportLine("1", "One", "03/01/1997", "2.10");
   for (const char* end : {"\r\n", " \t \r\n"}) {
     dir.Write("bbsinfo.lst", "header\r\n" + first + "\r\n  x\r\n" + end + "after\r\n");
-    LeagueReportReader report(SystemOsForTest());
+    LeagueReportReader report(TestSystemOs());
     std::optional<LeagueReportReader::Line> line = report.NextBbsLine();
     ASSERT_TRUE(line);
     EXPECT_EQ(first, line->text);

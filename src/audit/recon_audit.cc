@@ -22,51 +22,51 @@ namespace {
 
 const Text kNoReconName = "No Recons Recieved";
 
-void ShowFailed() {
-  SetColour(12, 0);
-  PrintLine(" - Failed");
+void ShowFailed(Console& console) {
+  console.SetColour(12, 0);
+  console.PrintLine(" - Failed");
 }
 
 // Blanks rows 6 to 23 with 75 blanks each (columns 76 to 80 keep what a long
 // line put there) and puts the cursor back on row 6.
-void ClearListArea() {
-  PlaceCursor(6, 1);
-  for (int row = 6; row <= 23; ++row) PrintLine(Blanks(75));
-  PlaceCursor(6, 1);
+void ClearListArea(Console& console) {
+  console.PlaceCursor(6, 1);
+  for (int row = 6; row <= 23; ++row) console.PrintLine(Blanks(75));
+  console.PlaceCursor(6, 1);
 }
 
 // The block's lines after the first, as far as the verdict goes.
-void ShowJudgement(const BbsJudgement& judgement) {
+void ShowJudgement(Console& console, const BbsJudgement& judgement) {
   if (judgement.verdict == Verdict::kNoRecon) return;
-  SetColour(9);
-  PrintText("   Last Recon: ");
-  SetColour(15);
-  PrintText(judgement.fields.lastReconText);
-  SetColour(14);
-  PrintText(NumberText(judgement.daysOld) + " Days old ");
+  console.SetColour(9);
+  console.PrintText("   Last Recon: ");
+  console.SetColour(15);
+  console.PrintText(judgement.fields.lastReconText);
+  console.SetColour(14);
+  console.PrintText(NumberText(judgement.daysOld) + " Days old ");
   if (judgement.verdict == Verdict::kOldRecon) {
-    ShowFailed();
+    ShowFailed(console);
     return;
   }
-  SetColour(10, 0);
-  PrintLine(" - OK");
-  SetColour(9);
-  PrintText("   Version # : ");
-  SetColour(15);
-  PrintText(judgement.fields.bbsVersion);
+  console.SetColour(10, 0);
+  console.PrintLine(" - OK");
+  console.SetColour(9);
+  console.PrintText("   Version # : ");
+  console.SetColour(15);
+  console.PrintText(judgement.fields.bbsVersion);
   if (judgement.verdict == Verdict::kWrongVersion) {
-    SetColour(12);
-    PrintLine(" - Failed");
+    console.SetColour(12);
+    console.PrintLine(" - Failed");
     return;
   }
   if (judgement.versionChecked) {
-    SetColour(10);
-    PrintLine(" - OK");
+    console.SetColour(10);
+    console.PrintLine(" - OK");
   } else {
-    SetColour(14);
-    PrintLine(" - not checked");
+    console.SetColour(14);
+    console.PrintLine(" - not checked");
   }
-  SetColour(15);
+  console.SetColour(15);
 }
 
 // "1 BBS", "2 BBSes"; "1 reminder", "2 reminders".
@@ -261,22 +261,22 @@ NetAddress CheckBeforeTheFirstBlock(const RunSettings& settings, const BbsConfig
 
 // The block's verdict lines of a failing BBS, in colour 12, ending in what
 // becomes of the reminder (`writing`).
-void ShowFailurePath(const BbsJudgement& judgement, const Templates& templates,
+void ShowFailurePath(Console& console, const BbsJudgement& judgement, const Templates& templates,
                      const Text& referenceVersion, const Text& writing) {
-  SetColour(12);
+  console.SetColour(12);
   switch (judgement.verdict) {
     case Verdict::kNoRecon:
-      PrintLine("    No Recons Recived. " + writing);
+      console.PrintLine("    No Recons Recived. " + writing);
       break;
     case Verdict::kOldRecon:
-      PrintLine("    Old Recon was dectected, Older than" +
-                NumberText(static_cast<float>(templates.maxAgeDays - 1)) + " days.");
-      PrintLine("    Recon out of date. " + writing);
+      console.PrintLine("    Old Recon was dectected, Older than" +
+                        NumberText(static_cast<float>(templates.maxAgeDays - 1)) + " days.");
+      console.PrintLine("    Recon out of date. " + writing);
       break;
     case Verdict::kWrongVersion:
-      PrintLine("    Sysop is Running Version " + judgement.fields.bbsVersion);
-      PrintLine("    We are running Version " + referenceVersion);
-      PrintLine("    Version Number is Wrong. " + writing);
+      console.PrintLine("    Sysop is Running Version " + judgement.fields.bbsVersion);
+      console.PrintLine("    We are running Version " + referenceVersion);
+      console.PrintLine("    Version Number is Wrong. " + writing);
       break;
     case Verdict::kPassed:
       break;
@@ -287,40 +287,41 @@ void ShowFailurePath(const BbsJudgement& judgement, const Templates& templates,
 
 namespace {
 
-void ShowHeader(const BbsConfig& config) {
-  Pause(1);
-  PrintCentered("-We have the information starting to Process-", 15, 3);
-  PrintCentered("Hello " + config.coordinatorName + " League Coord for league " +
-                    config.leagueIdentifier,
-                13, 4);
-  PrintCentered(RepeatChar(76, '-'), 11, 5);
+void ShowHeader(Console& console, const BbsConfig& config) {
+  console.Pause(1);
+  console.PrintCentered("-We have the information starting to Process-", 15, 3);
+  console.PrintCentered(
+      "Hello " + config.coordinatorName + " League Coord for league " + config.leagueIdentifier, 13,
+      4);
+  console.PrintCentered(RepeatChar(76, '-'), 11, 5);
 }
 
 // One BBS's block, counted into `tally`; a failing one's reminder is sent.
 void ShowBlock(const ReminderSender& sender, const Templates& templates,
                const JudgedLeague& league, const AuditedBbs& bbs, AuditTally& tally) {
+  Console& console = sender.settings.console;
   // Only the disk can refuse from here on; its refusal names the BBS.
   ContextScope context(LineContext(bbs.lineNumber, bbs.shownLine));
   const BbsJudgement& judgement = bbs.judgement;
-  SetColour(9);
-  PrintText("BBS Number : ");
-  SetColour(15);
-  PrintText(judgement.fields.bbsNumber + ") ");
-  SetColour(14);
-  PrintLine(judgement.fields.bbsName);
-  ShowJudgement(judgement);
+  console.SetColour(9);
+  console.PrintText("BBS Number : ");
+  console.SetColour(15);
+  console.PrintText(judgement.fields.bbsNumber + ") ");
+  console.SetColour(14);
+  console.PrintLine(judgement.fields.bbsName);
+  ShowJudgement(console, judgement);
   ++tally.bbses;
   if (judgement.verdict == Verdict::kPassed) {
     ++tally.passed;
     if (!judgement.versionChecked) tally.versionsNotChecked = true;
   } else {
-    ShowFailurePath(judgement, templates, league.referenceVersion,
+    ShowFailurePath(console, judgement, templates, league.referenceVersion,
                     WritingWords(sender.settings.dryRun));
     const ReminderContent content = ReminderFor(judgement.verdict, templates).content;
     CountOutcome(SendReconMessage(sender, judgement.fields, bbs.reminder, content), tally);
   }
-  Pause(1);
-  if (CursorRow() > 15) ClearListArea();
+  console.Pause(1);
+  if (console.CursorRow() > 15) ClearListArea(console);
 }
 
 }  // namespace
@@ -337,12 +338,12 @@ void AuditLeague(const RunSettings& settings) {
   const ReminderSender sender{settings, config, leagueLabel,
                               CheckBeforeTheFirstBlock(settings, config, templates, league)};
 
-  ShowHeader(config);
+  ShowHeader(settings.console, config);
   AuditTally tally;
   for (const AuditedBbs& bbs : league.bbses) ShowBlock(sender, templates, league, bbs, tally);
   // Where the next block would have begun: the last line of plain output.
-  SetColour(15, 0);
-  PrintLine(SummaryLine(tally, settings.dryRun));
+  settings.console.SetColour(15, 0);
+  settings.console.PrintLine(SummaryLine(tally, settings.dryRun));
 }
 
 }  // namespace tovan

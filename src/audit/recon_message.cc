@@ -89,14 +89,16 @@ namespace {
 // the audit goes on with the next one rather than end on it.
 void ShowNoAddress(const ReminderSender& sender, const BbsFields& bbs,
                    const ReminderRecipient& recipient) {
-  SetColour(12);
-  PrintLine("    No valid netmail address for BBS " + bbs.bbsNumber + ", no message written!");
-  SetColour(7);
-  PrintLine(recipient.addressSource.empty()
-                ? "    BBS " + bbs.bbsNumber + " is not in " +
-                      NodeListName(sender.settings.gameCode)
-                : "    " + recipient.addressSource + " gives \"" + recipient.recipientAddress +
-                      "\" for BBS " + bbs.bbsNumber + ", which is not zone:net/node");
+  Console& console = sender.settings.console;
+  console.SetColour(12);
+  console.PrintLine("    No valid netmail address for BBS " + bbs.bbsNumber +
+                    ", no message written!");
+  console.SetColour(7);
+  console.PrintLine(
+      recipient.addressSource.empty()
+          ? "    BBS " + bbs.bbsNumber + " is not in " + NodeListName(sender.settings.gameCode)
+          : "    " + recipient.addressSource + " gives \"" + recipient.recipientAddress +
+                "\" for BBS " + bbs.bbsNumber + ", which is not zone:net/node");
 }
 
 StoredMessage ComposeReminder(const ReminderSender& sender, const ReminderRecipient& recipient,
@@ -117,11 +119,11 @@ StoredMessage ComposeReminder(const ReminderSender& sender, const ReminderRecipi
 
 // The line under the verdict that names the recipient: `done` says what
 // became of the message.
-void ShowRecipient(const char* done, const ReminderRecipient& recipient) {
-  SetColour(15);
-  PrintText(done);
-  SetColour(10);
-  PrintLine(recipient.toName + " " + recipient.recipientAddress);
+void ShowRecipient(Console& console, const char* done, const ReminderRecipient& recipient) {
+  console.SetColour(15);
+  console.PrintText(done);
+  console.SetColour(10);
+  console.PrintLine(recipient.toName + " " + recipient.recipientAddress);
 }
 
 }  // namespace
@@ -129,20 +131,21 @@ void ShowRecipient(const char* done, const ReminderRecipient& recipient) {
 ReminderOutcome SendReconMessage(const ReminderSender& sender, const BbsFields& bbs,
                                  const PlannedReminder& reminder,
                                  const ReminderContent& content) {
+  Console& console = sender.settings.console;
   const ReminderRecipient& recipient = reminder.recipient;
   if (recipient.overridden) {
-    SetColour(15, 0);
-    PrintLine("Using Email Address to Write");
-    SetColour(10, 0);
+    console.SetColour(15, 0);
+    console.PrintLine("Using Email Address to Write");
+    console.SetColour(10, 0);
   }
   if (!recipient.destination) {
     ShowNoAddress(sender, bbs, recipient);
     return ReminderOutcome::kNoAddress;
   }
-  if (recipient.onHold) PrintLine("    Putting Message on HOLD");
+  if (recipient.onHold) console.PrintLine("    Putting Message on HOLD");
   if (reminder.alreadySent) {
-    SetColour(14);
-    PrintLine("    Already reminded today, no message written!");
+    console.SetColour(14);
+    console.PrintLine("    Already reminded today, no message written!");
     return ReminderOutcome::kAlreadyReminded;
   }
   const ReminderOutcome outcome =
@@ -151,11 +154,11 @@ ReminderOutcome SendReconMessage(const ReminderSender& sender, const BbsFields& 
   // A dry run goes this far, so everything but the writing is tried, and
   // says what it would have sent.
   if (sender.settings.dryRun) {
-    ShowRecipient("    Message would be written to ", recipient);
+    ShowRecipient(console, "    Message would be written to ", recipient);
     return outcome;
   }
   WriteNetmailMessage(sender.settings.os, sender.config.mailDirectory, message);
-  ShowRecipient("    Message Written to ", recipient);
+  ShowRecipient(console, "    Message Written to ", recipient);
   LogMessageSent(sender.settings.os, recipient.toName + " at " + recipient.recipientAddress,
                  content.reasonText);
   return outcome;

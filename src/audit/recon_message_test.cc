@@ -59,19 +59,19 @@ TEST(ReconMessageTest, MatchHoldLine) {
 }
 
 TEST(ReconMessageTest, FilesAreReadUpToTheFirstMatch) {
-  GameDirForTest dir;
+  TestGameDir dir;
   dir.Write("EMAIL.DAT",
             ";remark|x|y\r\n\r\nbroken line\r\nPit|one bar\r\nPit|First|1:1/1\r\n"
             "Pit|Second|2:2/2\r\n");
-  std::optional<AddressOverride> found = FindAddressOverride(SystemOsForTest(), "Pit");
+  std::optional<AddressOverride> found = FindAddressOverride(TestSystemOs(), "Pit");
   ASSERT_TRUE(found);
   EXPECT_EQ("First", found->toName);
   EXPECT_EQ("1:1/1", found->recipientAddress);
-  EXPECT_FALSE(FindAddressOverride(SystemOsForTest(), "Nowhere"));
+  EXPECT_FALSE(FindAddressOverride(TestSystemOs(), "Nowhere"));
 
   dir.Write("hold.dat", ";1:1/1\r\n 2:2/2\r\n");
-  EXPECT_FALSE(IsOnHoldList(SystemOsForTest(), "1:1/1"));
-  EXPECT_TRUE(IsOnHoldList(SystemOsForTest(), "2:2/2"));
+  EXPECT_FALSE(IsOnHoldList(TestSystemOs(), "1:1/1"));
+  EXPECT_TRUE(IsOnHoldList(TestSystemOs(), "2:2/2"));
 }
 
 }  // namespace

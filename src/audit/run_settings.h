@@ -1,4 +1,5 @@
-// What start-up learned about this run: the version, the game whose
+// What start-up learned about this run: the system and console it works
+// on, the version, the game whose
 // directory this is, and which optional files are present. Run control builds
 // one and hands it down to the coordinator check and the audit, which only
 // read it.
@@ -6,14 +7,16 @@
 #define TOVAN_AUDIT_RUN_SETTINGS_H_
 
 #include "base/text.h"
+#include "console/console.h"
 #include "os/os.h"
 
 namespace tovan {
 
 struct RunSettings {
-  explicit RunSettings(Os& system) : os(system) {}
+  RunSettings(Os& system, Console& screen) : os(system), console(screen) {}
 
   Os& os;                       // the system the run works on, made in main
+  Console& console;             // what the run draws on, over that system
   Text versionText;             // "v" and the number (run/version.h)
   Text gameCode;                // "MO", "ZI" or "QZ"
   bool useAddressFile = false;  // Email.dat present

@@ -146,18 +146,18 @@ TEST(TemplatesTest, LongFilesAndSectionsAreKeptWhole) {
 }
 
 TEST(TemplatesTest, LoadTemplatesReadsTovanCfg) {
-  GameDirForTest dir;
-  EXPECT_TRUE(RunErrorIs(kFileNotFound, [] { LoadTemplates(SystemOsForTest()); }));
+  TestGameDir dir;
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [] { LoadTemplates(TestSystemOs()); }));
 
   dir.Write("tovan.cfg", ".5\r\n");  // found whatever its case; a fraction is a limit
-  Templates one = LoadTemplates(SystemOsForTest());
+  Templates one = LoadTemplates(TestSystemOs());
   EXPECT_EQ(0.5f, one.maxAgeDays);
   EXPECT_EQ("", one.oldReconSubject + one.noReconSubject + one.versionSubject);
   EXPECT_EQ(kEnd, BuildTemplateText(one.oldReconSection));
 
   dir.Write("tovan.cfg", Joined({"21", "Old", "None", "Version", ":OLDRECON:", "  Hi  ", "::"}) +
                              "\x1A:NORECON:\r\nafter the end of the file\r\n::\r\n");
-  Templates t = LoadTemplates(SystemOsForTest());
+  Templates t = LoadTemplates(TestSystemOs());
   EXPECT_EQ(21, t.maxAgeDays);
   EXPECT_EQ("Old", t.oldReconSubject);
   EXPECT_EQ("  Hi  ", t.templateTable.Entry(6));  // stored untrimmed
@@ -166,7 +166,7 @@ TEST(TemplatesTest, LoadTemplatesReadsTovanCfg) {
 }
 
 TEST(TemplatesTest, AgeLimitNotAboveZeroIsRefused) {
-  GameDirForTest dir;
+  TestGameDir dir;
   struct {
     const char* cfg;
     const char* shown;
@@ -180,7 +180,7 @@ TEST(TemplatesTest, AgeLimitNotAboveZeroIsRefused) {
   for (const auto& c : cases) {
     dir.Write("TOVAN.CFG", c.cfg);
     try {
-      LoadTemplates(SystemOsForTest());
+      LoadTemplates(TestSystemOs());
       ADD_FAILURE() << "accepted: " << c.cfg;
     } catch (const RunError& error) {
       EXPECT_EQ(kIllegalFunctionCall, error.number()) << c.cfg;
@@ -191,16 +191,16 @@ TEST(TemplatesTest, AgeLimitNotAboveZeroIsRefused) {
     }
   }
   dir.Write("TOVAN.CFG", "  14 days\r\n");  // the blanks before the limit do not count
-  EXPECT_EQ(14, LoadTemplates(SystemOsForTest()).maxAgeDays);
+  EXPECT_EQ(14, LoadTemplates(TestSystemOs()).maxAgeDays);
 }
 
 TEST(TemplatesTest, AgeLimitLongerThanThreeCharactersIsRefused) {
-  GameDirForTest dir;
+  TestGameDir dir;
   for (auto [line, shown] : {std::pair{"1000", "1000"}, {"  14.5 days", "14.5"},
                              {"\t0000\t", "0000"}}) {
     dir.Write("TOVAN.CFG", std::string(line) + "\r\n");
     try {
-      LoadTemplates(SystemOsForTest());
+      LoadTemplates(TestSystemOs());
       ADD_FAILURE() << "accepted: " << line;
     } catch (const RunError& error) {
       EXPECT_EQ(kIllegalFunctionCall, error.number()) << line;

@@ -24,15 +24,15 @@ namespace tovan {
 // A directory under the system's temporary directory, the current one while
 // the object lives. On the way out the former current directory comes back
 // and the directory goes with everything in it, read-only entries included.
-class TempDirForTest {
+class TestTempDir {
  public:
-  TempDirForTest() : previous_(std::filesystem::current_path()) {
+  TestTempDir() : previous_(std::filesystem::current_path()) {
     std::random_device random;
     dir_ = std::filesystem::temp_directory_path() / ("tovan-test-" + std::to_string(random()));
     std::filesystem::create_directory(dir_);
     std::filesystem::current_path(dir_);
   }
-  ~TempDirForTest() {
+  ~TestTempDir() {
     std::error_code ignored;
     std::filesystem::current_path(previous_, ignored);
     for (auto it = std::filesystem::recursive_directory_iterator(dir_, ignored);
@@ -42,8 +42,8 @@ class TempDirForTest {
     }
     std::filesystem::remove_all(dir_, ignored);
   }
-  TempDirForTest(const TempDirForTest&) = delete;
-  TempDirForTest& operator=(const TempDirForTest&) = delete;
+  TestTempDir(const TestTempDir&) = delete;
+  TestTempDir& operator=(const TestTempDir&) = delete;
 
   const std::filesystem::path& path() const { return dir_; }
   // The full name of `name` in the directory.

@@ -10,170 +10,17 @@
 #include <vector>
 
 #include "console/screen_render.h"
-#include "os/platform.h"
 
 namespace tovan {
 
 namespace {
 
-struct ConsoleState {
-  ConsoleState() { screen.KeepPlainLines(true); }
-
-  Screen screen;
-  bool started = false;
-  bool terminal = false;  // standard output is a terminal: draw the model
-  bool colours = true;    // drawn in colour (not with NO_COLOR)
-  bool editing = false;   // keys come one by one and are echoed by us
-  bool keyEndedPauses = false;  // a key was pressed: no pause waits any more
-  Screen drawn;           // what the terminal shows
-  bool drawnValid = false;
-
-  std::string pending;  // plain lines not yet written
-
-  bool capture = false;
-  std::string captured;
-
-  std::optional<std::string> testInput;
-  size_t testInputPos = 0;
-  bool testTyped = false;
-  bool lastWasCr = false;  // a LF right after a CR ends no second line
-};
-
-ConsoleState& State() {
-  static ConsoleState state;
-  return state;
-}
-
 // Plain lines are held back up to this many bytes.
 constexpr size_t kPendingLimit = 16384;
 
-void WritePending() {
-  ConsoleState& s = State();
-  if (s.pending.empty()) return;
-  if (s.capture) {
-    s.captured += s.pending;
-  } else {
-    WriteOut(s.pending);
-  }
-  s.pending.clear();
+bool IsSkippedLead(char ch) {
+  return ch == ' ' || ch == '\t' || ch == '\n';
 }
-
-void EmitPlain(const std::string& bytes) {
-  ConsoleState& s = State();
-  s.pending += bytes;
-  if (s.pending.size() >= kPendingLimit) WritePending();
-}
-
-// Brings the output up to date with the model.
-void Show() {
-  ConsoleState& s = State();
-  if (!s.terminal) {
-    for (const std::string& line : s.screen.TakePlainLines()) EmitPlain(GlyphsOf(line) + "\n");
-    return;
-  }
-  std::string bytes = RenderScreen(s.drawnValid ? &s.drawn : nullptr, s.screen, s.colours);
-  if (bytes.empty()) return;
-  // The way out is set for the new screen before it is written: an
-  // interrupt that comes while the terminal shows it (the write may return
-  // well after the rows appear) must leave the cursor below its last row.
-  SetTerminalRestoreText(RenderLeave(s.screen, s.colours));
-  WriteOut(bytes);
-  s.drawn = s.screen;
-  s.drawnValid = true;
-}
-
-bool InputWaiting(int milliseconds) {
-  ConsoleState& s = State();
-  if (s.testInput) return true;  // like a pipe: data or its end
-  return InputReady(milliseconds);
-}
-
-// Keys typed on the terminal (or fed as typed in a test) and not yet read
-// are dropped.
-void DropTypedKeys() {
-  ConsoleState& s = State();
-  if (s.testInput) {
-    if (s.testTyped) s.testInputPos = s.testInput->size();
-    return;
-  }
-  if (s.editing) DiscardTypeAhead();
-}
-
-int NextInputByte() {
-  ConsoleState& s = State();
-  if (!s.testInput) return ReadInputByte();
-  if (s.testInputPos >= s.testInput->size()) return -1;
-  return static_cast<unsigned char>((*s.testInput)[s.testInputPos++]);
-}
-
-// Drops the rest of a key's escape sequence (arrows, function keys): it has
-// no place in a typed line.
-void SkipEscapeSequence() {
-  if (!InputWaiting(30)) return;
-  int b = NextInputByte();
-  if (b != '[' && b != 'O') return;
-  while (InputWaiting(30)) {
-    b = NextInputByte();
-    if (b < 0 || (b >= 0x40 && b <= 0x7E)) return;
-  }
-}
-
-// One line typed on a terminal, echoed into the model as it is typed.
-// nullopt at the end of input with nothing typed.
-std::optional<Text> TypeLine() {
-  ConsoleState& s = State();
-  Text line;
-  for (;;) {
-    int b = NextInputByte();
-    if (b < 0) {
-      if (line.empty()) return std::nullopt;
-      return line;
-    }
-    if (b == '\r' || b == '\n') return line;
-    if (b == 0x08 || b == 0x7F) {
-      if (!line.empty()) {
-        line.pop_back();
-        s.screen.EraseBack();
-      }
-    } else if (b == 0x15) {  // Ctrl-U: the whole line
-      for (; !line.empty(); line.pop_back()) s.screen.EraseBack();
-    } else if (b == 0x1B) {
-      SkipEscapeSequence();
-    } else if (b >= 0x20 && b < 0x7F) {
-      line += static_cast<char>(b);
-      s.screen.TypeChar(static_cast<unsigned char>(b));
-    } else {
-      continue;  // other control keys and bytes of multi-byte keys
-    }
-    Show();
-  }
-}
-
-// The next line of a pipe or file (or of a terminal in its own line mode),
-// shown in the model as if typed. nullopt at the end of input.
-std::optional<Text> TakeLine() {
-  ConsoleState& s = State();
-  Text line;
-  for (;;) {
-    int b = NextInputByte();
-    if (b < 0) {
-      s.lastWasCr = false;
-      if (line.empty()) return std::nullopt;
-      break;
-    }
-    if (b == '\n' && s.lastWasCr && line.empty()) {
-      s.lastWasCr = false;
-      continue;
-    }
-    s.lastWasCr = b == '\r';
-    if (b == '\r' || b == '\n') break;
-    line += static_cast<char>(b);
-  }
-  for (char ch : line) s.screen.TypeChar(static_cast<unsigned char>(ch));
-  return line;
-}
-
-bool IsSkippedLead(char ch) { return ch == ' ' || ch == '\t' || ch == '\n'; }
 
 // The item of an entered line; false when something other than blanks
 // follows it, which asks for the line again.
@@ -208,104 +55,208 @@ int CenteredColumn(int length) {
 
 }  // namespace
 
-void StartConsole() {
-  ConsoleState& s = State();
-  if (s.started) return;
-  s.started = true;
+Console::Console(ConsoleIo& io) : io_(io) {
+  screen_.KeepPlainLines(true);
+}
+
+void Console::WritePending() {
+  if (pending_.empty()) return;
+  io_.WriteOut(pending_);
+  pending_.clear();
+}
+
+void Console::EmitPlain(const std::string& bytes) {
+  pending_ += bytes;
+  if (pending_.size() >= kPendingLimit) WritePending();
+}
+
+// Brings the output up to date with the model.
+void Console::Show() {
+  if (!terminal_) {
+    for (const std::string& line : screen_.TakePlainLines()) EmitPlain(GlyphsOf(line) + "\n");
+    return;
+  }
+  std::string bytes = RenderScreen(drawnValid_ ? &drawn_ : nullptr, screen_, colours_);
+  if (bytes.empty()) return;
+  // The way out is set for the new screen before it is written: an
+  // interrupt that comes while the terminal shows it (the write may return
+  // well after the rows appear) must leave the cursor below its last row.
+  io_.SetTerminalRestoreText(RenderLeave(screen_, colours_));
+  io_.WriteOut(bytes);
+  drawn_ = screen_;
+  drawnValid_ = true;
+}
+
+// Keys typed on the terminal and not yet read are dropped.
+void Console::DropTypedKeys() {
+  if (editing_) io_.DiscardTypeAhead();
+}
+
+// Drops the rest of a key's escape sequence (arrows, function keys): it has
+// no place in a typed line.
+void Console::SkipEscapeSequence() {
+  if (!io_.InputReady(30)) return;
+  int b = io_.ReadInputByte();
+  if (b != '[' && b != 'O') return;
+  while (io_.InputReady(30)) {
+    b = io_.ReadInputByte();
+    if (b < 0 || (b >= 0x40 && b <= 0x7E)) return;
+  }
+}
+
+// One line typed on a terminal, echoed into the model as it is typed.
+// nullopt at the end of input with nothing typed.
+std::optional<Text> Console::TypeLine() {
+  Text line;
+  for (;;) {
+    int b = io_.ReadInputByte();
+    if (b < 0) {
+      if (line.empty()) return std::nullopt;
+      return line;
+    }
+    if (b == '\r' || b == '\n') return line;
+    if (b == 0x08 || b == 0x7F) {
+      if (!line.empty()) {
+        line.pop_back();
+        screen_.EraseBack();
+      }
+    } else if (b == 0x15) {  // Ctrl-U: the whole line
+      for (; !line.empty(); line.pop_back()) screen_.EraseBack();
+    } else if (b == 0x1B) {
+      SkipEscapeSequence();
+    } else if (b >= 0x20 && b < 0x7F) {
+      line += static_cast<char>(b);
+      screen_.TypeChar(static_cast<unsigned char>(b));
+    } else {
+      continue;  // other control keys and bytes of multi-byte keys
+    }
+    Show();
+  }
+}
+
+// The next line of a pipe or file (or of a terminal in its own line mode),
+// shown in the model as if typed. nullopt at the end of input.
+std::optional<Text> Console::TakeLine() {
+  Text line;
+  for (;;) {
+    int b = io_.ReadInputByte();
+    if (b < 0) {
+      lastWasCr_ = false;
+      if (line.empty()) return std::nullopt;
+      break;
+    }
+    if (b == '\n' && lastWasCr_ && line.empty()) {
+      lastWasCr_ = false;
+      continue;
+    }
+    lastWasCr_ = b == '\r';
+    if (b == '\r' || b == '\n') break;
+    line += static_cast<char>(b);
+  }
+  for (char ch : line) screen_.TypeChar(static_cast<unsigned char>(ch));
+  return line;
+}
+
+void Console::Start() {
+  if (started_) return;
+  started_ = true;
   // A terminal that cannot take cursor moves and colours (TERM=dumb) gets
   // the plain text, as a pipe does.
-  s.terminal = StdoutTakesScreen();
-  s.colours = ColoursWanted();
+  terminal_ = io_.StdoutTakesScreen();
+  colours_ = io_.ColoursWanted();
   // Keys typed on a terminal arrive one at a time, so that a key ends a
   // pause at once, also when the output goes to a file.
-  s.editing = StdinIsTerminal();
-  if (s.terminal || s.editing) TerminalEnterRunMode();
-  if (!s.terminal) return;
+  editing_ = io_.StdinIsTerminal();
+  if (terminal_ || editing_) io_.TerminalEnterRunMode();
+  if (!terminal_) return;
   // Plain lines are not needed on a terminal; the model is drawn instead.
-  s.screen.KeepPlainLines(false);
-  s.drawnValid = false;
+  screen_.KeepPlainLines(false);
+  drawnValid_ = false;
   Show();  // the first draw clears the terminal
 }
 
-void FlushConsole() {
+void Console::Flush() {
   Show();
   WritePending();
 }
 
-void StopConsole() {
-  ConsoleState& s = State();
+void Console::Stop() {
   // Whatever was typed during the run goes with it, rather than on to the
   // shell's prompt.
-  if (!s.terminal) {
-    s.screen.FinishPlainLine();
-    FlushConsole();
-    if (s.editing) {
+  if (!terminal_) {
+    screen_.FinishPlainLine();
+    Flush();
+    if (editing_) {
       DropTypedKeys();
-      TerminalRestore();
+      io_.TerminalRestore();
     }
     return;
   }
-  if (!s.started) return;
-  s.started = false;
+  if (!started_) return;
+  started_ = false;
   Show();
-  SetTerminalRestoreText("");
-  WriteOut(RenderLeave(s.screen, s.colours));
+  io_.SetTerminalRestoreText("");
+  io_.WriteOut(RenderLeave(screen_, colours_));
   DropTypedKeys();
-  TerminalRestore();
+  io_.TerminalRestore();
 }
 
-void ClearScreen() {
-  State().screen.Clear();
+void Console::ClearScreen() {
+  screen_.Clear();
   Show();
 }
 
-void PlaceCursor(int row, int column, Where where) {
-  State().screen.PlaceCursor(row, column, where);
+void Console::PlaceCursor(int row, int column, Where where) {
+  screen_.PlaceCursor(row, column, where);
   Show();
 }
 
-void SetColour(int fg) { State().screen.SetColour(fg); }
+void Console::SetColour(int fg) {
+  screen_.SetColour(fg);
+}
 
-void SetColour(int fg, int bg) { State().screen.SetColour(fg, bg); }
+void Console::SetColour(int fg, int bg) {
+  screen_.SetColour(fg, bg);
+}
 
-void PrintText(const Text& text) {
-  State().screen.PrintText(text);
+void Console::PrintText(const Text& text) {
+  screen_.PrintText(text);
   Show();
 }
 
-void PrintLine(const Text& text) {
-  State().screen.PrintText(text);
-  State().screen.EndLine();
+void Console::PrintLine(const Text& text) {
+  screen_.PrintText(text);
+  screen_.EndLine();
   Show();
 }
 
-int CursorRow() { return State().screen.CursorRow(); }
+int Console::CursorRow() const {
+  return screen_.CursorRow();
+}
 
-void Pause(int seconds) {
-  FlushConsole();
-  ConsoleState& s = State();
-  if (s.keyEndedPauses) return;
+void Console::Pause(int seconds) {
+  Flush();
+  if (keyEndedPauses_) return;
   // A key typed ends this pause and every later one; it is taken from the
   // input with whatever came with it (the rest of an arrow key's sequence).
   // Redirected input is left to be read: its data or its end ends the wait.
-  auto ended = [&s] {
-    bool typed = s.testInput ? s.testTyped : s.editing;
-    if (typed) {
+  auto ended = [this] {
+    if (editing_) {
       DropTypedKeys();
-      s.keyEndedPauses = true;
+      keyEndedPauses_ = true;
     }
   };
   if (seconds == 0) {
-    while (!InputWaiting(1000)) {
+    while (!io_.InputReady(1000)) {
     }
     ended();
     return;
   }
   // The ticks of the 18.2 Hz timer, in milliseconds.
   int64_t milliseconds = static_cast<int64_t>(PauseTicks(seconds)) * 10000 / 182;
-  int64_t until = SteadyMilliseconds() + milliseconds;
-  for (int64_t now; (now = SteadyMilliseconds()) < until;) {
-    if (InputWaiting(static_cast<int>(until - now))) {
+  int64_t until = io_.SteadyMilliseconds() + milliseconds;
+  for (int64_t now; (now = io_.SteadyMilliseconds()) < until;) {
+    if (io_.InputReady(static_cast<int>(until - now))) {
       ended();
       return;
     }
@@ -322,14 +273,12 @@ int PauseTicks(int seconds) {
   return 18 * seconds + fifth + (rest > 2 ? 1 : 0);
 }
 
-Text InputLine(const Text& prompt) {
-  ConsoleState& s = State();
+Text Console::InputLine(const Text& prompt) {
   for (;;) {
     PrintText(prompt);
-    FlushConsole();
-    bool typed = s.testInput ? s.testTyped : s.editing;
-    std::optional<Text> line = typed ? TypeLine() : TakeLine();
-    s.screen.EndLine();
+    Flush();
+    std::optional<Text> line = editing_ ? TypeLine() : TakeLine();
+    screen_.EndLine();
     Show();
     // At the end of input there is nothing more to ask for: the empty text,
     // so a redo can never loop for ever.
@@ -340,7 +289,7 @@ Text InputLine(const Text& prompt) {
   }
 }
 
-void PrintCentered(const Text& text, int colour, int row, Where where) {
+void Console::PrintCentered(const Text& text, int colour, int row, Where where) {
   // A text too long to be centred (the greeting holds names from bbs.cfg)
   // starts in column 1 and runs on rather than ending the run.
   int column = CenteredColumn(static_cast<int>(text.size()));
@@ -348,26 +297,6 @@ void PrintCentered(const Text& text, int colour, int row, Where where) {
   PlaceCursor(row, column, where);
   SetColour(colour, 0);
   PrintLine(text);
-}
-
-const Screen& CurrentScreen() { return State().screen; }
-
-void ResetConsoleForTest() {
-  ConsoleState& s = State();
-  bool capture = s.capture;
-  s = ConsoleState();
-  s.capture = capture;
-}
-
-void CapturePlainOutput(bool on) { State().capture = on; }
-
-const std::string& CapturedPlainOutput() { return State().captured; }
-
-void FeedConsoleInputForTest(const std::string& bytes, bool typed) {
-  ConsoleState& s = State();
-  s.testInput = bytes;
-  s.testInputPos = 0;
-  s.testTyped = typed;
 }
 
 }  // namespace tovan

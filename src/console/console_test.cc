@@ -17,7 +17,7 @@ namespace {
 
 class ConsoleTest : public PlainConsoleTest {
  protected:
-  static std::string Row(int row) { return CurrentScreen().RowText(row); }
+  std::string Row(int row) { return console().CurrentScreen().RowText(row); }
 };
 
 TEST_F(ConsoleTest, PrintCenteredColumns) {
@@ -30,52 +30,54 @@ TEST_F(ConsoleTest, PrintCenteredColumns) {
       {78, 1},
   };
   for (const Case& c : cases) {
-    ResetConsoleForTest();
-    SetColour(7, 4);
-    PlaceCursor(9, 70);
-    PrintCentered(std::string(c.length, 'T'), 13, 5);
+    ResetConsole();
+    console().SetColour(7, 4);
+    console().PlaceCursor(9, 70);
+    console().PrintCentered(std::string(c.length, 'T'), 13, 5);
     if (c.length > 0) {
       EXPECT_EQ(Row(5).find('T') + 1, size_t(c.column)) << c.length;
-      EXPECT_EQ(CurrentScreen().At(5, c.column), (Cell{'T', 13, 0})) << c.length;
+      EXPECT_EQ(console().CurrentScreen().At(5, c.column), (Cell{'T', 13, 0})) << c.length;
     }
-    EXPECT_EQ(CursorRow(), 6) << c.length;
-    EXPECT_EQ(CurrentScreen().CursorColumn(), 1) << c.length;
-    EXPECT_EQ(CurrentScreen().Foreground(), 13);
-    EXPECT_EQ(CurrentScreen().Background(), 0);
+    EXPECT_EQ(console().CursorRow(), 6) << c.length;
+    EXPECT_EQ(console().CurrentScreen().CursorColumn(), 1) << c.length;
+    EXPECT_EQ(console().CurrentScreen().Foreground(), 13);
+    EXPECT_EQ(console().CurrentScreen().Background(), 0);
   }
 }
 
 TEST_F(ConsoleTest, PrintCenteredTooLongStartsInColumnOne) {
   for (int length : {79, 80, 120, 500}) {
-    ResetConsoleForTest();
-    PrintCentered(std::string(length, 'G'), 13, 4);
-    EXPECT_EQ(CurrentScreen().At(4, 1).ch, 'G') << length;
+    ResetConsole();
+    console().PrintCentered(std::string(length, 'G'), 13, 4);
+    EXPECT_EQ(console().CurrentScreen().At(4, 1).ch, 'G') << length;
     int shown = 0;
     for (int row = 1; row <= kScreenRows; ++row) {
       for (char ch : Row(row)) shown += ch == 'G';
     }
     EXPECT_EQ(shown, length);
-    EXPECT_EQ(CursorRow(), 4 + (length + 79) / 80) << length;
+    EXPECT_EQ(console().CursorRow(), 4 + (length + 79) / 80) << length;
   }
-  EXPECT_TRUE(RunErrorIs(kIllegalFunctionCall, [] { PrintCentered("x", 10, 26); }));
+  EXPECT_TRUE(RunErrorIs(kIllegalFunctionCall, [this] { console().PrintCentered("x", 10, 26); }));
 }
 
 // What a run writes when its output is not a terminal: the screen's lines in
 // order, centred titles centred, cleared areas and escapes left out.
 TEST_F(ConsoleTest, PlainOutput) {
-  ClearScreen();
-  PrintCentered("Some title", 10, 2);
-  PlaceCursor(4, 1);
-  SetColour(15);
-  PrintText("Checking for coord.key");
-  PrintLine("  -ok");
-  PrintLine("");
-  PlaceCursor(6, 1);
-  for (int i = 0; i < 18; ++i) PrintLine(std::string(75, ' '));
-  PlaceCursor(6, 1);
-  PrintLine("BBS \x1b]0;owned\x07\x1b[2J\x9b" "1m\xC4\xC4");
-  PrintText("unfinished");
-  StopConsole();
+  console().ClearScreen();
+  console().PrintCentered("Some title", 10, 2);
+  console().PlaceCursor(4, 1);
+  console().SetColour(15);
+  console().PrintText("Checking for coord.key");
+  console().PrintLine("  -ok");
+  console().PrintLine("");
+  console().PlaceCursor(6, 1);
+  for (int i = 0; i < 18; ++i) console().PrintLine(std::string(75, ' '));
+  console().PlaceCursor(6, 1);
+  console().PrintLine(
+      "BBS \x1b]0;owned\x07\x1b[2J\x9b"
+      "1m\xC4\xC4");
+  console().PrintText("unfinished");
+  console().Stop();
   std::string expected = std::string(34, ' ') + "Some title\n" +
                          "Checking for coord.key  -ok\n"
                          "\n"
@@ -90,26 +92,26 @@ TEST_F(ConsoleTest, PlainOutput) {
 // Plain lines go out together: nothing before a pause, input or the end,
 // whole lines only, and at once when much has gathered.
 TEST_F(ConsoleTest, PlainLinesGatheredUntilPauseInputOrEnd) {
-  FeedConsoleInputForTest("5\n");
-  PrintLine("BBS Number : 1) One");
-  PrintText("   Last");
+  ResetConsole("5\n");
+  console().PrintLine("BBS Number : 1) One");
+  console().PrintText("   Last");
   EXPECT_EQ(CapturedPlainOutput(), "");
-  Pause(1);
+  console().Pause(1);
   EXPECT_EQ(CapturedPlainOutput(), "BBS Number : 1) One\n");
-  PrintLine(" Recon");
-  EXPECT_EQ(InputLine("Days? "), "5");
+  console().PrintLine(" Recon");
+  EXPECT_EQ(console().InputLine("Days? "), "5");
   EXPECT_EQ(CapturedPlainOutput(), "BBS Number : 1) One\n   Last Recon\n");
   std::string before = CapturedPlainOutput();
   int lines = 0;
   while (CapturedPlainOutput() == before) {
-    PrintLine(std::string(70, 'x'));
+    console().PrintLine(std::string(70, 'x'));
     ++lines;
     ASSERT_LT(lines, 1000) << "plain lines held without end";
   }
   EXPECT_GT(lines, 100);
   EXPECT_EQ(CapturedPlainOutput().back(), '\n');
-  PrintLine("last");
-  StopConsole();
+  console().PrintLine("last");
+  console().Stop();
   EXPECT_TRUE(CapturedPlainOutput().ends_with("x\nlast\n"));
 }
 
@@ -122,23 +124,23 @@ TEST_F(ConsoleTest, PauseTicks) {
 
 // Input waiting (here a fed pipe) ends a pause at once and is still there.
 TEST_F(ConsoleTest, PauseEndsAtOnceOnWaitingInput) {
-  FeedConsoleInputForTest("7\n");
+  ResetConsole("7\n");
   int64_t start = SteadyMilliseconds();
-  Pause(5);
-  Pause(0);
+  console().Pause(5);
+  console().Pause(0);
   EXPECT_LT(SteadyMilliseconds() - start, 500);
-  EXPECT_EQ(InputLine("? "), "7");
+  EXPECT_EQ(console().InputLine("? "), "7");
 }
 
 // A key typed ends the pause and every later one, and is taken from the
 // input with whatever was typed with it.
 TEST_F(ConsoleTest, AKeyEndsEveryPauseAndIsTaken) {
-  FeedConsoleInputForTest("q\x1b[A", true);
+  ResetConsole("q\x1b[A", true);
   int64_t start = SteadyMilliseconds();
-  Pause(5);
-  Pause(5);
+  console().Pause(5);
+  console().Pause(5);
   EXPECT_LT(SteadyMilliseconds() - start, 500);
-  EXPECT_EQ(InputLine("? "), "");  // nothing left to read
+  EXPECT_EQ(console().InputLine("? "), "");  // nothing left to read
 }
 
 TEST_F(ConsoleTest, InputLineItems) {
@@ -160,9 +162,8 @@ TEST_F(ConsoleTest, InputLineItems) {
       {"3,4", "", 1, "a redo at the end of input cannot loop"},
   };
   for (const Case& c : cases) {
-    ResetConsoleForTest();
-    FeedConsoleInputForTest(c.input);
-    EXPECT_EQ(InputLine("Days: "), c.item) << c.remark;
+    ResetConsole(c.input);
+    EXPECT_EQ(console().InputLine("Days: "), c.item) << c.remark;
     int redos = 0;
     for (int row = 1; row <= kScreenRows; ++row) redos += Row(row).starts_with("Redo from start");
     EXPECT_EQ(redos, c.redos) << c.remark;
@@ -170,13 +171,13 @@ TEST_F(ConsoleTest, InputLineItems) {
 }
 
 TEST_F(ConsoleTest, InputLineShowsPromptAndLine) {
-  FeedConsoleInputForTest("3,4\r\n5\r\n\x1b[2J\n");
-  PlaceCursor(3, 1);
-  EXPECT_EQ(InputLine(" Number of Days: "), "5");
-  EXPECT_EQ(CursorRow(), 6);
-  EXPECT_EQ(CurrentScreen().CursorColumn(), 1);
-  EXPECT_EQ(InputLine("> "), "\x1b[2J");
-  StopConsole();
+  ResetConsole("3,4\r\n5\r\n\x1b[2J\n");
+  console().PlaceCursor(3, 1);
+  EXPECT_EQ(console().InputLine(" Number of Days: "), "5");
+  EXPECT_EQ(console().CursorRow(), 6);
+  EXPECT_EQ(console().CurrentScreen().CursorColumn(), 1);
+  EXPECT_EQ(console().InputLine("> "), "\x1b[2J");
+  console().Stop();
   EXPECT_EQ(CapturedPlainOutput(),
             " Number of Days: 3,4\n"
             "Redo from start\n"
@@ -196,9 +197,8 @@ TEST_F(ConsoleTest, InputLineTypedEditing) {
       {"4\x1b[A\x1bOB5\x01\n", "45", "? 45 "},  // keys' sequences and controls dropped
   };
   for (const Case& c : cases) {
-    ResetConsoleForTest();
-    FeedConsoleInputForTest(c.keys, true);
-    EXPECT_EQ(InputLine("? "), c.item) << c.keys;
+    ResetConsole(c.keys, true);
+    EXPECT_EQ(console().InputLine("? "), c.item) << c.keys;
     EXPECT_TRUE(Row(1).starts_with(c.row)) << c.keys << " shows [" << Row(1) << "]";
   }
 }

@@ -4,7 +4,6 @@
 #include "console/failure_report.h"
 
 #include "console/console.h"
-#include "os/platform.h"
 
 namespace tovan {
 
@@ -13,35 +12,36 @@ std::string FailureLine(const RunError& error) {
          " at address " + error.location();
 }
 
-void ReportFailure(const RunError& error) {
+void ReportFailure(Console& console, const RunError& error) {
+  ConsoleIo& io = console.Io();
   // What the run had shown goes out first, whatever happens to the report.
-  FlushConsole();
+  console.Flush();
   // A line end first: the report starts on a row of its own.
-  PrintLine("");
-  PrintLine(FailureLine(error));
+  console.PrintLine("");
+  console.PrintLine(FailureLine(error));
   // The report's own line names no file; the line under it says what the
   // failing operation worked on, so the sysop knows where to look.
   const std::string explanation = error.Explanation();
   if (!explanation.empty()) {
-    SetColour(7);
-    PrintLine(explanation);
+    console.SetColour(7);
+    console.PrintLine(explanation);
   }
-  FlushConsole();
-  if (StdinIsTerminal() && StdoutIsTerminal()) {
-    PrintLine("");
-    PrintLine("Press any key to return to system");
+  console.Flush();
+  if (io.StdinIsTerminal() && io.StdoutIsTerminal()) {
+    console.PrintLine("");
+    console.PrintLine("Press any key to return to system");
     // A moment for keys still on their way to arrive and be dropped, so the
     // wait is for a fresh key.
-    int64_t until = SteadyMilliseconds() + 200;
-    for (int64_t now; (now = SteadyMilliseconds()) < until;) {
-      if (InputReady(static_cast<int>(until - now))) DiscardTypeAhead();
+    int64_t until = io.SteadyMilliseconds() + 200;
+    for (int64_t now; (now = io.SteadyMilliseconds()) < until;) {
+      if (io.InputReady(static_cast<int>(until - now))) io.DiscardTypeAhead();
     }
-    DiscardTypeAhead();
-    while (!InputReady(1000)) {
+    io.DiscardTypeAhead();
+    while (!io.InputReady(1000)) {
     }
-    ReadInputByte();
-    DiscardTypeAhead();
-    PrintLine("");
+    io.ReadInputByte();
+    io.DiscardTypeAhead();
+    console.PrintLine("");
   }
 }
 

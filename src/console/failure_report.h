@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "console/console.h"
 
 namespace tovan {
 
@@ -16,7 +17,7 @@ std::string FailureLine(const RunError& error);
 // Writes the report where the cursor stands and waits for a key when on a
 // terminal. The caller has closed the files; the exit code that follows a
 // report is the caller's to give (run/run_main.h).
-void ReportFailure(const RunError& error);
+void ReportFailure(Console& console, const RunError& error);
 
 }  // namespace tovan
 

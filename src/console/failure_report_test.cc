@@ -36,18 +36,18 @@ TEST_F(FailureReportTest, ExplanationOnlyWhenKnownAndInColourSeven) {
       {explained, "File: DEMO.LOG\n"},   // the detail, under the line
   };
   for (const auto& c : cases) {
-    ResetConsoleForTest();
-    SetColour(14, 1);
-    PlaceCursor(20, 1);
-    ReportFailure(c.error);
-    StopConsole();
+    ResetConsole();
+    console().SetColour(14, 1);
+    console().PlaceCursor(20, 1);
+    ReportFailure(console(), c.error);
+    console().Stop();
     std::string expected = "\n";  // appended, as g++ 12 at -O3 misreads "\n" + a string
     expected += FailureLine(c.error) + "\n" + c.explanation;
     EXPECT_EQ(CapturedPlainOutput(), expected);
     // The report's own line keeps the colour the run had set.
-    EXPECT_EQ(CurrentScreen().At(21, 1).fg, 14);
+    EXPECT_EQ(console().CurrentScreen().At(21, 1).fg, 14);
     if (!c.explanation.empty()) {
-      EXPECT_EQ(CurrentScreen().At(22, 1).fg, 7);
+      EXPECT_EQ(console().CurrentScreen().At(22, 1).fg, 7);
     }
   }
 }

@@ -36,10 +36,10 @@ Text CommandTail(Os& os) {
   return tail;
 }
 
-CommandOutcome RunCommand(Os& os, const Text& commandLine, Where where) {
+CommandOutcome RunCommand(Os& os, Console& console, const Text& commandLine, Where where) {
   if (commandLine.size() > kMaxCommandLine) Fail(kIllegalFunctionCall, where);
   // What the run has shown goes out before anything the command writes.
-  FlushConsole();
+  console.Flush();
   return os.RunCommand(commandLine, where);
 }
 

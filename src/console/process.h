@@ -4,6 +4,7 @@
 
 #include "base/error.h"
 #include "base/text.h"
+#include "console/console.h"
 #include "os/os.h"
 
 namespace tovan {
@@ -18,7 +19,8 @@ Text CommandTail(Os& os);
 // than 124 characters: error 5; interpreter not started: 7 or 5. The outcome
 // says whether the interpreter reported that the command could not be found
 // or executed, and what it wrote first to standard error (Os::RunCommand).
-CommandOutcome RunCommand(Os& os, const Text& commandLine, Where where = Where::current());
+CommandOutcome RunCommand(Os& os, Console& console, const Text& commandLine,
+                          Where where = Where::current());
 
 }  // namespace tovan
 

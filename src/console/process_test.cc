@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/test_support.h"
+#include "console/test_support.h"
 #include "os/platform.h"
 #include "os/test_support.h"
 
@@ -52,8 +53,10 @@ class RunCommandTest : public ::testing::Test {
  protected:
   std::string Read(const std::string& name) const { return game_.Read(name); }
 
-  TempDirForTest game_;
+  TestTempDir game_;
   const fs::path& dir_ = game_.path();
+  ScriptedConsoleIo io_;
+  Console console_{io_};
 };
 
 TEST_F(RunCommandTest, RunsAndWaitsUpTo124Characters) {
@@ -66,15 +69,16 @@ TEST_F(RunCommandTest, RunsAndWaitsUpTo124Characters) {
   if (cmd) command += "& rem";  // cmd's echo would keep the padding blanks
   ASSERT_LT(command.size(), 124u);
   command.resize(124, ' ');
-  RunCommand(SystemOsForTest(), command);
+  RunCommand(TestSystemOs(), console_, command);
   EXPECT_EQ(cmd ? "done\r\n" : "done\n", Read("out")) << "the command had not finished";
 }
 
 TEST_F(RunCommandTest, LongerCommandLineIsRefused) {
   std::string command = "echo run >" + (dir_ / "out").string();
   command.resize(125, ' ');
-  EXPECT_TRUE(RunErrorIs(kIllegalFunctionCall, [&] { RunCommand(SystemOsForTest(), command); }))
-      << "a 125-character command line";
+  EXPECT_TRUE(RunErrorIs(kIllegalFunctionCall, [&] {
+    RunCommand(TestSystemOs(), console_, command);
+  })) << "a 125-character command line";
   EXPECT_FALSE(fs::exists(dir_ / "out"));
 }
 
@@ -96,19 +100,19 @@ TEST_F(RunCommandTest, OnlyACommandThatCannotRunIsReported) {
     cases.push_back({script + " bbsinfo >>NUL 2>NUL", false});  // the shell's 126
   }
   for (const auto& c : cases)
-    EXPECT_EQ(c.ran, RunCommand(SystemOsForTest(), c.command).started) << c.command;
+    EXPECT_EQ(c.ran, RunCommand(TestSystemOs(), console_, c.command).started) << c.command;
 }
 
 TEST_F(RunCommandTest, KeepsTheFirstLineWrittenToStandardError) {
   // cmd's echo keeps the blank before a redirection; the line loses it.
   const bool cmd = PathSeparator() == '\\';
-  CommandOutcome outcome =
-      RunCommand(SystemOsForTest(), cmd ? "echo first 1>&2 & echo second 1>&2 & exit 3"
-                                        : "echo first >&2; echo second >&2; exit 3");
+  CommandOutcome outcome = RunCommand(TestSystemOs(), console_,
+                                      cmd ? "echo first 1>&2 & echo second 1>&2 & exit 3"
+                                          : "echo first >&2; echo second >&2; exit 3");
   EXPECT_TRUE(outcome.started);
   EXPECT_EQ(3, outcome.status);
   EXPECT_EQ("first", outcome.firstErrorLine);
-  EXPECT_EQ("", RunCommand(SystemOsForTest(), "exit 0").firstErrorLine);
+  EXPECT_EQ("", RunCommand(TestSystemOs(), console_, "exit 0").firstErrorLine);
 }
 
 }  // namespace

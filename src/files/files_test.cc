@@ -33,12 +33,12 @@ class FilesTest : public ::testing::Test {
   // Every line of a file, read until AtEndOfFile.
   std::vector<std::string> ReadAllLines(const std::string& name) {
     std::vector<std::string> lines;
-    OpenFile(SystemOsForTest(), Path(name), 1, FileMode::ForReading);
+    OpenFile(TestSystemOs(), Path(name), 1, FileMode::ForReading);
     while (!AtEndOfFile(1)) lines.push_back(ReadLine(1));
     return lines;
   }
 
-  GameDirForTest game_;
+  TestGameDir game_;
   const fs::path& dir_ = game_.path();
 };
 
@@ -77,7 +77,7 @@ TEST_F(FilesTest, ReadLineEndsLinesAtCrLfOrCrLf) {
     CloseFile(1);
 
     // The loop's form reads the same lines, and nothing once they are read.
-    OpenFile(SystemOsForTest(), Path(name), 1, FileMode::ForReading);
+    OpenFile(TestSystemOs(), Path(name), 1, FileMode::ForReading);
     std::vector<std::string> lines;
     std::string line = "left from before";
     while (ReadNextLine(1, line)) lines.push_back(line);
@@ -90,7 +90,7 @@ TEST_F(FilesTest, ReadLineEndsLinesAtCrLfOrCrLf) {
 
 TEST_F(FilesTest, ReadLineOnEmptyFileIsPastEnd) {
   Write("empty", "");
-  OpenFile(SystemOsForTest(), Path("empty"), 1, FileMode::ForReading);
+  OpenFile(TestSystemOs(), Path("empty"), 1, FileMode::ForReading);
   EXPECT_TRUE(AtEndOfFile(1));
   EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { ReadLine(1); })) << "empty file";
 }
@@ -101,7 +101,7 @@ TEST_F(FilesTest, ReadsLargeFileAndTracksPosition) {
   for (int i = 0; i < kLines; ++i) bytes += "line " + std::to_string(i) + "\r\n";
   Write("big.lst", bytes);
 
-  OpenFile(SystemOsForTest(), Path("big.lst"), 1, FileMode::ForReading);
+  OpenFile(TestSystemOs(), Path("big.lst"), 1, FileMode::ForReading);
   EXPECT_EQ(1, NextBytePosition(1));
   int count = 0;
   while (!AtEndOfFile(1)) {
@@ -114,8 +114,8 @@ TEST_F(FilesTest, ReadsLargeFileAndTracksPosition) {
 
 TEST_F(FilesTest, ChannelsOnOneFileReadIndependently) {
   Write("two", "first\r\nsecond\r\nthird\r\n");
-  OpenFile(SystemOsForTest(), Path("two"), 1, FileMode::ForReading);
-  OpenFile(SystemOsForTest(), Path("two"), 2, FileMode::ForReading);
+  OpenFile(TestSystemOs(), Path("two"), 1, FileMode::ForReading);
+  OpenFile(TestSystemOs(), Path("two"), 2, FileMode::ForReading);
   EXPECT_EQ("first", ReadLine(1));
   EXPECT_EQ("second", ReadLine(1));
   EXPECT_EQ(16, NextBytePosition(1));
@@ -149,7 +149,7 @@ TEST_F(FilesTest, AppendPositionStopsAtFirstCtrlZOfLast128Bytes) {
   for (const Case& c : cases) {
     std::string name = "log" + std::to_string(n++);
     Write(name, c.bytes);
-    OpenFile(SystemOsForTest(), Path(name), 1, FileMode::ForAppending);
+    OpenFile(TestSystemOs(), Path(name), 1, FileMode::ForAppending);
     EXPECT_EQ(c.position, NextBytePosition(1)) << c.remark;
     CloseFile(1);
     EXPECT_EQ(c.bytes, Read(name)) << c.remark << ": closing wrote something";
@@ -157,7 +157,7 @@ TEST_F(FilesTest, AppendPositionStopsAtFirstCtrlZOfLast128Bytes) {
 }
 
 TEST_F(FilesTest, AppendOpenCreatesMissingFile) {
-  OpenFile(SystemOsForTest(), Path("TOVAN.LOG"), 1, FileMode::ForAppending);
+  OpenFile(TestSystemOs(), Path("TOVAN.LOG"), 1, FileMode::ForAppending);
   EXPECT_EQ(1, NextBytePosition(1));
   CloseFile(1);
   EXPECT_EQ(std::vector<std::string>{"TOVAN.LOG"}, Names());
@@ -166,7 +166,7 @@ TEST_F(FilesTest, AppendOpenCreatesMissingFile) {
 
 TEST_F(FilesTest, ByteWritesGoWhereTheyArePlacedAndCutNothing) {
   Write("data", "0123456789");
-  OpenFile(SystemOsForTest(), Path("data"), 1, FileMode::ForBytes);
+  OpenFile(TestSystemOs(), Path("data"), 1, FileMode::ForBytes);
   EXPECT_EQ(1, NextBytePosition(1));
   MoveToPosition(1, 3);
   WriteBytes(1, "xy");
@@ -182,10 +182,10 @@ TEST_F(FilesTest, ByteWritesGoWhereTheyArePlacedAndCutNothing) {
 
 TEST_F(FilesTest, AppendingOverwritesTheCtrlZ) {
   Write("TOVAN.LOG", "old line\r\n\x1A");
-  OpenFile(SystemOsForTest(), Path("TOVAN.LOG"), 1, FileMode::ForAppending);
+  OpenFile(TestSystemOs(), Path("TOVAN.LOG"), 1, FileMode::ForAppending);
   int32_t position = NextBytePosition(1);
   CloseFile(1);
-  OpenFile(SystemOsForTest(), Path("TOVAN.LOG"), 1, FileMode::ForBytes);
+  OpenFile(TestSystemOs(), Path("TOVAN.LOG"), 1, FileMode::ForBytes);
   MoveToPosition(1, position);
   WriteBytes(1, "new line\r\n");
   CloseFile(1);
@@ -194,16 +194,16 @@ TEST_F(FilesTest, AppendingOverwritesTheCtrlZ) {
 
 TEST_F(FilesTest, NamesMatchWithoutRegardToCase) {
   Write("tovan.cfg", "14\r\n");
-  OpenFile(SystemOsForTest(), Path("TOVAN.CFG"), 1, FileMode::ForReading);
+  OpenFile(TestSystemOs(), Path("TOVAN.CFG"), 1, FileMode::ForReading);
   EXPECT_EQ("14", ReadLine(1));
   CloseFile(1);
 
   // An existing file in another case is the one written, in every mode.
   Write("tovan.log", "a");
-  OpenFile(SystemOsForTest(), Path("TOVAN.LOG"), 1, FileMode::ForAppending);
+  OpenFile(TestSystemOs(), Path("TOVAN.LOG"), 1, FileMode::ForAppending);
   EXPECT_EQ(2, NextBytePosition(1));
   CloseFile(1);
-  OpenFile(SystemOsForTest(), Path("Tovan.Log"), 1, FileMode::ForBytes);
+  OpenFile(TestSystemOs(), Path("Tovan.Log"), 1, FileMode::ForBytes);
   MoveToPosition(1, 2);
   WriteBytes(1, "b");
   CloseFile(1);
@@ -211,7 +211,7 @@ TEST_F(FilesTest, NamesMatchWithoutRegardToCase) {
 
   // A directory in another case, and a new file named as asked.
   fs::create_directory(dir_ / "netmail");
-  OpenFile(SystemOsForTest(), Path("NETMAIL/1.msg"), 1, FileMode::ForBytes);
+  OpenFile(TestSystemOs(), Path("NETMAIL/1.msg"), 1, FileMode::ForBytes);
   CloseFile(1);
   EXPECT_TRUE(fs::exists(dir_ / "netmail" / "1.msg"));
 
@@ -230,12 +230,12 @@ TEST_F(FilesTest, NamesInALargeDirectoryMatchWithoutRegardToCase) {
   } cases[] = {{"12a.msg", "upper"}, {"12A.MSG", "upper"}, {"aB.MSG", "mixed"},
                {"AB.Msg", "mixed"}, {"ab.msg", "mixed"}};
   for (const Case& c : cases) {
-    OpenFile(SystemOsForTest(), Path(c.asked), 1, FileMode::ForReading);
+    OpenFile(TestSystemOs(), Path(c.asked), 1, FileMode::ForReading);
     EXPECT_EQ(c.content, ReadLine(1)) << c.asked;
     CloseFile(1);
   }
   // A name that no spelling matches keeps the one it was given.
-  OpenFile(SystemOsForTest(), Path("7b.MSG"), 1, FileMode::ForBytes);
+  OpenFile(TestSystemOs(), Path("7b.MSG"), 1, FileMode::ForBytes);
   CloseFile(1);
   std::vector<std::string> names = Names();
   EXPECT_EQ(999u + 3u, names.size());  // the messages, the two above and the new one
@@ -262,20 +262,20 @@ TEST_F(FilesTest, OpenErrors) {
       {"READONLY.RST", FileMode::ForAppending, kPathFileAccessError, "read-only file, appending"},
   };
   for (const Case& c : cases) {
-    EXPECT_TRUE(RunErrorIs(c.error, [&] { OpenFile(SystemOsForTest(), Path(c.name), 1, c.mode); }))
+    EXPECT_TRUE(RunErrorIs(c.error, [&] { OpenFile(TestSystemOs(), Path(c.name), 1, c.mode); }))
         << c.remark;
   }
   EXPECT_EQ(1, NextFreeChannel()) << "a failed open took its channel";
   for (FileMode mode : {FileMode::ForReading, FileMode::ForBytes}) {
     try {
-      OpenFile(SystemOsForTest(), "folder", 1, mode);
+      OpenFile(TestSystemOs(), "folder", 1, mode);
       ADD_FAILURE() << "a directory opened";
     } catch (const RunError& error) {
       EXPECT_EQ("File: folder is not a regular file", error.Explanation());
     }
   }
 
-  OpenFile(SystemOsForTest(), Path("readonly.rst"), 1, FileMode::ForReading);
+  OpenFile(TestSystemOs(), Path("readonly.rst"), 1, FileMode::ForReading);
   EXPECT_EQ("x", ReadLine(1));
 }
 
@@ -284,13 +284,13 @@ TEST_F(FilesTest, ChannelErrors) {
   const std::string f = Path("f");
   for (int channel : {0, -1, 256, 1000}) {
     EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [&] {
-      OpenFile(SystemOsForTest(), f, channel, FileMode::ForReading);
+      OpenFile(TestSystemOs(), f, channel, FileMode::ForReading);
     })) << "open channel " + std::to_string(channel);
   }
-  OpenFile(SystemOsForTest(), f, 255, FileMode::ForReading);
-  OpenFile(SystemOsForTest(), f, 7, FileMode::ForReading);
+  OpenFile(TestSystemOs(), f, 255, FileMode::ForReading);
+  OpenFile(TestSystemOs(), f, 7, FileMode::ForReading);
   EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [&] {
-    OpenFile(SystemOsForTest(), f, 7, FileMode::ForBytes);
+    OpenFile(TestSystemOs(), f, 7, FileMode::ForBytes);
   })) << "channel already open";
   EXPECT_EQ("line", ReadLine(7)) << "the refused open disturbed the open channel";
 
@@ -313,11 +313,11 @@ TEST_F(FilesTest, NextFreeChannelIsTheLowestFree) {
   Write("f", "");
   const std::string f = Path("f");
   EXPECT_EQ(1, NextFreeChannel());
-  OpenFile(SystemOsForTest(), f, 1, FileMode::ForReading);
-  OpenFile(SystemOsForTest(), f, 3, FileMode::ForReading);
+  OpenFile(TestSystemOs(), f, 1, FileMode::ForReading);
+  OpenFile(TestSystemOs(), f, 3, FileMode::ForReading);
   EXPECT_EQ(2, NextFreeChannel());
   for (int channel = 2; channel <= kMaxChannel; ++channel) {
-    if (channel != 3) OpenFile(SystemOsForTest(), f, channel, FileMode::ForReading);
+    if (channel != 3) OpenFile(TestSystemOs(), f, channel, FileMode::ForReading);
   }
   EXPECT_TRUE(RunErrorIs(kTooManyFiles, [] { NextFreeChannel(); })) << "every channel open";
   CloseFile(200);
@@ -329,9 +329,9 @@ TEST_F(FilesTest, NextFreeChannelIsTheLowestFree) {
 TEST_F(FilesTest, ModeErrors) {
   Write("f", "line\r\n");
   const std::string f = Path("f");
-  OpenFile(SystemOsForTest(), f, 1, FileMode::ForReading);
-  OpenFile(SystemOsForTest(), f, 2, FileMode::ForAppending);
-  OpenFile(SystemOsForTest(), f, 3, FileMode::ForBytes);
+  OpenFile(TestSystemOs(), f, 1, FileMode::ForReading);
+  OpenFile(TestSystemOs(), f, 2, FileMode::ForAppending);
+  OpenFile(TestSystemOs(), f, 3, FileMode::ForBytes);
   EXPECT_TRUE(RunErrorIs(kBadFileMode, [] { WriteBytes(1, "x"); })) << "WriteBytes ForReading";
   EXPECT_TRUE(RunErrorIs(kBadFileMode, [] { WriteBytes(2, "x"); })) << "WriteBytes ForAppending";
   EXPECT_TRUE(RunErrorIs(kBadFileMode, [] { AtEndOfFile(2); })) << "AtEndOfFile ForAppending";
@@ -353,7 +353,7 @@ TEST_F(FilesTest, ModeErrors) {
 
 TEST_F(FilesTest, ByteChannelEndOfFileFollowsPosition) {
   Write("f", "abc");
-  OpenFile(SystemOsForTest(), Path("f"), 1, FileMode::ForBytes);
+  OpenFile(TestSystemOs(), Path("f"), 1, FileMode::ForBytes);
   EXPECT_FALSE(AtEndOfFile(1));
   MoveToPosition(1, 4);
   EXPECT_TRUE(AtEndOfFile(1));
@@ -368,26 +368,26 @@ TEST_F(FilesTest, FileExistsMeansAnOrdinaryFile) {
   fs::create_symlink(dir_ / "Email.dat", dir_ / "link.dat", noLinks);  // names an ordinary file
   if (!noLinks)
     fs::create_directory_symlink(dir_ / "coord.key", dir_ / "dlink.key");  // names a directory
-  EXPECT_TRUE(FileExists(SystemOsForTest(), Path("email.dat")));
-  EXPECT_TRUE(FileExists(SystemOsForTest(), Path("EMAIL.DAT")));
-  EXPECT_FALSE(FileExists(SystemOsForTest(), Path("HOLD.DAT")));
-  EXPECT_FALSE(FileExists(SystemOsForTest(), Path(".hidden")));
-  EXPECT_FALSE(FileExists(SystemOsForTest(), Path("coord.key"))) << "a directory is no file";
-  EXPECT_TRUE(noLinks || FileExists(SystemOsForTest(), Path("LINK.DAT")));
-  EXPECT_FALSE(FileExists(SystemOsForTest(), Path("dlink.key")));
-  EXPECT_FALSE(FileExists(SystemOsForTest(), Path("nodir/email.dat")));
-  EXPECT_FALSE(FileExists(SystemOsForTest(), Path("Email.da?"))) << "no wildcards";
+  EXPECT_TRUE(FileExists(TestSystemOs(), Path("email.dat")));
+  EXPECT_TRUE(FileExists(TestSystemOs(), Path("EMAIL.DAT")));
+  EXPECT_FALSE(FileExists(TestSystemOs(), Path("HOLD.DAT")));
+  EXPECT_FALSE(FileExists(TestSystemOs(), Path(".hidden")));
+  EXPECT_FALSE(FileExists(TestSystemOs(), Path("coord.key"))) << "a directory is no file";
+  EXPECT_TRUE(noLinks || FileExists(TestSystemOs(), Path("LINK.DAT")));
+  EXPECT_FALSE(FileExists(TestSystemOs(), Path("dlink.key")));
+  EXPECT_FALSE(FileExists(TestSystemOs(), Path("nodir/email.dat")));
+  EXPECT_FALSE(FileExists(TestSystemOs(), Path("Email.da?"))) << "no wildcards";
 
   // For the league's own files what is there but no file is refused, not
   // passed over as missing; a link that leads nowhere is missing.
   if (!noLinks) fs::create_symlink(dir_ / "gone", dir_ / "dangling.dat");
-  EXPECT_TRUE(RegularFileExists(SystemOsForTest(), Path("EMAIL.DAT")));
-  EXPECT_FALSE(RegularFileExists(SystemOsForTest(), Path("HOLD.DAT")));
-  EXPECT_FALSE(RegularFileExists(SystemOsForTest(), Path("dangling.dat")));
+  EXPECT_TRUE(RegularFileExists(TestSystemOs(), Path("EMAIL.DAT")));
+  EXPECT_FALSE(RegularFileExists(TestSystemOs(), Path("HOLD.DAT")));
+  EXPECT_FALSE(RegularFileExists(TestSystemOs(), Path("dangling.dat")));
   for (const char* name : {"coord.key", "DLINK.KEY"}) {
     if (noLinks && name[0] == 'D') continue;
     try {
-      RegularFileExists(SystemOsForTest(), name);
+      RegularFileExists(TestSystemOs(), name);
       ADD_FAILURE() << name << " passed";
     } catch (const RunError& error) {
       EXPECT_EQ(kPathFileAccessError, error.number()) << name;
@@ -397,7 +397,7 @@ TEST_F(FilesTest, FileExistsMeansAnOrdinaryFile) {
 
   // The directory part is matched without regard to case too.
   Write("netmail/41.msg", "");
-  EXPECT_TRUE(FileExists(SystemOsForTest(), Path("NetMail/41.MSG")));
+  EXPECT_TRUE(FileExists(TestSystemOs(), Path("NetMail/41.MSG")));
 }
 
 TEST_F(FilesTest, DeleteFilesRemovesEveryCaseOfTheName) {
@@ -411,10 +411,10 @@ TEST_F(FilesTest, DeleteFilesRemovesEveryCaseOfTheName) {
     fs::create_directory(dir_ / "ToVaN.rst");
     left.insert(left.begin() + 1, "ToVaN.rst");
   }
-  DeleteFiles(SystemOsForTest(), Path("Tovan.Rst"));
+  DeleteFiles(TestSystemOs(), Path("Tovan.Rst"));
   EXPECT_EQ(left, Names());
 
-  DeleteFiles(SystemOsForTest(), Path("KEEP.TXT"));
+  DeleteFiles(TestSystemOs(), Path("KEEP.TXT"));
   left.erase(std::find(left.begin(), left.end(), "keep.txt"));
   EXPECT_EQ(left, Names());
 }
@@ -424,18 +424,16 @@ TEST_F(FilesTest, DeleteFilesErrors) {
   Write(".hidden.msg", "");
   Write("tovan.rst", "");
   MakeReadOnly("tovan.rst");
-  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { DeleteFiles(SystemOsForTest(), Path("5.msg")); }))
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { DeleteFiles(TestSystemOs(), Path("5.msg")); }))
       << "a directory";
-  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] {
-    DeleteFiles(SystemOsForTest(), Path(".hidden.msg"));
-  })) << "a hidden file";
-  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] {
-    DeleteFiles(SystemOsForTest(), Path("nodir/5.msg"));
-  })) << "missing directory";
-  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { DeleteFiles(SystemOsForTest(), Path("none.rst")); }))
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { DeleteFiles(TestSystemOs(), Path(".hidden.msg")); }))
+      << "a hidden file";
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { DeleteFiles(TestSystemOs(), Path("nodir/5.msg")); }))
+      << "missing directory";
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { DeleteFiles(TestSystemOs(), Path("none.rst")); }))
       << "no match";
   EXPECT_TRUE(RunErrorIs(kPathFileAccessError, [&] {
-    DeleteFiles(SystemOsForTest(), Path("TOVAN.RST"));
+    DeleteFiles(TestSystemOs(), Path("TOVAN.RST"));
   })) << "read-only file";
   EXPECT_TRUE(fs::exists(dir_ / "tovan.rst"));
 }

@@ -9,9 +9,9 @@
 
 namespace tovan {
 
-class GameDirForTest : public TempDirForTest {
+class TestGameDir : public TestTempDir {
  public:
-  ~GameDirForTest() { CloseAllFiles(); }
+  ~TestGameDir() { CloseAllFiles(); }
 };
 
 }  // namespace tovan

@@ -34,7 +34,7 @@ class MessageNumberTest : public ::testing::Test {
   }
   void Clear() const { dir_.Clear(); }
 
-  GameDirForTest dir_;
+  TestGameDir dir_;
 };
 
 // The next number is one more than the highest the names give, and never 1.
@@ -72,8 +72,8 @@ TEST_F(MessageNumberTest, NextAfterTheHighestOfTheNames) {
     Clear();
     for (const std::string& name : row.files) Write(name);
     for (const std::string& name : row.directories) fs::create_directory(Path(name));
-    EXPECT_EQ(row.next, NextMessageNumber(SystemOsForTest(),
-                                          MessageDirectoryPrefix(SystemOsForTest(), Dir())))
+    EXPECT_EQ(row.next,
+              NextMessageNumber(TestSystemOs(), MessageDirectoryPrefix(TestSystemOs(), Dir())))
         << row.remark;
   }
 }
@@ -99,34 +99,30 @@ TEST_F(MessageNumberTest, NextNeverTakesTheHighwaterFile) {
     Clear();
     for (const std::string& name : row.files) Write(name);
     if (row.mark >= 0) WriteMark("1.msg", static_cast<unsigned>(row.mark));
-    EXPECT_EQ(row.next, NextMessageNumber(SystemOsForTest(),
-                                          MessageDirectoryPrefix(SystemOsForTest(), Dir())))
+    EXPECT_EQ(row.next,
+              NextMessageNumber(TestSystemOs(), MessageDirectoryPrefix(TestSystemOs(), Dir())))
         << row.remark;
   }
 }
 
 TEST_F(MessageNumberTest, OnlyAWholeLowerCaseOneMsgHoldsAMark) {
   Write("1.msg", std::string(185, '\x07'));  // one byte short of the mark
-  EXPECT_EQ(2,
-            NextMessageNumber(SystemOsForTest(), MessageDirectoryPrefix(SystemOsForTest(), Dir())));
+  EXPECT_EQ(2, NextMessageNumber(TestSystemOs(), MessageDirectoryPrefix(TestSystemOs(), Dir())));
   Clear();
   WriteMark("1.MSG", 40);  // counts as number 1; tossers read 1.msg only
   // (where the file system ignores case, the two names are one file)
   EXPECT_EQ(SameEntryName("1.MSG", "1.msg") ? 41 : 2,
-            NextMessageNumber(SystemOsForTest(), MessageDirectoryPrefix(SystemOsForTest(), Dir())));
+            NextMessageNumber(TestSystemOs(), MessageDirectoryPrefix(TestSystemOs(), Dir())));
   Clear();
   fs::create_directory(Path("1.msg"));
-  EXPECT_EQ(2,
-            NextMessageNumber(SystemOsForTest(), MessageDirectoryPrefix(SystemOsForTest(), Dir())));
+  EXPECT_EQ(2, NextMessageNumber(TestSystemOs(), MessageDirectoryPrefix(TestSystemOs(), Dir())));
 }
 
 TEST_F(MessageNumberTest, NoNumberAfterTheLargest) {
   Write("2147483647.msg");
   EXPECT_TRUE(RunErrorIs(
       kOverflow,
-      [&] {
-        NextMessageNumber(SystemOsForTest(), MessageDirectoryPrefix(SystemOsForTest(), Dir()));
-      },
+      [&] { NextMessageNumber(TestSystemOs(), MessageDirectoryPrefix(TestSystemOs(), Dir())); },
       kFidoModule));
 }
 
@@ -135,15 +131,14 @@ TEST_F(MessageNumberTest, DirectoryTextAsGiven) {
   Write("Mail/5.msg");
   for (const std::string& given : {Path("Mail"), Path("Mail") + "/", Path("Mail") + "//",
                                    Path("MAIL"), Path("mail") + "/"}) {
-    EXPECT_EQ(Path("Mail") + PathSeparator(), MessageDirectoryPrefix(SystemOsForTest(), given))
+    EXPECT_EQ(Path("Mail") + PathSeparator(), MessageDirectoryPrefix(TestSystemOs(), given))
         << given;
-    EXPECT_EQ(
-        6, NextMessageNumber(SystemOsForTest(), MessageDirectoryPrefix(SystemOsForTest(), given)))
+    EXPECT_EQ(6, NextMessageNumber(TestSystemOs(), MessageDirectoryPrefix(TestSystemOs(), given)))
         << given;
   }
   const std::string root(1, PathSeparator());
-  EXPECT_EQ(root, MessageDirectoryPrefix(SystemOsForTest(), ""));
-  EXPECT_EQ(root, MessageDirectoryPrefix(SystemOsForTest(), "/"));
+  EXPECT_EQ(root, MessageDirectoryPrefix(TestSystemOs(), ""));
+  EXPECT_EQ(root, MessageDirectoryPrefix(TestSystemOs(), "/"));
 }
 
 }  // namespace

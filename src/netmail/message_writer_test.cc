@@ -140,7 +140,7 @@ TEST(KludgeTextTest, ControlLines) {
 
 // The name the writer gives message `number`: the platform's extension.
 std::string MessageName(int number) {
-  return std::to_string(number) + "." + MessageExtension(SystemOsForTest());
+  return std::to_string(number) + "." + MessageExtension(TestSystemOs());
 }
 
 class MessageWriterTest : public ::testing::Test {
@@ -160,10 +160,10 @@ class MessageWriterTest : public ::testing::Test {
     return message;
   }
   Text Write(const std::string& directory, const Text& text) {
-    return WriteNetmailMessage(SystemOsForTest(), directory, Reminder(text));
+    return WriteNetmailMessage(TestSystemOs(), directory, Reminder(text));
   }
 
-  GameDirForTest dir_;
+  TestGameDir dir_;
 };
 
 TEST_F(MessageWriterTest, WritesHeaderControlLinesAndText) {

@@ -74,6 +74,21 @@ class FaultOs final : public Os {
   ClockReading ReadClock() override { return clock_ ? *clock_ : base_.ReadClock(); }
   int64_t SteadyMilliseconds() override { return base_.SteadyMilliseconds(); }
 
+  bool StdinIsTerminal() override { return base_.StdinIsTerminal(); }
+  bool StdoutIsTerminal() override { return base_.StdoutIsTerminal(); }
+  bool StdoutTakesScreen() override { return base_.StdoutTakesScreen(); }
+  bool ColoursWanted() override { return base_.ColoursWanted(); }
+  void TerminalEnterRunMode() override { base_.TerminalEnterRunMode(); }
+  void TerminalRestore() override { base_.TerminalRestore(); }
+  void SetTerminalRestoreText(const std::string& text) override {
+    base_.SetTerminalRestoreText(text);
+  }
+  void WriteOut(const std::string& bytes) override { base_.WriteOut(bytes); }
+  void WriteErr(const std::string& bytes) override { base_.WriteErr(bytes); }
+  bool InputReady(int milliseconds) override { return base_.InputReady(milliseconds); }
+  int ReadInputByte() override { return base_.ReadInputByte(); }
+  void DiscardTypeAhead() override { base_.DiscardTypeAhead(); }
+
   char PathSeparator() override { return base_.PathSeparator(); }
   std::string ResolvePath(const std::string& path) override { return base_.ResolvePath(path); }
   bool SameEntryName(const std::string& a, const std::string& b) override {

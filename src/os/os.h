@@ -69,16 +69,47 @@ struct CommandOutcome {
   std::string firstErrorLine;
 };
 
-class Os {
+// The console's side of the system: standard input and output, the
+// terminal's modes, and the steady clock pauses are timed by. Every Os is
+// one; a console test makes one of its own over bytes in memory.
+class ConsoleIo {
  public:
-  virtual ~Os() = default;
+  virtual ~ConsoleIo() = default;
 
+  // A steady count of milliseconds, for pauses.
+  virtual int64_t SteadyMilliseconds() = 0;
+
+  virtual bool StdinIsTerminal() = 0;
+  virtual bool StdoutIsTerminal() = 0;
+  // Whether standard output can take the 80x25 screen (cursor moves and
+  // colours); false means plain text, as for a pipe. Asked once, at start.
+  virtual bool StdoutTakesScreen() = 0;
+  // Whether the screen may be drawn in colour (not with NO_COLOR set).
+  virtual bool ColoursWanted() = 0;
+  // On a terminal: keys arrive one at a time without echo, until
+  // TerminalRestore. A signal or an abort restores the terminal (writing
+  // the text set by SetTerminalRestoreText) before the program dies.
+  virtual void TerminalEnterRunMode() = 0;
+  virtual void TerminalRestore() = 0;
+  virtual void SetTerminalRestoreText(const std::string& text) = 0;
+  // Writes all the bytes to standard output, or standard error, as they are.
+  virtual void WriteOut(const std::string& bytes) = 0;
+  virtual void WriteErr(const std::string& bytes) = 0;
+  // True when standard input has something to read within `milliseconds`:
+  // a key, data, or its end.
+  virtual bool InputReady(int milliseconds) = 0;
+  // The next byte of standard input, -1 at its end.
+  virtual int ReadInputByte() = 0;
+  // Drops whatever has been typed ahead on a terminal.
+  virtual void DiscardTypeAhead() = 0;
+};
+
+class Os : public ConsoleIo {
+ public:
   // ---- Clock ------------------------------------------------------------
 
   // Local date and time, to the hundredth where the system gives it.
   virtual ClockReading ReadClock() = 0;
-  // A steady count of milliseconds, for pauses.
-  virtual int64_t SteadyMilliseconds() = 0;
 
   // ---- Names ------------------------------------------------------------
 

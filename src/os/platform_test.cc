@@ -24,7 +24,7 @@ class PlatformFilesTest : public ::testing::Test {
     return bytes;
   }
 
-  TempDirForTest dir_;
+  TestTempDir dir_;
 };
 
 TEST_F(PlatformFilesTest, OffsetsLeaveThePositionAlone) {

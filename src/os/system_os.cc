@@ -28,6 +28,21 @@ class SystemOs final : public Os {
   ClockReading ReadClock() override { return tovan::ReadClock(); }
   int64_t SteadyMilliseconds() override { return tovan::SteadyMilliseconds(); }
 
+  bool StdinIsTerminal() override { return tovan::StdinIsTerminal(); }
+  bool StdoutIsTerminal() override { return tovan::StdoutIsTerminal(); }
+  bool StdoutTakesScreen() override { return tovan::StdoutTakesScreen(); }
+  bool ColoursWanted() override { return tovan::ColoursWanted(); }
+  void TerminalEnterRunMode() override { tovan::TerminalEnterRunMode(); }
+  void TerminalRestore() override { tovan::TerminalRestore(); }
+  void SetTerminalRestoreText(const std::string& text) override {
+    tovan::SetTerminalRestoreText(text);
+  }
+  void WriteOut(const std::string& bytes) override { tovan::WriteOut(bytes); }
+  void WriteErr(const std::string& bytes) override { tovan::WriteErr(bytes); }
+  bool InputReady(int milliseconds) override { return tovan::InputReady(milliseconds); }
+  int ReadInputByte() override { return tovan::ReadInputByte(); }
+  void DiscardTypeAhead() override { tovan::DiscardTypeAhead(); }
+
   char PathSeparator() override { return tovan::PathSeparator(); }
   std::string ResolvePath(const std::string& path) override { return tovan::ResolvePath(path); }
   bool SameEntryName(const std::string& a, const std::string& b) override {

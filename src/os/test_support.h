@@ -10,7 +10,7 @@
 
 namespace tovan {
 
-inline Os& SystemOsForTest() {
+inline Os& TestSystemOs() {
   static const std::unique_ptr<Os> os = MakeSystemOs(0, nullptr);
   return *os;
 }

@@ -12,10 +12,10 @@ namespace tovan {
 
 namespace {
 
-void MarkPass() {
-  SetColour(10);
-  PrintLine("  -ok");
-  SetColour(15);
+void MarkPass(Console& console) {
+  console.SetColour(10);
+  console.PrintLine("  -ok");
+  console.SetColour(15);
 }
 
 // Line 3 of a file, reading lines 1 to 3: 53 when it is missing, 62 when it
@@ -33,14 +33,15 @@ Text ThirdLineOf(Os& os, const Text& name) {
 // The passes in order, each line marked as it holds; at the first that
 // fails, whose line is left without a mark, false and in `why` what failed.
 bool PassAll(const RunSettings& settings, Text& why) {
-  PrintText("Conferming that you are the LC Pass 1");
+  Console& console = settings.console;
+  console.PrintText("Conferming that you are the LC Pass 1");
   if (!FileExists(settings.os, kCoordinatorKeyName)) {
     why = kCoordinatorKeyName + Text(" is missing");
     return false;
   }
-  MarkPass();
+  MarkPass(console);
 
-  PrintText("Conferming that you are the LC Pass 2");
+  console.PrintText("Conferming that you are the LC Pass 2");
   const Text nodeList = NodeListName(settings.gameCode);
   Text systemAddress = TrimBlanksAndTabs(ThirdLineOf(settings.os, kBbsConfigName));
   Text firstEntryAddress = TrimBlanksAndTabs(ThirdLineOf(settings.os, nodeList));
@@ -49,39 +50,40 @@ bool PassAll(const RunSettings& settings, Text& why) {
           nodeList + " gives " + firstEntryAddress;
     return false;
   }
-  MarkPass();
+  MarkPass(console);
 
-  PrintText("Conferming that you are the LC Pass 3");
+  console.PrintText("Conferming that you are the LC Pass 3");
   if (!RegularFileExists(settings.os, kLeagueReportName)) {
     why = kLeagueReportName + Text(" is missing: the refresh command did not write it");
     return false;
   }
-  MarkPass();
+  MarkPass(console);
   return true;
 }
 
-void ShowNotCoordinator(const Text& why) {
-  SetColour(15, 0);
-  PrintLine(" You are not the LC as far as we are showing ");
-  PrintLine(" If this is a Mistake you need to read the Doc's ");
-  PrintLine(" came with this Program! ");
-  SetColour(7);
-  PrintLine(why);
-  Pause(5);
+void ShowNotCoordinator(Console& console, const Text& why) {
+  console.SetColour(15, 0);
+  console.PrintLine(" You are not the LC as far as we are showing ");
+  console.PrintLine(" If this is a Mistake you need to read the Doc's ");
+  console.PrintLine(" came with this Program! ");
+  console.SetColour(7);
+  console.PrintLine(why);
+  console.Pause(5);
 }
 
 }  // namespace
 
 bool ConfirmCoordinator(const RunSettings& settings) {
+  Console& console = settings.console;
   Text why;
   if (!PassAll(settings, why)) {
-    ShowNotCoordinator(why);
+    ShowNotCoordinator(settings.console, why);
     return false;
   }
-  PrintLine("");
-  SetColour(12);
-  PrintLine("LC Status Confermed!");
-  Pause(1);
+  console.PrintLine("");
+  console.SetColour(12);
+  console.PrintLine("LC Status Confermed!");
+  console.Pause(1);
   return true;
 }
 

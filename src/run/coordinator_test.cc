@@ -24,33 +24,34 @@ const std::string kRefusal1 = " You are not the LC as far as we are showing ";
 const std::string kRefusal2 = " If this is a Mistake you need to read the Doc's ";
 const std::string kRefusal3 = " came with this Program! ";
 
-// How a confirmation ended: "returned" (confirmed), "ended" (the
-// not-coordinator screen), or the number of the run-time error.
-std::string Outcome() {
-  RunSettings settings(SystemOsForTest());
-  settings.gameCode = "MO";
-  try {
-    return ConfirmCoordinator(settings) ? "returned" : "ended";
-  } catch (const RunError& error) {
-    return std::to_string(error.number());
-  }
-}
-
-std::string Row(int row) {
-  std::string text = CurrentScreen().RowText(row);
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
 class CoordinatorTest : public PlainConsoleTest {
  protected:
   void SetUp() override {
     PlainConsoleTest::SetUp();
-    FeedConsoleInputForTest("");  // pauses end at once
+    ResetConsole("");  // pauses end at once
     // Where the run leaves the cursor for the confirmation.
-    PlaceCursor(4, 1);
-    SetColour(15);
+    console().PlaceCursor(4, 1);
+    console().SetColour(15);
   }
-  GameDirForTest dir_;
+
+  // How a confirmation ended: "returned" (confirmed), "ended" (the
+  // not-coordinator screen), or the number of the run-time error.
+  std::string Outcome() {
+    RunSettings settings(TestSystemOs(), console());
+    settings.gameCode = "MO";
+    try {
+      return ConfirmCoordinator(settings) ? "returned" : "ended";
+    } catch (const RunError& error) {
+      return std::to_string(error.number());
+    }
+  }
+
+  std::string Row(int row) {
+    std::string text = console().CurrentScreen().RowText(row);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+
+  TestGameDir dir_;
 };
 
 TEST_F(CoordinatorTest, AllThreePasses) {
@@ -59,7 +60,7 @@ TEST_F(CoordinatorTest, AllThreePasses) {
   dir_.Write("MOnodes.dat", "1\r\nHome\r\n  1:234/5  ");  // exactly three lines
   dir_.Write("bbsinfo.lst", "");  // an empty report passes; reading it comes later
   EXPECT_EQ("returned", Outcome());
-  const Screen& screen = CurrentScreen();
+  const Screen& screen = console().CurrentScreen();
   const std::string passes[] = {kPass1, kPass2, kPass3};
   for (int i = 0; i < 3; ++i) {
     int row = 4 + i;
@@ -116,17 +117,16 @@ TEST_F(CoordinatorTest, FailingPassesAndErrors) {
        0},
   };
   for (const auto& c : cases) {
-    GameDirForTest dir;
+    TestGameDir dir;
     for (const auto& [name, bytes] : c.files) {
       if (bytes == "dir")
         std::filesystem::create_directory(dir.path() / name);
       else
         dir.Write(name, bytes);
     }
-    ResetConsoleForTest();
-    FeedConsoleInputForTest("");
-    PlaceCursor(4, 1);
-    SetColour(15);
+    ResetConsole("");
+    console().PlaceCursor(4, 1);
+    console().SetColour(15);
     EXPECT_EQ(c.outcome, Outcome()) << c.remark;
     if (c.failedPass == 0) {
       // The error comes while pass 2 reads: its text stands without a mark.
@@ -141,9 +141,9 @@ TEST_F(CoordinatorTest, FailingPassesAndErrors) {
     EXPECT_EQ(TrimRight(kRefusal1), Row(failedRow + 1)) << c.remark;
     EXPECT_EQ(TrimRight(kRefusal2), Row(failedRow + 2)) << c.remark;
     EXPECT_EQ(TrimRight(kRefusal3), Row(failedRow + 3)) << c.remark;
-    EXPECT_EQ((Cell{' ', 15, 0}), CurrentScreen().At(failedRow + 1, 1)) << c.remark;
+    EXPECT_EQ((Cell{' ', 15, 0}), console().CurrentScreen().At(failedRow + 1, 1)) << c.remark;
     EXPECT_EQ(c.why, Row(failedRow + 4)) << c.remark;
-    EXPECT_EQ(7, CurrentScreen().At(failedRow + 4, 1).fg) << c.remark;
+    EXPECT_EQ(7, console().CurrentScreen().At(failedRow + 4, 1).fg) << c.remark;
   }
 }
 

@@ -15,7 +15,7 @@ namespace {
 const char kMomentPattern[] = "MM/DD/YY HH:MM AM/PM";
 
 // Writes the hold of the days entered or given and confirms it.
-void WriteHold(Os& os, const Text& daysText) {
+void WriteHold(Os& os, Console& console, const Text& daysText) {
   int16_t days = RoundToWhole(TextToNumber(daysText));
   DateSerial holdUntil = CurrentMoment(os) + days;
   Text stored = NumberText(holdUntil);
@@ -30,21 +30,23 @@ void WriteHold(Os& os, const Text& daysText) {
   MoveToPosition(channel, position);
   WriteBytes(channel, stored);
   CloseFile(channel);
-  SetColour(7);
-  PrintLine(" Tovan will not run until after " + FormatMoment(holdUntil, kMomentPattern));
+  console.SetColour(7);
+  console.PrintLine(" Tovan will not run until after " + FormatMoment(holdUntil, kMomentPattern));
 }
 
 }  // namespace
 
-void ResetOption(Os& os) {
-  PrintLine(" This is the Reset option. Please enter the amount of days");
-  PrintLine(" That you would like TOVAN to skip running.");
-  WriteHold(os, InputLine(" Number of Days: "));
+void ResetOption(Os& os, Console& console) {
+  console.PrintLine(" This is the Reset option. Please enter the amount of days");
+  console.PrintLine(" That you would like TOVAN to skip running.");
+  WriteHold(os, console, console.InputLine(" Number of Days: "));
 }
 
-void ResetOption(Os& os, const Text& daysText) { WriteHold(os, daysText); }
+void ResetOption(Os& os, Console& console, const Text& daysText) {
+  WriteHold(os, console, daysText);
+}
 
-bool CheckHoldFile(Os& os, const Text& title, bool dryRun) {
+bool CheckHoldFile(Os& os, Console& console, const Text& title, bool dryRun) {
   if (!RegularFileExists(os, kHoldFileName)) return true;
   int channel = NextFreeChannel();
   OpenFile(os, kHoldFileName, channel, FileMode::ForReading);
@@ -57,12 +59,12 @@ bool CheckHoldFile(Os& os, const Text& title, bool dryRun) {
     if (!dryRun) DeleteFiles(os, kHoldFileName);
     return true;
   }
-  PrintCentered(title, 10, 2);
-  PrintLine("");
-  PrintLine(" Reset Flag is still valid, Please delete tovan.rst if");
-  PrintLine(" you want to resume normal operations. Else Tovan will not");
-  PrintLine(" Run until after " + FormatMoment(holdUntil, kMomentPattern));
-  Pause(2);
+  console.PrintCentered(title, 10, 2);
+  console.PrintLine("");
+  console.PrintLine(" Reset Flag is still valid, Please delete tovan.rst if");
+  console.PrintLine(" you want to resume normal operations. Else Tovan will not");
+  console.PrintLine(" Run until after " + FormatMoment(holdUntil, kMomentPattern));
+  console.Pause(2);
   return false;
 }
 

@@ -21,22 +21,23 @@ class HoldFileTest : public PlainConsoleTest {
  protected:
   void SetUp() override {
     PlainConsoleTest::SetUp();
-    FeedConsoleInputForTest("");  // pauses end at once
+    ResetConsole("");  // pauses end at once
   }
   bool HoldThere() const { return std::filesystem::exists(game_.Path("TOVAN.rst")); }
 
-  GameDirForTest game_;
+  TestGameDir game_;
 };
 
 // The new moment replaces a longer old one whole: no tail of the old text,
 // no line end, nothing a later read would take for part of the number.
 TEST_F(HoldFileTest, ResetReplacesTheHoldWithOneNumberText) {
   game_.Write("TOVAN.rst", " 45123.6543171296 and a tail the old file had");
-  ResetOption(SystemOsForTest(), "3");
+  ResetOption(TestSystemOs(), console(), "3");
   const std::string stored = game_.Read("TOVAN.rst");
   EXPECT_EQ(stored, NumberText(TextToNumber(stored)));
   EXPECT_EQ(stored.find_first_of("\r\n\x1a"), std::string::npos);
-  EXPECT_FALSE(CheckHoldFile(SystemOsForTest(), "Title", false));  // three days ahead: in force
+  EXPECT_FALSE(
+      CheckHoldFile(TestSystemOs(), console(), "Title", false));  // three days ahead: in force
   EXPECT_TRUE(HoldThere());
 }
 
@@ -45,7 +46,8 @@ TEST_F(HoldFileTest, ResetReplacesTheHoldWithOneNumberText) {
 TEST_F(HoldFileTest, RefusedDaysLeaveTheOldHold) {
   game_.Write("TOVAN.rst", " 45123.5");
   for (const char* days : {"32767.5", "-32769", "1e10"}) {
-    EXPECT_TRUE(RunErrorIs(kOverflow, [&] { ResetOption(SystemOsForTest(), days); })) << days;
+    EXPECT_TRUE(RunErrorIs(kOverflow, [&] { ResetOption(TestSystemOs(), console(), days); }))
+        << days;
     EXPECT_EQ(game_.Read("TOVAN.rst"), " 45123.5") << days;
   }
 }
@@ -64,8 +66,8 @@ TEST_F(HoldFileTest, CheckGoesOnOnlyPastTheMoment) {
       {"1", true, false, true},    // in force, dry run too
   };
   for (const auto& c : cases) {
-    ResetOption(SystemOsForTest(), c.days);
-    EXPECT_EQ(CheckHoldFile(SystemOsForTest(), "Title", c.dryRun), c.goesOn)
+    ResetOption(TestSystemOs(), console(), c.days);
+    EXPECT_EQ(CheckHoldFile(TestSystemOs(), console(), "Title", c.dryRun), c.goesOn)
         << c.days << " " << c.dryRun;
     EXPECT_EQ(HoldThere(), c.fileStays) << c.days << " " << c.dryRun;
   }

@@ -13,7 +13,6 @@
 #include "console/process.h"
 #include "files/files.h"
 #include "os/os.h"
-#include "os/platform.h"
 #include "run/command_line.h"
 #include "run/coordinator.h"
 #include "run/hold_file.h"
@@ -42,8 +41,8 @@ constexpr Game kGames[] = {
 // the game's directory needs, or, when the sysop's wrapper beside the game
 // is there and ran but could not start the game (an emulator missing), what
 // it said about that.
-void RefreshLeagueReport(Os& os, const Game& game) {
-  const CommandOutcome outcome = RunCommand(os, game.refreshCommand);
+void RefreshLeagueReport(Os& os, Console& console, const Game& game) {
+  const CommandOutcome outcome = RunCommand(os, console, game.refreshCommand);
   if (outcome.started) return;
   const Text wrapper = Text(game.program) + os.CommandFileExtension();
   const Text failed = "Could not run \"" + Text(game.refreshCommand) + "\": ";
@@ -55,15 +54,15 @@ void RefreshLeagueReport(Os& os, const Game& game) {
                                                           : outcome.firstErrorLine));
 }
 
-void ShowWrongDirectory(Os& os) {
-  SetColour(15, 0);
-  PrintLine(" You are not running this from the game's Dir ");
-  PrintLine(" If this is a Mistake Please contact Pelrune");
-  PrintLine(" Reason for Error: No Velmora *.EXE in this Dir.");
-  SetColour(7);
-  PrintLine("No " + Text(kGames[0].executable) + ", " + kGames[1].executable + " or " +
-            kGames[2].executable + " in " + os.CurrentDirectory());
-  Pause(5);
+void ShowWrongDirectory(Os& os, Console& console) {
+  console.SetColour(15, 0);
+  console.PrintLine(" You are not running this from the game's Dir ");
+  console.PrintLine(" If this is a Mistake Please contact Pelrune");
+  console.PrintLine(" Reason for Error: No Velmora *.EXE in this Dir.");
+  console.SetColour(7);
+  console.PrintLine("No " + Text(kGames[0].executable) + ", " + kGames[1].executable + " or " +
+                    kGames[2].executable + " in " + os.CurrentDirectory());
+  console.Pause(5);
 }
 
 // The forms of the command line that only print, answered before the
@@ -72,13 +71,13 @@ void ShowWrongDirectory(Os& os) {
 std::optional<RunEnd> AnswerWithoutRun(Os& os, const CommandLine& command) {
   switch (command.kind) {
     case CommandKind::kHelp:
-      WriteOut(UsageText());
+      os.WriteOut(UsageText());
       return Ended(RunEndKind::kUsageShown);
     case CommandKind::kVersion:
-      WriteOut(VersionLine());
+      os.WriteOut(VersionLine());
       return Ended(RunEndKind::kVersionShown);
     case CommandKind::kUnknown:
-      WriteErr(UnknownCommandLine(ArgumentsText(os)) + "\n" + UsageText());
+      os.WriteErr(UnknownCommandLine(ArgumentsText(os)) + "\n" + UsageText());
       return Ended(RunEndKind::kUnknownCommandLine);
     default:
       return std::nullopt;
@@ -88,7 +87,7 @@ std::optional<RunEnd> AnswerWithoutRun(Os& os, const CommandLine& command) {
 // The run on the console and the exit code it ends with: its end's, or
 // kExitFailure after the failure report of a run-time error. Every file still open is closed
 // here, once, whichever way the run ended, before the report waits.
-int RunToItsEnd(Os& os, RunStep run, const CommandLine& command) {
+int RunToItsEnd(Os& os, Console& console, RunStep run, const CommandLine& command) {
   std::optional<RunError> failure;
   int exitCode = kExitFailure;
   // Held until the end, the failure report included: a second run in this
@@ -97,10 +96,10 @@ int RunToItsEnd(Os& os, RunStep run, const CommandLine& command) {
   try {
     lock.emplace(os, kRunLockName);
     if (!lock->Held()) {
-      PrintLine("Another tovan run is working in this directory; nothing was done.");
+      console.PrintLine("Another tovan run is working in this directory; nothing was done.");
       return Ended(RunEndKind::kAnotherRun).exitCode;
     }
-    exitCode = run(os, command).exitCode;
+    exitCode = run(os, console, command).exitCode;
   } catch (const RunError& error) {
     failure = error;
   } catch (const std::bad_alloc&) {
@@ -108,56 +107,56 @@ int RunToItsEnd(Os& os, RunStep run, const CommandLine& command) {
   }
   CloseAllFiles();
   if (!failure) return exitCode;
-  ReportFailure(*failure);
+  ReportFailure(console, *failure);
   return kExitFailure;
 }
 
 }  // namespace
 
-RunEnd RunMain(Os& os, const CommandLine& command) {
-  RunSettings settings(os);
-  ClearScreen();
+RunEnd RunMain(Os& os, Console& console, const CommandLine& command) {
+  RunSettings settings(os, console);
+  console.ClearScreen();
   settings.versionText = kVersionText;
   const Text title = "Tovan " + settings.versionText;
   if (command.kind == CommandKind::kReset) {
-    ResetOption(os);
+    ResetOption(os, console);
     return Ended(RunEndKind::kHoldSet);
   }
   if (command.kind == CommandKind::kResetDays) {
-    ResetOption(os, command.days);
+    ResetOption(os, console, command.days);
     return Ended(RunEndKind::kHoldSet);
   }
   settings.dryRun = command.kind == CommandKind::kDryRun;
   settings.resend = command.resend;
-  if (!CheckHoldFile(os, title, settings.dryRun)) return Ended(RunEndKind::kHeld);
+  if (!CheckHoldFile(os, console, title, settings.dryRun)) return Ended(RunEndKind::kHeld);
 
-  ClearScreen();
-  PrintCentered(title, 10, 2);
-  PlaceCursor(4, 1);
-  SetColour(15);
+  console.ClearScreen();
+  console.PrintCentered(title, 10, 2);
+  console.PlaceCursor(4, 1);
+  console.SetColour(15);
   if (RegularFileExists(os, kAddressFileName)) {
-    PrintLine("Useing EMAIL.DAT to send Email");
+    console.PrintLine("Useing EMAIL.DAT to send Email");
     settings.useAddressFile = true;
   }
   if (RegularFileExists(os, kHoldListName)) {
-    PrintLine("Hold.Dat file found Will hold systems listed");
+    console.PrintLine("Hold.Dat file found Will hold systems listed");
     settings.useHoldList = true;
   }
   for (const Game& game : kGames) {
     if (FileExists(os, game.executable)) {
-      RefreshLeagueReport(os, game);
+      RefreshLeagueReport(os, console, game);
       settings.gameCode = game.code;
     }
   }
   if (settings.gameCode.empty()) {
-    ShowWrongDirectory(os);
+    ShowWrongDirectory(os, console);
     return Ended(RunEndKind::kWrongDirectory);
   }
   if (!ConfirmCoordinator(settings)) return Ended(RunEndKind::kNotCoordinator);
 
-  ClearScreen();
-  PrintCentered(title, 10, 2);
-  PrintCentered("-Reading in information-", 10, 3);
+  console.ClearScreen();
+  console.PrintCentered(title, 10, 2);
+  console.PrintCentered("-Reading in information-", 10, 3);
   AuditLeague(settings);
   return Ended(RunEndKind::kAudited);
 }
@@ -166,18 +165,19 @@ int RunProgram(Os& os, RunStep run) {
   const CommandLine command = ParseCommandLine(CommandTail(os));
   if (std::optional<RunEnd> answered = AnswerWithoutRun(os, command)) return answered->exitCode;
 
-  StartConsole();
+  Console console(os);
+  console.Start();
   int exitCode;
   try {
-    exitCode = RunToItsEnd(os, run, command);
+    exitCode = RunToItsEnd(os, console, run, command);
   } catch (...) {
     // Only a fault of the program gets here (a run-time error has been
     // reported): the terminal is given back before the exception goes on
     // and ends the process.
-    StopConsole();
+    console.Stop();
     throw;
   }
-  StopConsole();
+  console.Stop();
   return exitCode;
 }
 

@@ -5,6 +5,7 @@
 #ifndef TOVAN_RUN_RUN_MAIN_H_
 #define TOVAN_RUN_RUN_MAIN_H_
 
+#include "console/console.h"
 #include "os/os.h"
 #include "run/command_line.h"
 
@@ -54,11 +55,11 @@ constexpr RunEnd Ended(RunEndKind kind) {
 // The run itself for a command line that starts one (a normal run, a dry
 // run, RESET), on the console: builds the run's settings as start-up learns
 // them and hands them down. Returns how the run ended.
-RunEnd RunMain(Os& os, const CommandLine& command);
+RunEnd RunMain(Os& os, Console& console, const CommandLine& command);
 
 // What RunProgram runs once the console is up: RunMain, or in a test of
 // the way out a step of the test's own.
-using RunStep = RunEnd (*)(Os& os, const CommandLine& command);
+using RunStep = RunEnd (*)(Os& os, Console& console, const CommandLine& command);
 
 // Reads the command line; answers --help and --version (exit 0) and refuses
 // an unknown one (exit 2) without touching anything; otherwise sets up the

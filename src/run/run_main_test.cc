@@ -42,9 +42,9 @@ class RunMainTest : public PlainConsoleTest {
  protected:
   void SetUp() override {
     PlainConsoleTest::SetUp();
-    FeedConsoleInputForTest("");  // pauses end at once
+    ResetConsole("");  // pauses end at once
   }
-  GameDirForTest dir_;
+  TestGameDir dir_;
 };
 
 // The ends a run reaches without a game to refresh; the others are run for
@@ -64,11 +64,10 @@ TEST_F(RunMainTest, NormalEndsComeBackAsValues) {
       {"RESET asking, over a hold", {CommandKind::kReset, ""}, " 99999", RunEndKind::kHoldSet},
   };
   for (const auto& c : cases) {
-    GameDirForTest dir;
+    TestGameDir dir;
     if (c.holdFile != nullptr) dir.Write("TOVAN.rst", c.holdFile);
-    ResetConsoleForTest();
-    FeedConsoleInputForTest("3\n");
-    EXPECT_EQ(c.kind, RunMain(SystemOsForTest(), c.command).kind) << c.remark;
+    ResetConsole("3\n");
+    EXPECT_EQ(c.kind, RunMain(TestSystemOs(), console(), c.command).kind) << c.remark;
     EXPECT_EQ(1, NextFreeChannel()) << c.remark;
   }
 }
@@ -76,7 +75,7 @@ TEST_F(RunMainTest, NormalEndsComeBackAsValues) {
 // A step that leaves two files open and ends as `how` says: 0 by returning,
 // else with that run-time error.
 int endWith = 0;
-RunEnd LeaveFilesOpen(Os& os, const CommandLine&) {
+RunEnd LeaveFilesOpen(Os& os, Console&, const CommandLine&) {
   OpenFile(os, "TOVAN.LOG", 3, FileMode::ForBytes);
   WriteBytes(3, "kept");
   OpenFile(os, "TOVAN.LOG", 7, FileMode::ForReading);
@@ -96,11 +95,11 @@ TEST_F(RunMainTest, EveryFileIsClosedOnTheWayOut) {
     int exitCode;
   } cases[] = {{0, 1}, {kDiskFull, 255}};  // 255 follows the failure report
   for (const auto& c : cases) {
-    GameDirForTest dir;
+    TestGameDir dir;
     endWith = c.error;
     EXPECT_EQ(c.exitCode, RunProgram(*MakeSystemOs(1, argv), LeaveFilesOpen)) << c.error;
     EXPECT_EQ(1, NextFreeChannel()) << c.error;
-    OpenFile(SystemOsForTest(), "TOVAN.LOG", 7, FileMode::ForReading);  // free again
+    OpenFile(TestSystemOs(), "TOVAN.LOG", 7, FileMode::ForReading);  // free again
     EXPECT_EQ("kept", ReadLine(7)) << c.error;
     CloseFile(7);
   }

@@ -28,7 +28,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i <= count; ++i)
       LogMessageSent(*os, std::string(argv[2]) + " at 1:1/" + std::to_string(i), "Old Recon");
   } catch (const RunError& error) {
-    ReportFailure(error);
+    std::unique_ptr<Os> os = MakeSystemOs(argc, argv);
+    Console console(*os);
+    ReportFailure(console, error);
     return 255;
   }
   return 0;

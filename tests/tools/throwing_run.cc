@@ -14,19 +14,19 @@
 
 namespace {
 
-void DrawSomething() {
-  tovan::SetColour(14, 1);
-  tovan::PrintLine("A step that is about to fail");
-  tovan::Pause(1);  // the screen is drawn, and input is read key by key
+void DrawSomething(tovan::Console& console) {
+  console.SetColour(14, 1);
+  console.PrintLine("A step that is about to fail");
+  console.Pause(1);  // the screen is drawn, and input is read key by key
 }
 
-tovan::RunEnd ThrowLogicError(tovan::Os&, const tovan::CommandLine&) {
-  DrawSomething();
+tovan::RunEnd ThrowLogicError(tovan::Os&, tovan::Console& console, const tovan::CommandLine&) {
+  DrawSomething(console);
   throw std::logic_error("a fault of the program");
 }
 
-tovan::RunEnd Abort(tovan::Os&, const tovan::CommandLine&) {
-  DrawSomething();
+tovan::RunEnd Abort(tovan::Os&, tovan::Console& console, const tovan::CommandLine&) {
+  DrawSomething(console);
   std::abort();
 }
 

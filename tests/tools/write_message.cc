@@ -55,7 +55,9 @@ int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
   } catch (const tovan::RunError& error) {
-    tovan::ReportFailure(error);
+    std::unique_ptr<tovan::Os> os = tovan::MakeSystemOs(argc, argv);
+    tovan::Console console(*os);
+    tovan::ReportFailure(console, error);
     return 255;
   }
 }
