@@ -747,7 +747,9 @@ void ApplyRunMode() {
   ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
 }
 
-void OnFatalSignal(int sig) {
+// The terminal as the run found it, then the signal's own default action:
+// the end of the program, or a stop that OnContinue takes up again.
+void RestoreAndRaise(int sig) {
   size_t length;
   const char* text = restoreText.Get(length);
   WriteAll(STDOUT_FILENO, text, length);
@@ -756,14 +758,9 @@ void OnFatalSignal(int sig) {
   ::raise(sig);
 }
 
-void OnStop(int) {
-  size_t length;
-  const char* text = restoreText.Get(length);
-  WriteAll(STDOUT_FILENO, text, length);
-  if (terminalSaved) ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
-  ::signal(SIGTSTP, SIG_DFL);
-  ::raise(SIGTSTP);
-}
+void OnFatalSignal(int sig) { RestoreAndRaise(sig); }
+
+void OnStop(int) { RestoreAndRaise(SIGTSTP); }
 
 void OnContinue(int) {
   if (inRunMode) {
