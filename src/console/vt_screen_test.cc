@@ -1,15 +1,32 @@
-// Tests of the renderer: CP437 glyphs, PC colours as ANSI codes, drawing only
-// what changed, and that no byte of a cell ever reaches the terminal as a
-// control.
-#include "console/screen_render.h"
+// Tests of what a VT terminal is sent for the screen: CP437 glyphs, PC
+// colours as ANSI codes, drawing only what changed, and that no byte of a cell
+// ever reaches the terminal as a control. The screens are printed with the
+// console's screen model, as the program prints them.
+#include "os/vt_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
+#include "base/cp437.h"
+#include "console/screen.h"
+
 namespace tovan {
 namespace {
+
+// The bytes that bring a terminal from `before` (null: a fresh one) to
+// `after`, and those that leave `screen`.
+std::string RenderScreen(const Screen* before, const Screen& after, bool colours = true) {
+  ScreenFrame now = after.Frame();
+  if (before == nullptr) return VtScreenBytes(nullptr, now, colours);
+  ScreenFrame was = before->Frame();
+  return VtScreenBytes(&was, now, colours);
+}
+
+std::string RenderLeave(const Screen& screen, bool colours = true) {
+  return VtLeaveBytes(ScreenLeave{screen.LastRowUsed(), colours});
+}
 
 TEST(ScreenRenderTest, Glyphs) {
   struct Case {
