@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/screen_render.h"
+#include "base/cp437.h"
 
 namespace tovan {
 
@@ -76,14 +76,14 @@ void Console::Show() {
     for (const std::string& line : screen_.TakePlainLines()) EmitPlain(GlyphsOf(line) + "\n");
     return;
   }
-  std::string bytes = RenderScreen(drawnValid_ ? &drawn_ : nullptr, screen_, colours_);
-  if (bytes.empty()) return;
-  // The way out is set for the new screen before it is written: an
-  // interrupt that comes while the terminal shows it (the write may return
-  // well after the rows appear) must leave the cursor below its last row.
-  io_.SetTerminalRestoreText(RenderLeave(screen_, colours_));
-  io_.WriteOut(bytes);
-  drawn_ = screen_;
+  ScreenFrame frame = screen_.Frame();
+  if (drawnValid_ && frame == drawn_) return;
+  // The way out is set for the new screen before it is shown: an interrupt
+  // that comes while the terminal shows it (the write may return well after
+  // the rows appear) must leave the cursor below its last row.
+  io_.SetScreenWayOut(ScreenLeave{screen_.LastRowUsed(), colours_});
+  io_.ShowScreen(drawnValid_ ? &drawn_ : nullptr, frame, colours_);
+  drawn_ = frame;
   drawnValid_ = true;
 }
 
@@ -195,8 +195,8 @@ void Console::Stop() {
   if (!started_) return;
   started_ = false;
   Show();
-  io_.SetTerminalRestoreText("");
-  io_.WriteOut(RenderLeave(screen_, colours_));
+  io_.SetScreenWayOut(std::nullopt);
+  io_.LeaveScreen(ScreenLeave{screen_.LastRowUsed(), colours_});
   DropTypedKeys();
   io_.TerminalRestore();
 }

@@ -94,7 +94,7 @@ class Console {
   bool colours_ = true;          // drawn in colour (not with NO_COLOR)
   bool editing_ = false;         // keys come one by one and are echoed by us
   bool keyEndedPauses_ = false;  // a key was pressed: no pause waits any more
-  Screen drawn_;                 // what the terminal shows
+  ScreenFrame drawn_;            // what the terminal shows
   bool drawnValid_ = false;
   std::string pending_;     // plain lines not yet written
   bool lastWasCr_ = false;  // a LF right after a CR ends no second line

@@ -1,6 +1,7 @@
 // Tests of the console operations in plain mode (no terminal): centring,
 // the plain text a run writes, the pause, and InputLine's item rules with
-// the input coming from a pipe or typed.
+// the input coming from a pipe or typed; and what a terminal that takes the
+// screen is handed, in which order.
 #include "console/console.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +202,64 @@ TEST_F(ConsoleTest, InputLineTypedEditing) {
     EXPECT_EQ(console().InputLine("? "), c.item) << c.keys;
     EXPECT_TRUE(Row(1).starts_with(c.row)) << c.keys << " shows [" << Row(1) << "]";
   }
+}
+
+// A terminal that takes the screen, recording what the console asks of it:
+// "way out N" (or "way out none"), "show" with the frame, "leave N".
+class ScreenRecordingIo final : public ConsoleIo {
+ public:
+  std::vector<std::string> calls;
+  std::vector<ScreenFrame> shown;
+
+  int64_t SteadyMilliseconds() override { return 0; }
+  bool StdinIsTerminal() override { return false; }
+  bool StdoutIsTerminal() override { return true; }
+  bool StdoutTakesScreen() override { return true; }
+  bool ColoursWanted() override { return true; }
+  void TerminalEnterRunMode() override {}
+  void TerminalRestore() override {}
+  void ShowScreen(const ScreenFrame* before, const ScreenFrame& after, bool) override {
+    calls.push_back(before == nullptr ? "first show" : "show");
+    shown.push_back(after);
+  }
+  void LeaveScreen(const ScreenLeave& leave) override {
+    calls.push_back("leave " + std::to_string(leave.lastRowUsed));
+  }
+  void SetScreenWayOut(const std::optional<ScreenLeave>& leave) override {
+    calls.push_back(leave ? "way out " + std::to_string(leave->lastRowUsed) : "way out none");
+  }
+  void WriteOut(const std::string&) override {}
+  void WriteErr(const std::string&) override {}
+  bool InputReady(int) override { return true; }
+  int ReadInputByte() override { return -1; }
+  void DiscardTypeAhead() override {}
+};
+
+// On a terminal the console hands over whole frames, only when something
+// changed, and sets the way out for each before it is shown: an interrupt
+// while the rows appear must leave the cursor below them, not below the
+// screen before. Stopping drops the way out before leaving.
+TEST(ConsoleOnATerminalTest, WayOutIsSetBeforeEachFrameIsShown) {
+  ScreenRecordingIo io;
+  Console console(io);
+  console.Start();
+  console.PlaceCursor(3, 5);
+  console.PrintLine("abc");
+  console.PlaceCursor(4, 1);  // the cursor is already there: nothing to show
+  console.SetColour(14);
+  console.PrintText("d");
+  console.Stop();
+  EXPECT_EQ(io.calls, (std::vector<std::string>{"way out 0", "first show",  // Start
+                                                "way out 0", "show",        // the cursor moved
+                                                "way out 3", "show",        // "abc"
+                                                "way out 4", "show",        // "d"
+                                                "way out none", "leave 4"}));
+  ASSERT_EQ(io.shown.size(), 4u);
+  EXPECT_EQ(io.shown[1].cursorRow, 3);
+  EXPECT_EQ(io.shown[2].At(3, 5), (Cell{'a', 7, 0}));
+  EXPECT_EQ(io.shown[2].cursorRow, 4);
+  EXPECT_EQ(io.shown[3].At(4, 1), (Cell{'d', 14, 0}));
+  EXPECT_EQ(io.shown[3].cursorColumn, 2);
 }
 
 }  // namespace

@@ -1,29 +1,20 @@
 // The 80x25 text screen as plain data: each cell a character byte and a
 // colour pair, the cursor, and the colour in force. Printing follows the
 // console's rules (the fit rule, scrolling of rows 1..24 only) and never
-// touches a terminal; screen_render.h turns a screen into terminal bytes.
+// touches a terminal; Frame() is what the system is asked to show.
 #ifndef TOVAN_CONSOLE_SCREEN_H_
 #define TOVAN_CONSOLE_SCREEN_H_
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "base/error.h"
+#include "os/screen_frame.h"
 
 namespace tovan {
 
-constexpr int kScreenRows = 25;
-constexpr int kScreenColumns = 80;
 constexpr int kScrollRows = 24;  // printing scrolls rows 1..24 only
-
-struct Cell {
-  unsigned char ch = ' ';
-  uint8_t fg = 7;
-  uint8_t bg = 0;
-  bool operator==(const Cell&) const = default;
-};
 
 class Screen {
  public:
@@ -59,6 +50,8 @@ class Screen {
   int Background() const { return bg_; }
   // The lowest row that anything was printed on since the last Clear.
   int LastRowUsed() const { return lastRowUsed_; }
+  // The cells and the cursor, as a terminal is to show them.
+  ScreenFrame Frame() const { return ScreenFrame{cells_, CursorRow(), CursorColumn()}; }
 
   // The screen as a log would show it, for output that is not a terminal.
   // While on, each row the cursor leaves becomes one plain line: the texts
@@ -79,7 +72,7 @@ class Screen {
   void NextRow();
   void LeaveRow(bool lineEnd);
 
-  std::array<std::array<Cell, kScreenColumns>, kScreenRows> cells_;
+  CellRows cells_;
   int row_ = 1;
   int column_ = 1;      // may be 81: the row is full, the next char wraps
   uint8_t fg_ = 7;

@@ -11,6 +11,7 @@
 
 #include "console/console.h"
 #include "os/os.h"
+#include "os/vt_screen.h"
 
 namespace tovan {
 
@@ -36,7 +37,13 @@ class ScriptedConsoleIo final : public ConsoleIo {
   bool ColoursWanted() override { return true; }
   void TerminalEnterRunMode() override {}
   void TerminalRestore() override {}
-  void SetTerminalRestoreText(const std::string&) override {}
+  // Never asked to, since the output takes no screen; were it, the VT bytes
+  // would be kept in `out`.
+  void ShowScreen(const ScreenFrame* before, const ScreenFrame& after, bool colours) override {
+    out += VtScreenBytes(before, after, colours);
+  }
+  void LeaveScreen(const ScreenLeave& leave) override { out += VtLeaveBytes(leave); }
+  void SetScreenWayOut(const std::optional<ScreenLeave>&) override {}
   void WriteOut(const std::string& bytes) override { out += bytes; }
   void WriteErr(const std::string& bytes) override { err += bytes; }
   bool InputReady(int) override { return true; }  // data or its end

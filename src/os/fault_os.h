@@ -82,8 +82,12 @@ class FaultOs final : public Os {
   bool ColoursWanted() override { return base_.ColoursWanted(); }
   void TerminalEnterRunMode() override { base_.TerminalEnterRunMode(); }
   void TerminalRestore() override { base_.TerminalRestore(); }
-  void SetTerminalRestoreText(const std::string& text) override {
-    base_.SetTerminalRestoreText(text);
+  void ShowScreen(const ScreenFrame* before, const ScreenFrame& after, bool colours) override {
+    base_.ShowScreen(before, after, colours);
+  }
+  void LeaveScreen(const ScreenLeave& leave) override { base_.LeaveScreen(leave); }
+  void SetScreenWayOut(const std::optional<ScreenLeave>& leave) override {
+    base_.SetScreenWayOut(leave);
   }
   void WriteOut(const std::string& bytes) override { base_.WriteOut(bytes); }
   void WriteErr(const std::string& bytes) override { base_.WriteErr(bytes); }

@@ -12,11 +12,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/clock_reading.h"
 #include "base/error.h"
+#include "os/screen_frame.h"
 
 namespace tovan {
 
@@ -87,11 +89,24 @@ class ConsoleIo {
   // Whether the screen may be drawn in colour (not with NO_COLOR set).
   virtual bool ColoursWanted() = 0;
   // On a terminal: keys arrive one at a time without echo, until
-  // TerminalRestore. A signal or an abort restores the terminal (writing
-  // the text set by SetTerminalRestoreText) before the program dies.
+  // TerminalRestore. A signal or an abort restores the terminal (and leaves
+  // the screen as SetScreenWayOut said) before the program dies.
   virtual void TerminalEnterRunMode() = 0;
   virtual void TerminalRestore() = 0;
-  virtual void SetTerminalRestoreText(const std::string& text) = 0;
+
+  // The 80x25 screen, on an output that takes it (StdoutTakesScreen), in
+  // run mode. Brings the terminal from showing `before` to showing `after`
+  // (only what changed), the cursor where `after` has it. With `before` null
+  // the terminal is cleared and every cell drawn. Without `colours` the
+  // terminal's own colours stay and only the characters are drawn.
+  virtual void ShowScreen(const ScreenFrame* before, const ScreenFrame& after,
+                          bool colours) = 0;
+  virtual void LeaveScreen(const ScreenLeave& leave) = 0;
+  // How a signal, an interrupt or an abort leaves the screen on its way
+  // out; nullopt: as it is. Safe to call at any time; the way out reads it
+  // without waiting for the caller.
+  virtual void SetScreenWayOut(const std::optional<ScreenLeave>& leave) = 0;
+
   // Writes all the bytes to standard output, or standard error, as they are.
   virtual void WriteOut(const std::string& bytes) = 0;
   virtual void WriteErr(const std::string& bytes) = 0;

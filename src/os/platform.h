@@ -163,13 +163,16 @@ bool StdoutTakesScreen();
 bool ColoursWanted();
 // On a terminal: keys arrive one at a time without echo, until
 // TerminalRestore. Ctrl-C, SIGTERM and the like, and an abort, restore the
-// terminal (and write the text set by SetTerminalRestoreText) before the
+// terminal (and leave the screen as SetScreenWayOut said) before the
 // program dies.
 void TerminalEnterRunMode();
 void TerminalRestore();
-// Bytes written when the terminal is restored after a signal, e.g. the
-// sequences that reset colours and put the cursor below the screen.
-void SetTerminalRestoreText(const std::string& text);
+// The screen, as ConsoleIo describes them (os/os.h): on POSIX through the
+// terminal's escape sequences, on Windows through the console's cell
+// functions.
+void ShowScreen(const ScreenFrame* before, const ScreenFrame& after, bool colours);
+void LeaveScreen(const ScreenLeave& leave);
+void SetScreenWayOut(const std::optional<ScreenLeave>& leave);
 // Writes all the bytes to standard output.
 void WriteOut(const std::string& bytes);
 // Writes all the bytes to standard error, as they are (no line ends added).

@@ -28,6 +28,7 @@
 
 #include "os/first_line.h"
 #include "os/restore_text.h"
+#include "os/vt_screen.h"
 
 extern char** environ;
 
@@ -807,7 +808,18 @@ void TerminalRestore() {
     ::signal(sig, SIG_DFL);
 }
 
-void SetTerminalRestoreText(const std::string& text) { restoreText.Set(text); }
+// A VT terminal takes the screen as escape sequences, and the way out is
+// kept ready as the bytes to write.
+void ShowScreen(const ScreenFrame* before, const ScreenFrame& after, bool colours) {
+  std::string bytes = VtScreenBytes(before, after, colours);
+  if (!bytes.empty()) WriteOut(bytes);
+}
+
+void LeaveScreen(const ScreenLeave& leave) { WriteOut(VtLeaveBytes(leave)); }
+
+void SetScreenWayOut(const std::optional<ScreenLeave>& leave) {
+  restoreText.Set(leave ? VtLeaveBytes(*leave) : std::string());
+}
 
 void WriteOut(const std::string& bytes) { WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
 

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/cp437.h"
 #include "os/first_line.h"
-#include "os/restore_text.h"
 
 namespace tovan {
 
@@ -538,7 +538,6 @@ struct ConsoleModes {
 };
 ConsoleModes savedModes;
 std::atomic<bool> inRunMode{false};
-std::atomic<bool> virtualTerminal{false};  // the console takes VT sequences
 }  // namespace
 
 std::vector<std::string> OsStartProcess(int argc, char** argv) {
@@ -753,8 +752,6 @@ CommandOutcome OsRunCommand(const std::string& commandLine, Where where) {
 
 namespace {
 
-RestoreText restoreText;  // written by the handlers on the way out
-
 HANDLE StdIn() { return ::GetStdHandle(STD_INPUT_HANDLE); }
 HANDLE StdOut() { return ::GetStdHandle(STD_OUTPUT_HANDLE); }
 
@@ -798,96 +795,14 @@ void WriteConsoleText(HANDLE h, const wchar_t* text, size_t length) {
   }
 }
 
-// The renderer's bytes are UTF-8.
+// What the program writes past the screen (plain lines, the usage text) is
+// UTF-8.
 std::wstring FromUtf8(const char* bytes, size_t size) {
   if (size == 0) return std::wstring();
   int n = ::MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(size), nullptr, 0);
   std::wstring wide(static_cast<size_t>(n), L'\0');
   ::MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(size), wide.data(), n);
   return wide;
-}
-
-// Where the console takes no VT sequences (before Windows 10), the few the
-// renderer writes are carried out through the console API: the cursor
-// position (CSI row;col H), the colours (CSI fg;bg m, CSI 0 m) and clearing
-// (CSI 2 J). Everything else is text.
-WORD ConsoleColour(int ansi) {
-  static const int kPcOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // ANSI to PC colour
-  if (ansi >= 30 && ansi <= 37) return static_cast<WORD>(kPcOrder[ansi - 30]);
-  if (ansi >= 90 && ansi <= 97) return static_cast<WORD>(kPcOrder[ansi - 90] | 8);
-  if (ansi >= 40 && ansi <= 47) return static_cast<WORD>(kPcOrder[ansi - 40] << 4);
-  if (ansi >= 100 && ansi <= 107) return static_cast<WORD>((kPcOrder[ansi - 100] | 8) << 4);
-  return 0;
-}
-
-void ApplyControl(HANDLE h, wchar_t final, const std::vector<int>& params) {
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!::GetConsoleScreenBufferInfo(h, &info)) return;
-  switch (final) {
-    case L'H': {
-      int row = params.size() > 0 && params[0] > 0 ? params[0] : 1;
-      int column = params.size() > 1 && params[1] > 0 ? params[1] : 1;
-      COORD at = {static_cast<SHORT>(column - 1),
-                  static_cast<SHORT>(info.srWindow.Top + row - 1)};
-      ::SetConsoleCursorPosition(h, at);
-      break;
-    }
-    case L'm': {
-      WORD attribute = info.wAttributes;
-      if (params.empty()) attribute = 7;
-      for (int p : params) {
-        if (p == 0) {
-          attribute = 7;
-        } else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) {
-          attribute = static_cast<WORD>((attribute & 0xF0) | ConsoleColour(p));
-        } else if ((p >= 40 && p <= 47) || (p >= 100 && p <= 107)) {
-          attribute = static_cast<WORD>((attribute & 0x0F) | ConsoleColour(p));
-        }
-      }
-      ::SetConsoleTextAttribute(h, attribute);
-      break;
-    }
-    case L'J': {
-      SHORT top = info.srWindow.Top;
-      DWORD cells = static_cast<DWORD>(info.dwSize.X) *
-                    static_cast<DWORD>(info.srWindow.Bottom - top + 1);
-      COORD origin = {0, top};
-      DWORD n;
-      ::FillConsoleOutputCharacterW(h, L' ', cells, origin, &n);
-      ::FillConsoleOutputAttribute(h, info.wAttributes, cells, origin, &n);
-      break;
-    }
-    default:
-      break;  // nothing else is written by the renderer
-  }
-}
-
-void WriteThroughConsoleApi(HANDLE h, const std::wstring& text) {
-  size_t i = 0, textStart = 0;
-  while (i < text.size()) {
-    if (text[i] != L'\x1b' || i + 1 >= text.size() || text[i + 1] != L'[') {
-      ++i;
-      continue;
-    }
-    WriteConsoleText(h, text.data() + textStart, i - textStart);
-    i += 2;
-    std::vector<int> params;
-    int value = -1;
-    while (i < text.size() && ((text[i] >= L'0' && text[i] <= L'9') || text[i] == L';' ||
-                               text[i] == L'?')) {
-      if (text[i] == L';') {
-        params.push_back(value < 0 ? 0 : value);
-        value = -1;
-      } else if (text[i] != L'?') {
-        value = (value < 0 ? 0 : value * 10) + (text[i] - L'0');
-      }
-      ++i;
-    }
-    if (value >= 0) params.push_back(value);
-    if (i < text.size()) ApplyControl(h, text[i++], params);
-    textStart = i;
-  }
-  WriteConsoleText(h, text.data() + textStart, text.size() - textStart);
 }
 
 void WriteToStdout(const char* data, size_t size) {
@@ -898,25 +813,87 @@ void WriteToStdout(const char* data, size_t size) {
     return;
   }
   std::wstring text = FromUtf8(data, size);
-  if (inRunMode && !virtualTerminal) {
-    WriteThroughConsoleApi(out, text);
-  } else {
-    WriteConsoleText(out, text.data(), text.size());
-  }
+  WriteConsoleText(out, text.data(), text.size());
 }
 
-// Whether the console carries out the VT sequences it was asked to take.
-// Some accept the mode and then pass the sequences on as text, counting them
-// as printed characters (Wine's console on a Unix terminal does), which puts
-// their idea of the cursor out of step: there the console API serves. The
-// probe moves the cursor home, as the first draw of the screen does anyway.
-bool CarriesOutSequences(HANDLE out) {
-  const wchar_t home[] = L"\x1b[H";
+// ---- The screen, through the console's cell functions --------------------
+
+// The console's text attribute as the run found it: what its own colours
+// are, for the clear of a first draw and for what is printed after the run.
+std::atomic<WORD> savedAttribute{7};
+// The way out an interrupt takes with the screen: the last row used, or -1
+// to leave the console as it is; whether it was drawn in colour.
+std::atomic<int> wayOutRow{-1};
+std::atomic<bool> wayOutColours{true};
+
+// The screen's row 1 is the top row of the console's window, so a console
+// with a longer buffer keeps what it showed above.
+COORD ConsoleCell(const CONSOLE_SCREEN_BUFFER_INFO& info, int row, int column) {
+  return COORD{static_cast<SHORT>(column - 1), static_cast<SHORT>(info.srWindow.Top + row - 1)};
+}
+
+// The PC colour pair is the console's attribute as it is: no table needed.
+WORD AttributeOf(const Cell& cell) { return static_cast<WORD>((cell.bg << 4) | cell.fg); }
+
+// Whether the cell must be drawn: a first draw draws all; without colours
+// only the character counts.
+bool CellChanged(const ScreenFrame* before, const ScreenFrame& after, bool colours, int row,
+                 int column) {
+  if (before == nullptr) return true;
+  const Cell& was = before->At(row, column);
+  const Cell& now = after.At(row, column);
+  return colours ? !(was == now) : was.ch != now.ch;
+}
+
+// The changed cells of a row from `column` (a changed one) on that, drawn
+// in colour, have the colours of the first: written in one call for the
+// characters and one for the colours. Gives the column after them.
+int WriteCellRun(HANDLE out, const CONSOLE_SCREEN_BUFFER_INFO& info, const ScreenFrame* before,
+                 const ScreenFrame& after, bool colours, int row, int column) {
+  const Cell& first = after.At(row, column);
+  std::wstring text;
+  int end = column;
+  for (; end <= kScreenColumns && CellChanged(before, after, colours, row, end); ++end) {
+    const Cell& cell = after.At(row, end);
+    if (colours && (cell.fg != first.fg || cell.bg != first.bg)) break;
+    text += static_cast<wchar_t>(Cp437Glyph(cell.ch));
+  }
+  COORD at = ConsoleCell(info, row, column);
   DWORD n;
+  DWORD length = static_cast<DWORD>(text.size());
+  ::WriteConsoleOutputCharacterW(out, text.data(), length, at, &n);
+  if (colours) {
+    std::vector<WORD> attributes(text.size(), AttributeOf(first));
+    ::WriteConsoleOutputAttribute(out, attributes.data(), length, at, &n);
+  }
+  return end;
+}
+
+// Blanks the window's rows in the console's own colours (with colours) or
+// in those in force (without), as a VT terminal clears.
+void ClearWindow(HANDLE out, const CONSOLE_SCREEN_BUFFER_INFO& info, bool colours) {
+  SHORT top = info.srWindow.Top;
+  DWORD cells = static_cast<DWORD>(info.dwSize.X) *
+                static_cast<DWORD>(info.srWindow.Bottom - top + 1);
+  COORD origin = {0, top};
+  DWORD n;
+  ::FillConsoleOutputCharacterW(out, L' ', cells, origin, &n);
+  ::FillConsoleOutputAttribute(out, colours ? savedAttribute.load() : info.wAttributes, cells,
+                               origin, &n);
+}
+
+void LeaveOnConsole(int lastRowUsed, bool colours) {
+  HANDLE out = StdOut();
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!::WriteConsoleW(out, home, 3, &n, nullptr) || !::GetConsoleScreenBufferInfo(out, &info))
-    return false;
-  return info.dwCursorPosition.X == 0 && info.dwCursorPosition.Y == info.srWindow.Top;
+  if (!::GetConsoleScreenBufferInfo(out, &info)) return;
+  // Cells are written with their colours, never through the console's
+  // attribute in force; it is set back all the same, in case something
+  // printed with it.
+  if (colours) ::SetConsoleTextAttribute(out, savedAttribute.load());
+  ::SetConsoleCursorPosition(out, ConsoleCell(info, lastRowUsed == 0 ? 1 : lastRowUsed, 1));
+  // A line end from the last row used: the row below, or the console
+  // scrolls when that row is its last.
+  if (lastRowUsed > 0) WriteConsoleText(out, L"\r\n", 2);
 }
 
 void RestoreConsoleModes() {
@@ -931,8 +908,7 @@ void ApplyRunMode() {
                                                                         ENABLE_ECHO_INPUT)) |
                                   ENABLE_PROCESSED_INPUT);
   if (savedModes.outputSaved)
-    ::SetConsoleMode(StdOut(), savedModes.output | ENABLE_PROCESSED_OUTPUT |
-                                   ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    ::SetConsoleMode(StdOut(), savedModes.output | ENABLE_PROCESSED_OUTPUT);
 }
 
 // Ctrl-C, Ctrl-Break and closing the window end the run as the system's own
@@ -941,9 +917,8 @@ void ApplyRunMode() {
 // What every unplanned way out does first: the restore text, then the
 // console's own modes.
 void RestoreOnTheWayOut() {
-  size_t length;
-  const char* text = restoreText.Get(length);
-  WriteToStdout(text, length);
+  int row = wayOutRow.load();
+  if (row >= 0) LeaveOnConsole(row, wayOutColours.load());
   RestoreConsoleModes();
 }
 
@@ -1028,11 +1003,8 @@ void TerminalEnterRunMode() {
     DWORD n = 0;
     ::PeekConsoleInputW(StdIn(), &record, 1, &n);
   }
-  // Learned once: the probe moves the cursor.
-  DWORD mode;
-  virtualTerminal = savedModes.outputSaved && ::GetConsoleMode(StdOut(), &mode) &&
-                    (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 &&
-                    CarriesOutSequences(StdOut());
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (::GetConsoleScreenBufferInfo(StdOut(), &info)) savedAttribute = info.wAttributes;
   ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
   std::signal(SIGABRT, OnAbort);
 }
@@ -1041,12 +1013,38 @@ void TerminalRestore() {
   if (!inRunMode) return;
   inRunMode = false;
   RestoreConsoleModes();
-  virtualTerminal = false;
   ::SetConsoleCtrlHandler(OnConsoleControl, FALSE);
   std::signal(SIGABRT, SIG_DFL);
 }
 
-void SetTerminalRestoreText(const std::string& text) { restoreText.Set(text); }
+void ShowScreen(const ScreenFrame* before, const ScreenFrame& after, bool colours) {
+  HANDLE out = StdOut();
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!::GetConsoleScreenBufferInfo(out, &info)) return;
+  if (before == nullptr) ClearWindow(out, info, colours);
+  bool drew = false;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns;) {
+      if (!CellChanged(before, after, colours, row, column)) {
+        ++column;
+        continue;
+      }
+      column = WriteCellRun(out, info, before, after, colours, row, column);
+      drew = true;
+    }
+  }
+  // Writing cells leaves the cursor alone: it is put where the screen has it.
+  if (before == nullptr || drew || before->cursorRow != after.cursorRow ||
+      before->cursorColumn != after.cursorColumn)
+    ::SetConsoleCursorPosition(out, ConsoleCell(info, after.cursorRow, after.cursorColumn));
+}
+
+void LeaveScreen(const ScreenLeave& leave) { LeaveOnConsole(leave.lastRowUsed, leave.colours); }
+
+void SetScreenWayOut(const std::optional<ScreenLeave>& leave) {
+  if (leave) wayOutColours = leave->colours;
+  wayOutRow = leave ? leave->lastRowUsed : -1;
+}
 
 void WriteOut(const std::string& bytes) { WriteToStdout(bytes.data(), bytes.size()); }
 

@@ -1,6 +1,7 @@
-// The text the platform files write when a signal or a console-control event
-// ends the program: kept in fixed storage in two slots, so that the handler
-// can read it without allocating or locking while the program sets the next.
+// The bytes the POSIX platform file writes when a signal ends the program
+// (the screen's way out, as a VT terminal takes it): kept in fixed storage in
+// two slots, so that the handler can read them without allocating or locking
+// while the program sets the next.
 #ifndef TOVAN_OS_RESTORE_TEXT_H_
 #define TOVAN_OS_RESTORE_TEXT_H_
 

@@ -34,8 +34,12 @@ class SystemOs final : public Os {
   bool ColoursWanted() override { return tovan::ColoursWanted(); }
   void TerminalEnterRunMode() override { tovan::TerminalEnterRunMode(); }
   void TerminalRestore() override { tovan::TerminalRestore(); }
-  void SetTerminalRestoreText(const std::string& text) override {
-    tovan::SetTerminalRestoreText(text);
+  void ShowScreen(const ScreenFrame* before, const ScreenFrame& after, bool colours) override {
+    tovan::ShowScreen(before, after, colours);
+  }
+  void LeaveScreen(const ScreenLeave& leave) override { tovan::LeaveScreen(leave); }
+  void SetScreenWayOut(const std::optional<ScreenLeave>& leave) override {
+    tovan::SetScreenWayOut(leave);
   }
   void WriteOut(const std::string& bytes) override { tovan::WriteOut(bytes); }
   void WriteErr(const std::string& bytes) override { tovan::WriteErr(bytes); }

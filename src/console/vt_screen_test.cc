@@ -1,47 +1,30 @@
-// Tests of the renderer: CP437 glyphs, PC colours as ANSI codes, drawing only
-// what changed, and that no byte of a cell ever reaches the terminal as a
-// control.
-#include "console/screen_render.h"
+// Tests of what a VT terminal is sent for the screen: CP437 glyphs, PC
+// colours as ANSI codes, drawing only what changed, and that no byte of a cell
+// ever reaches the terminal as a control. The screens are printed with the
+// console's screen model, as the program prints them.
+#include "os/vt_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
+#include "console/screen.h"
+
 namespace tovan {
 namespace {
 
-TEST(ScreenRenderTest, Glyphs) {
-  struct Case {
-    unsigned char ch;
-    const char* glyph;
-  } cases[] = {
-      {'A', "A"},          {' ', " "},          {0x00, " "},
-      {0x1B, "\u2190"},    // ESC shows as its arrow
-      {0x07, "\u2022"},    // BEL as the bullet
-      {0x0A, "\u25D9"},    {0x0D, "\u266A"},    {0x7F, "\u2302"},
-      {0x9B, "\u00A2"},    // CSI as the cent sign, not U+009B
-      {0xC4, "\u2500"},    {0xB3, "\u2502"},    {0x84, "\u00E4"},
-      {0xE1, "\u00DF"},    {0xFF, "\u00A0"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(GlyphOf(c.ch), c.glyph) << int(c.ch);
-  EXPECT_EQ(GlyphsOf("a\x1b[2J"), "a\u2190[2J");
+// The bytes that bring a terminal from `before` (null: a fresh one) to
+// `after`, and those that leave `screen`.
+std::string RenderScreen(const Screen* before, const Screen& after, bool colours = true) {
+  ScreenFrame now = after.Frame();
+  if (before == nullptr) return VtScreenBytes(nullptr, now, colours);
+  ScreenFrame was = before->Frame();
+  return VtScreenBytes(&was, now, colours);
 }
 
-// Every glyph is one code point of well-formed UTF-8, and none is a C0 or C1
-// control or DEL.
-TEST(ScreenRenderTest, EveryGlyphIsPrintable) {
-  for (int ch = 0; ch < 256; ++ch) {
-    std::string g = GlyphOf(static_cast<unsigned char>(ch));
-    ASSERT_FALSE(g.empty());
-    unsigned lead = static_cast<unsigned char>(g[0]);
-    size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
-    ASSERT_EQ(g.size(), length) << ch;
-    unsigned code = length == 1   ? lead
-                    : length == 2 ? ((lead & 0x1F) << 6) | (g[1] & 0x3F)
-                                  : ((lead & 0x0F) << 12) | ((g[1] & 0x3F) << 6) | (g[2] & 0x3F);
-    EXPECT_TRUE(code >= 0x20 && !(code >= 0x7F && code <= 0x9F)) << ch << " -> " << code;
-  }
+std::string RenderLeave(const Screen& screen, bool colours = true) {
+  return VtLeaveBytes(ScreenLeave{screen.LastRowUsed(), colours});
 }
 
 TEST(ScreenRenderTest, ColourCodes) {

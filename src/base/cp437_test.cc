@@ -1,0 +1,60 @@
+// The code page 437 pictures: the glyph each byte shows as, and that none of
+// them is a control a terminal would act on.
+#include "base/cp437.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tovan {
+namespace {
+
+TEST(Cp437Test, Glyphs) {
+  struct Case {
+    unsigned char ch;
+    const char* glyph;
+  } cases[] = {
+      {'A', "A"},          {' ', " "},          {0x00, " "},
+      {0x1B, "\u2190"},    // ESC shows as its arrow
+      {0x07, "\u2022"},    // BEL as the bullet
+      {0x0A, "\u25D9"},    {0x0D, "\u266A"},    {0x7F, "\u2302"},
+      {0x9B, "\u00A2"},    // CSI as the cent sign, not U+009B
+      {0xC4, "\u2500"},    {0xB3, "\u2502"},    {0x84, "\u00E4"},
+      {0xE1, "\u00DF"},    {0xFF, "\u00A0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GlyphOf(c.ch), c.glyph) << int(c.ch);
+  EXPECT_EQ(GlyphsOf("a\x1b[2J"), "a\u2190[2J");
+}
+
+// Every glyph is one code point of well-formed UTF-8, and none is a C0 or C1
+// control or DEL.
+TEST(Cp437Test, EveryGlyphIsPrintable) {
+  for (int ch = 0; ch < 256; ++ch) {
+    std::string g = GlyphOf(static_cast<unsigned char>(ch));
+    ASSERT_FALSE(g.empty());
+    unsigned lead = static_cast<unsigned char>(g[0]);
+    size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
+    ASSERT_EQ(g.size(), length) << ch;
+    unsigned code = length == 1   ? lead
+                    : length == 2 ? ((lead & 0x1F) << 6) | (g[1] & 0x3F)
+                                  : ((lead & 0x0F) << 12) | ((g[1] & 0x3F) << 6) | (g[2] & 0x3F);
+    EXPECT_TRUE(code >= 0x20 && !(code >= 0x7F && code <= 0x9F)) << ch << " -> " << code;
+  }
+}
+
+TEST(Cp437Test, CodePointsMatchTheUtf8) {
+  // The Windows console takes the code point, a terminal the UTF-8: the same
+  // picture either way.
+  for (int ch = 0; ch < 256; ++ch) {
+    uint16_t code = Cp437Glyph(static_cast<unsigned char>(ch));
+    std::string g = GlyphOf(static_cast<unsigned char>(ch));
+    unsigned lead = static_cast<unsigned char>(g[0]);
+    unsigned decoded = g.size() == 1   ? lead
+                       : g.size() == 2 ? ((lead & 0x1F) << 6) | (g[1] & 0x3F)
+                                       : ((lead & 0x0F) << 12) | ((g[1] & 0x3F) << 6) | (g[2] & 0x3F);
+    EXPECT_EQ(code, decoded) << ch;
+  }
+}
+
+}  // namespace
+}  // namespace tovan

@@ -1,0 +1,47 @@
+// What the console asks a terminal to show: the 80x25 text screen as cells,
+// each a character byte of code page 437 and a colour pair, with the cursor.
+// The console's screen model (console/screen.h) fills one in; each platform
+// draws it its own way (os/vt_screen.h writes a VT terminal's escape
+// sequences, the Windows file calls the console's cell functions).
+#ifndef TOVAN_OS_SCREEN_FRAME_H_
+#define TOVAN_OS_SCREEN_FRAME_H_
+
+#include <array>
+#include <cstdint>
+
+namespace tovan {
+
+constexpr int kScreenRows = 25;
+constexpr int kScreenColumns = 80;
+
+// Colours are the PC text attribute's numbers: 0 black, 1 blue, 2 green,
+// 3 cyan, 4 red, 5 magenta, 6 brown, 7 grey, and 8..15 their bright forms.
+struct Cell {
+  unsigned char ch = ' ';
+  uint8_t fg = 7;
+  uint8_t bg = 0;
+  bool operator==(const Cell&) const = default;
+};
+
+using CellRows = std::array<std::array<Cell, kScreenColumns>, kScreenRows>;
+
+struct ScreenFrame {
+  CellRows cells;
+  int cursorRow = 1;     // 1..25
+  int cursorColumn = 1;  // 1..80
+  const Cell& At(int row, int column) const { return cells[row - 1][column - 1]; }
+  bool operator==(const ScreenFrame&) const = default;
+};
+
+// How a run leaves the screen on the terminal: what it shows stays, the
+// colours go back to the terminal's own (when it was drawn in colour) and the
+// cursor goes to column 1 of the row below the last one used (row 1 when
+// nothing was printed), so the shell's prompt comes under the screen.
+struct ScreenLeave {
+  int lastRowUsed = 0;
+  bool colours = true;
+};
+
+}  // namespace tovan
+
+#endif  // TOVAN_OS_SCREEN_FRAME_H_
