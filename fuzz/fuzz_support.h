@@ -53,7 +53,6 @@ class FuzzDir {
     std::filesystem::current_path(path_);
   }
   ~FuzzDir() {
-    CloseAllFiles();
     std::error_code ignored;
     std::filesystem::current_path(path_.parent_path(), ignored);
     std::filesystem::remove_all(path_, ignored);
@@ -101,12 +100,12 @@ inline void EnterFuzzDir(int* argc, char*** argv) {
   FuzzDir::Get();
 }
 
-// Every line of a file as the file reader gives them.
-inline std::vector<Text> AllLines(const std::string& name) {
+// Every line of a file as the file reader gives them, read on channel 1.
+inline std::vector<Text> AllLines(FileChannels& files, const std::string& name) {
   std::vector<Text> lines;
-  OpenFile(TestSystemOs(), name, 1, FileMode::ForReading);
-  while (!AtEndOfFile(1)) lines.push_back(ReadLine(1));
-  CloseFile(1);
+  files.OpenFile(name, 1, FileMode::ForReading);
+  while (!files.AtEndOfFile(1)) lines.push_back(files.ReadLine(1));
+  files.CloseFile(1);
   return lines;
 }
 
@@ -145,8 +144,8 @@ inline void FuzzCheck(bool holds, const char* what) {
 
 // After a step that stopped with a RunError the run would close every file
 // at its top; a step that returned must have closed its own.
-inline void CheckNoChannelOpen(const char* step) {
-  if (NextFreeChannel() != 1) {
+inline void CheckNoChannelOpen(const FileChannels& files, const char* step) {
+  if (files.NextFreeChannel() != 1) {
     std::fprintf(stderr, "tovan fuzz fault: %s left a file channel open\n", step);
     std::abort();
   }

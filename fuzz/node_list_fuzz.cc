@@ -16,16 +16,17 @@ TOVAN_FUZZ_IN_PRIVATE_DIRECTORY()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tovan;
+  FileChannels files(TestSystemOs());  // this input's channels
   const size_t numberBytes = size < 3 ? size : 3;
   const Text bbsNumber =
       TrimBlanksAndTabs(Text(reinterpret_cast<const char*>(data), numberBytes));
   FuzzDir::Get().Write("XXnodes.dat", data + numberBytes, size - numberBytes);
 
   std::optional<NodeEntry> entry;
-  int error = RunErrorOf([&] { entry = FindNodeEntry(TestSystemOs(), "XX", bbsNumber); });
-  CloseAllFiles();  // as the top of the run does after an error
+  int error = RunErrorOf([&] { entry = FindNodeEntry(files, "XX", bbsNumber); });
+  files.CloseAllFiles();  // as the top of the run does after an error
 
-  const std::vector<Text> lines = AllLines("XXnodes.dat");
+  const std::vector<Text> lines = AllLines(files, "XXnodes.dat");
   size_t match = 0;
   while (match < lines.size() && FirstWordOf(lines[match]) != bbsNumber) ++match;
   if (match == lines.size()) {
@@ -41,6 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const Text word = FirstWordOf(Text(reinterpret_cast<const char*>(data), size));
   FuzzCheck(word.find_first_of(" \t") == Text::npos, "a first word holds a blank or a tab");
-  CheckNoChannelOpen("FindNodeEntry");
+  CheckNoChannelOpen(files, "FindNodeEntry");
   return 0;
 }

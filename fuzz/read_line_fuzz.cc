@@ -56,6 +56,7 @@ TOVAN_FUZZ_IN_PRIVATE_DIRECTORY()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tovan;
+  FileChannels files(TestSystemOs());  // this input's channels
   if (size == 0) return 0;
   // The first byte steers: from F0h up, the rest of the input is put up to
   // 15 bytes before the 64 KiB mark where the reader fetches its next
@@ -69,28 +70,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string name = dir.File("lines.txt");
 
   const std::vector<ModelLine> expected = ModelLines(bytes);
-  OpenFile(TestSystemOs(), name, 1, FileMode::ForReading);
+  files.OpenFile(name, 1, FileMode::ForReading);
   size_t count = 0;
-  while (!AtEndOfFile(1)) {
+  while (!files.AtEndOfFile(1)) {
     FuzzCheck(count < expected.size(), "AtEndOfFile false after the last line");
-    Text line = ReadLine(1);
+    Text line = files.ReadLine(1);
     FuzzCheck(line == expected[count].text, "ReadLine gave another line than the rules");
-    FuzzCheck(NextBytePosition(1) == static_cast<int32_t>(expected[count].endOffset + 1),
+    FuzzCheck(files.NextBytePosition(1) == static_cast<int32_t>(expected[count].endOffset + 1),
               "NextBytePosition after a line is not the byte after it");
     ++count;
   }
   FuzzCheck(count == expected.size(), "AtEndOfFile true before the last line");
-  FuzzCheck(RunErrorOf([] { ReadLine(1); }) == kInputPastEndOfFile,
+  FuzzCheck(RunErrorOf([&] { files.ReadLine(1); }) == kInputPastEndOfFile,
             "ReadLine at the end is not error 62");
-  FuzzCheck(AtEndOfFile(1), "the end is not kept after error 62");
-  CloseFile(1);
+  FuzzCheck(files.AtEndOfFile(1), "the end is not kept after error 62");
+  files.CloseFile(1);
 
-  OpenFile(TestSystemOs(), name, 2, FileMode::ForAppending);
-  FuzzCheck(NextBytePosition(2) == ModelAppendPosition(bytes),
+  files.OpenFile(name, 2, FileMode::ForAppending);
+  FuzzCheck(files.NextBytePosition(2) == ModelAppendPosition(bytes),
             "the append position is not the end or the first Ctrl-Z of the last 128 bytes");
-  FuzzCheck(RunErrorOf([] { AtEndOfFile(2); }) == kBadFileMode,
+  FuzzCheck(RunErrorOf([&] { files.AtEndOfFile(2); }) == kBadFileMode,
             "AtEndOfFile on an append channel is not error 54");
-  CloseFile(2);
-  CheckNoChannelOpen("ReadLine");
+  files.CloseFile(2);
+  CheckNoChannelOpen(files, "ReadLine");
   return 0;
 }

@@ -44,6 +44,7 @@ TOVAN_FUZZ_IN_PRIVATE_DIRECTORY()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tovan;
+  FileChannels files(TestSystemOs());  // this input's channels
   FuzzedDataProvider input(data, size);
   const Text matchName = input.ConsumeRandomLengthString(40);
   const Text address = input.ConsumeRandomLengthString(30);
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dir.Write("Email.dat", file);
   dir.Write("HOLD.dat", file);
 
-  const std::vector<Text> lines = AllLines("Email.dat");
+  const std::vector<Text> lines = AllLines(files, "Email.dat");
   std::optional<AddressOverride> first;
   bool held = false;
   for (const Text& line : lines) {
@@ -66,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   std::optional<AddressOverride> found;
-  FuzzCheck(RunErrorOf([&] { found = FindAddressOverride(TestSystemOs(), matchName); }) == 0,
+  FuzzCheck(RunErrorOf([&] { found = FindAddressOverride(files, matchName); }) == 0,
             "reading Email.dat stopped the run");
   FuzzCheck(found.has_value() == first.has_value(),
             "Email.dat: the lookup and its lines disagree");
@@ -75,9 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               "Email.dat: the lookup did not take the first matching line");
   }
   bool onHold = false;
-  FuzzCheck(RunErrorOf([&] { onHold = IsOnHoldList(TestSystemOs(), address); }) == 0,
+  FuzzCheck(RunErrorOf([&] { onHold = IsOnHoldList(files, address); }) == 0,
             "reading HOLD.dat stopped the run");
   FuzzCheck(onHold == held, "HOLD.dat: the lookup and its lines disagree");
-  CheckNoChannelOpen("the Email.dat and HOLD.dat lookups");
+  CheckNoChannelOpen(files, "the Email.dat and HOLD.dat lookups");
   return 0;
 }

@@ -45,16 +45,17 @@ TOVAN_FUZZ_IN_PRIVATE_DIRECTORY()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tovan;
+  FileChannels files(TestSystemOs());  // this input's channels
   FuzzDir::Get().Write("TOVAN.CFG", data, size);
   Templates templates;
-  int error = RunErrorOf([&] { templates = LoadTemplates(TestSystemOs()); });
-  CheckNoChannelOpen("LoadTemplates");
+  int error = RunErrorOf([&] { templates = LoadTemplates(files); });
+  CheckNoChannelOpen(files, "LoadTemplates");
   // The same lines, read apart from the loader, say whether the age limit
   // is one.
   LineTable lines;
-  OpenFile(TestSystemOs(), FuzzDir::Get().File("TOVAN.CFG"), 1, FileMode::ForReading);
-  for (int counter = 1; !AtEndOfFile(1); ++counter) lines.Store(counter, ReadLine(1));
-  CloseFile(1);
+  files.OpenFile(FuzzDir::Get().File("TOVAN.CFG"), 1, FileMode::ForReading);
+  for (int counter = 1; !files.AtEndOfFile(1); ++counter) lines.Store(counter, files.ReadLine(1));
+  files.CloseFile(1);
   const Templates fromLines = TemplatesFromLines(lines);
   if (fromLines.ageLimitTooLong || !(fromLines.maxAgeDays > 0)) {
     FuzzCheck(error == kIllegalFunctionCall, "an age limit too long or not above 0 was taken");

@@ -55,42 +55,43 @@ bool LoggedReminders::Take(const Text& recipientAddress, const Text& reasonText)
   return true;
 }
 
-LoggedReminders ReadRemindersOf(Os& os, const CalendarDay& today) {
+LoggedReminders ReadRemindersOf(Os& os, FileChannels& files, const CalendarDay& today) {
   LoggedReminders logged;
   if (!RegularFileExists(os, kActivityLogName)) return logged;
-  int channel = NextFreeChannel();
-  OpenFile(os, kActivityLogName, channel, FileMode::ForReading);
+  int channel = files.NextFreeChannel();
+  files.OpenFile(kActivityLogName, channel, FileMode::ForReading);
   // A line written behind a Ctrl-Z too far back to be written over counts.
-  ReadPastCtrlZ(channel);
+  files.ReadPastCtrlZ(channel);
   const Text datePart = DayText(today) + " ";
   Text line;
-  while (ReadNextLine(channel, line)) {
+  while (files.ReadNextLine(channel, line)) {
     if (line.size() > kEntryStart && line.compare(0, datePart.size(), datePart) == 0 &&
         line[kEntryStart - 1] == ' ')
       logged.Add(TrimBlanks(line.substr(kEntryStart)));
   }
-  CloseFile(channel);
+  files.CloseFile(channel);
   return logged;
 }
 
-void PrepareActivityLog(Os& os, bool dryRun) {
+void PrepareActivityLog(Os& os, FileChannels& files, bool dryRun) {
   const bool existed = RegularFileExists(os, kActivityLogName);
   if (!existed && dryRun) return;
-  int channel = NextFreeChannel();
-  OpenFile(os, kActivityLogName, channel, FileMode::ForBytes);
-  CloseFile(channel);
+  int channel = files.NextFreeChannel();
+  files.OpenFile(kActivityLogName, channel, FileMode::ForBytes);
+  files.CloseFile(channel);
   // The new name must outlive a power cut as the lines in the file do.
   if (!existed) SyncDirectoryOf(os, kActivityLogName);
 }
 
-void LogMessageSent(Os& os, const Text& recipientText, const Text& reasonText) {
-  int channel = NextFreeChannel();
-  OpenFile(os, kActivityLogName, channel, FileMode::ForBytes);
+void LogMessageSent(Os& os, FileChannels& files, const Text& recipientText,
+                    const Text& reasonText) {
+  int channel = files.NextFreeChannel();
+  files.OpenFile(kActivityLogName, channel, FileMode::ForBytes);
   // Date and time are two readings of the clock, the date first.
   Text todayText = TodayText(os);
   Text clockText = ClockText(os);
-  AppendAndSync(channel, LogLineText(todayText, clockText, recipientText, reasonText));
-  CloseFile(channel);
+  files.AppendAndSync(channel, LogLineText(todayText, clockText, recipientText, reasonText));
+  files.CloseFile(channel);
 }
 
 }  // namespace tovan

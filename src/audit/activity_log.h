@@ -8,6 +8,7 @@
 
 #include "base/date.h"
 #include "base/text.h"
+#include "files/files.h"
 #include "os/os.h"
 
 namespace tovan {
@@ -35,13 +36,13 @@ class LoggedReminders {
 
 // The lines of TOVAN.LOG dated `today`; none when there is no log. 75 when
 // the log is there but no ordinary file.
-LoggedReminders ReadRemindersOf(Os& os, const CalendarDay& today);
+LoggedReminders ReadRemindersOf(Os& os, FileChannels& files, const CalendarDay& today);
 
 // Makes sure, before anything is written, that a line can be added to the
 // log: it opens for appending (75 when read-only or no ordinary file). A
 // missing log is created, and the game's directory put on the disk with its
 // new name, except in a dry run, which creates nothing.
-void PrepareActivityLog(Os& os, bool dryRun);
+void PrepareActivityLog(Os& os, FileChannels& files, bool dryRun);
 
 // Adds the line for a message just written, with the clock's date and time,
 // where an append open puts it: the end of the log, unless a Ctrl-Z sits in
@@ -50,7 +51,7 @@ void PrepareActivityLog(Os& os, bool dryRun);
 // lock on the log from finding the position to the write, then the line is
 // put on the disk. The log is created when missing; 75 when it cannot be
 // written.
-void LogMessageSent(Os& os, const Text& recipientText, const Text& reasonText);
+void LogMessageSent(Os& os, FileChannels& files, const Text& recipientText, const Text& reasonText);
 
 }  // namespace tovan
 

@@ -49,7 +49,7 @@ TEST(ActivityLogTest, LogMessageSentAppends) {
   for (const auto& c : cases) {
     TestGameDir dir;
     if (c.before != "-") dir.Write("tovan.log", c.before);
-    LogMessageSent(TestSystemOs(), "Mok SysOp at 1:234/5", "Old Recon");
+    LogMessageSent(TestSystemOs(), dir.files(), "Mok SysOp at 1:234/5", "Old Recon");
     std::string log = dir.Read(c.before == "-" ? "TOVAN.LOG" : "tovan.log");
     ASSERT_GE(log.size(), c.kept.size() + c.after.size()) << c.remark;
     EXPECT_EQ(c.kept, log.substr(0, c.kept.size())) << c.remark;
@@ -67,7 +67,8 @@ TEST(ActivityLogTest, LogMessageSentAppends) {
 // by count, and whoever the line names at the address.
 TEST(ActivityLogTest, RemindersOfTheDay) {
   TestGameDir dir;
-  EXPECT_FALSE(ReadRemindersOf(TestSystemOs(), {2023, 7, 14}).Take("1:1/1", "Old Recon"));
+  EXPECT_FALSE(
+      ReadRemindersOf(TestSystemOs(), dir.files(), {2023, 7, 14}).Take("1:1/1", "Old Recon"));
   dir.Write("tovan.log",
             "07-13-2023 23:59:59 Message sent to Mok SysOp at 1:1/1 For:No Recon's\r\n"
             "07-14-2023 06:00:00 Message sent to Mok SysOp at 1:1/1 For:Old Recon\r\n"
@@ -77,7 +78,7 @@ TEST(ActivityLogTest, RemindersOfTheDay) {
             "07-14-2023 junk\r\n"
             "07-14-2023 06:00:03 Message sent to Cut\r\n\x1A" + std::string(130, 'x') + "\r\n" +
                 "07-14-2023 06:00:04 Message sent to Ann at 3:3/3 For:Old Recon\r\n");
-  LoggedReminders logged = ReadRemindersOf(TestSystemOs(), {2023, 7, 14});
+  LoggedReminders logged = ReadRemindersOf(TestSystemOs(), dir.files(), {2023, 7, 14});
   EXPECT_FALSE(logged.Take("1:1/1", "No Recon's"));  // yesterday's
   EXPECT_TRUE(logged.Take("1:1/1", "Old Recon"));
   EXPECT_TRUE(logged.Take("1:1/1", "Old Recon"));
@@ -92,9 +93,9 @@ TEST(ActivityLogTest, RemindersOfTheDay) {
 TEST(ActivityLogTest, PreparingTheLog) {
   {
     TestGameDir dir;
-    PrepareActivityLog(TestSystemOs(), true);  // a dry run creates nothing
+    PrepareActivityLog(TestSystemOs(), dir.files(), true);  // a dry run creates nothing
     EXPECT_FALSE(RegularFileExists(TestSystemOs(), "TOVAN.LOG"));
-    PrepareActivityLog(TestSystemOs(), false);
+    PrepareActivityLog(TestSystemOs(), dir.files(), false);
     EXPECT_EQ("", dir.Read("TOVAN.LOG"));
   }
   {
@@ -102,8 +103,8 @@ TEST(ActivityLogTest, PreparingTheLog) {
     dir.Write("TOVAN.LOG", "kept\r\n");
     dir.MakeReadOnly("TOVAN.LOG");
     for (bool dryRun : {true, false})
-      EXPECT_TRUE(
-          RunErrorIs(kPathFileAccessError, [&] { PrepareActivityLog(TestSystemOs(), dryRun); }));
+      EXPECT_TRUE(RunErrorIs(kPathFileAccessError,
+                             [&] { PrepareActivityLog(TestSystemOs(), dir.files(), dryRun); }));
     EXPECT_EQ("kept\r\n", dir.Read("TOVAN.LOG"));
   }
 }

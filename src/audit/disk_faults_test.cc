@@ -62,17 +62,47 @@ std::string MessageName(Os& os, int number) {
   return std::to_string(number) + "." + MessageExtension(os);
 }
 
+// One refusal of the writer and what it leaves in the mail directory.
+struct WriterRefusal {
+  const char* remark;
+  FaultStep step;
+  int error;              // kNameTaken: no refusal, a race
+  std::vector<int> left;  // the numbered files left
+  int ours;               // the one that is ours, whole; 0 none
+};
+
+// Writes the message into a fresh netmail directory on an Os that refuses
+// as `c` says, and checks the report and what is left.
+void ExpectWriterLeaves(const WriterRefusal& c, const StoredMessage& message) {
+  const size_t wholeSize = kHeaderSize + BuildKludgeText(message).size() + message.text.size();
+  TestGameDir dir;
+  fs::create_directory(dir.path() / "netmail");
+  FaultOs os(TestSystemOs());
+  os.Refuse(c.step, 1, c.error);
+  try {
+    Text path = WriteNetmailMessage(os, "netmail", message);
+    EXPECT_EQ(kNameTaken, c.error) << c.remark << ": written as " << path;
+  } catch (const RunError& error) {
+    ExpectReport(error, c.error, kFidoModule, "0303:", "netmail", c.remark);
+  }
+  std::vector<std::string> expected;
+  for (int number : c.left) expected.push_back(MessageName(os, number));
+  EXPECT_EQ(expected, NamesIn(dir.path() / "netmail")) << c.remark;
+  if (c.ours != 0) {
+    std::string ours = dir.Read("netmail/" + MessageName(os, c.ours));
+    EXPECT_EQ(wholeSize, ours.size()) << c.remark;
+    EXPECT_EQ(message.text, ours.substr(ours.size() - message.text.size())) << c.remark;
+  }
+  if (c.error == kNameTaken) {
+    EXPECT_EQ("another program's", dir.Read("netmail/" + MessageName(os, 2))) << c.remark;
+  }
+}
+
 // The writer meets each refusal before the message has its name, and leaves
 // nothing; a directory sync refused after the name leaves the message whole;
 // a name another program takes first is left alone and the next one used.
 TEST(DiskFaultTest, WhatEachRefusalOfTheWriterLeaves) {
-  struct Case {
-    const char* remark;
-    FaultStep step;
-    int error;                        // kNameTaken: no refusal, a race
-    std::vector<int> left;            // the numbered files left
-    int ours;                         // the one that is ours, whole; 0 none
-  } cases[] = {
+  const WriterRefusal cases[] = {
       {"a read-only directory refuses the draft", FaultStep::kOpen, kPathFileAccessError, {}, 0},
       {"disk full at the write", FaultStep::kWrite, kDiskFull, {}, 0},
       {"disk full at the sync", FaultStep::kSync, kDiskFull, {}, 0},
@@ -82,30 +112,7 @@ TEST(DiskFaultTest, WhatEachRefusalOfTheWriterLeaves) {
       {"a name taken between the scan and the link", FaultStep::kLink, kNameTaken, {2, 3}, 3},
   };
   const StoredMessage message = Reminder();
-  const size_t wholeSize = kHeaderSize + BuildKludgeText(message).size() + message.text.size();
-  for (const Case& c : cases) {
-    TestGameDir dir;
-    fs::create_directory(dir.path() / "netmail");
-    FaultOs os(TestSystemOs());
-    os.Refuse(c.step, 1, c.error);
-    try {
-      Text path = WriteNetmailMessage(os, "netmail", message);
-      EXPECT_EQ(kNameTaken, c.error) << c.remark << ": written as " << path;
-    } catch (const RunError& error) {
-      ExpectReport(error, c.error, kFidoModule, "0303:", "netmail", c.remark);
-    }
-    std::vector<std::string> expected;
-    for (int number : c.left) expected.push_back(MessageName(os, number));
-    EXPECT_EQ(expected, NamesIn(dir.path() / "netmail")) << c.remark;
-    if (c.ours != 0) {
-      std::string ours = dir.Read("netmail/" + MessageName(os, c.ours));
-      EXPECT_EQ(wholeSize, ours.size()) << c.remark;
-      EXPECT_EQ(message.text, ours.substr(ours.size() - message.text.size())) << c.remark;
-    }
-    if (c.error == kNameTaken) {
-      EXPECT_EQ("another program's", dir.Read("netmail/" + MessageName(os, 2))) << c.remark;
-    }
-  }
+  for (const WriterRefusal& c : cases) ExpectWriterLeaves(c, message);
 }
 
 // A log line is there whole or not at all: a refused write leaves the log
@@ -129,22 +136,24 @@ TEST(DiskFaultTest, WhatEachRefusalOfTheLogLeaves) {
     TestGameDir dir;
     dir.Write("TOVAN.LOG", before);
     FaultOs os(TestSystemOs());
+    FileChannels files(os);
     os.SetClock(ClockReading{1997, 3, 20, 10, 0, 0, 0});
     os.Refuse(c.step, 1, c.error);
     try {
-      LogMessageSent(os, "Mok SysOp at 1:234/6", "Old Recon");
+      LogMessageSent(os, files, "Mok SysOp at 1:234/6", "Old Recon");
       ADD_FAILURE() << c.remark << ": not refused";
     } catch (const RunError& error) {
       ExpectReport(error, c.error, kTovanModule, "0205:", "TOVAN.LOG", c.remark);
     }
-    CloseAllFiles();
+    files.CloseAllFiles();  // as the top of the run does
     EXPECT_EQ(c.after, dir.Read("TOVAN.LOG")) << c.remark;
   }
 
   TestGameDir dir;
   FaultOs os(TestSystemOs());
+  FileChannels files(os);
   os.Refuse(FaultStep::kSyncDirectory, 1, kPathFileAccessError);
-  EXPECT_TRUE(RunErrorIs(kPathFileAccessError, [&] { PrepareActivityLog(os, false); }));
+  EXPECT_TRUE(RunErrorIs(kPathFileAccessError, [&] { PrepareActivityLog(os, files, false); }));
   EXPECT_EQ(std::vector<std::string>{"TOVAN.LOG"}, NamesIn(dir.path()));
 }
 
@@ -178,9 +187,11 @@ class PowerCutTest : public PlainConsoleTest {
                   bbs("8", "Lost Signal", "03/04/1997", "1.21"));
   }
 
-  // The audit on `os` until it ends or the power goes.
+  // The audit on `os` until it ends or the power goes; its files are closed
+  // when its table of channels goes, as at the top of a run.
   void Audit(FaultOs& os) {
-    RunSettings settings(os, console());
+    FileChannels files(os);
+    RunSettings settings(os, files, console());
     settings.gameCode = "MO";
     settings.useAddressFile = true;
     settings.useHoldList = true;
@@ -189,7 +200,6 @@ class PowerCutTest : public PlainConsoleTest {
       AuditLeague(settings);
     } catch (const PowerCut&) {
     }
-    CloseAllFiles();
   }
 
   static std::vector<std::string> LogLines(const TestTempDir& dir) {
@@ -200,44 +210,37 @@ class PowerCutTest : public PlainConsoleTest {
       lines.push_back(log.substr(start, end - start));
     return lines;
   }
-};
 
-// The walk: a power cut after each step of the run in turn. After every one,
-// each line of the log names a message that is in the mail directory whole
-// (the one with its place in the run, byte for byte as the run without a
-// cut wrote it), and every message there is whole.
-TEST_F(PowerCutTest, EveryLoggedReminderIsOnTheDiskWhole) {
-  std::vector<std::string> messages;  // the run without a cut: 2.msg, 3.msg, ...
-  std::vector<std::string> logLines;
-  int steps = 0;
-  {
+  // What the run without a cut wrote: its messages (2.msg, 3.msg, ...) and
+  // its log lines, and the steps it took.
+  struct WholeRun {
+    std::vector<std::string> messages;
+    std::vector<std::string> logLines;
+    int steps = 0;
+  };
+  WholeRun RunWithoutCut() {
+    WholeRun whole;
     TestGameDir dir;
     MakeLeague(dir);
     FaultOs os(TestSystemOs());
     os.SetClock(kToday);
     Audit(os);
-    steps = os.Steps();
+    whole.steps = os.Steps();
     for (int number = 2; fs::exists(dir.path() / "netmail" / MessageName(os, number)); ++number)
-      messages.push_back(dir.Read("netmail/" + MessageName(os, number)));
-    logLines = LogLines(dir);
+      whole.messages.push_back(dir.Read("netmail/" + MessageName(os, number)));
+    whole.logLines = LogLines(dir);
+    return whole;
   }
-  ASSERT_EQ(5u, messages.size());
-  ASSERT_EQ(messages.size(), logLines.size());
 
-  for (int cut = 0; cut <= steps; ++cut) {
-    TestGameDir dir;
-    MakeLeague(dir);
-    FaultOs os(TestSystemOs());
-    os.SetClock(kToday);
-    os.CutPowerAfter(cut);
-    Audit(os);
-    EXPECT_EQ(cut < steps, os.PowerWasCut()) << "cut after step " << cut;
-    os.DropUnsynced();
-
+  // After the power went at `cut` and the disk lost what was not synced:
+  // each log line is the whole run's and names its message, whole, and every
+  // message there is whole.
+  static void ExpectWholeAfterCut(const TestTempDir& dir, Os& os, int cut, const WholeRun& whole) {
+    const std::vector<std::string>& messages = whole.messages;
     const std::vector<std::string> logged = LogLines(dir);
-    ASSERT_LE(logged.size(), logLines.size()) << "cut after step " << cut;
+    ASSERT_LE(logged.size(), whole.logLines.size()) << "cut after step " << cut;
     for (size_t i = 0; i < logged.size(); ++i) {
-      EXPECT_EQ(logLines[i], logged[i]) << "cut after step " << cut;
+      EXPECT_EQ(whole.logLines[i], logged[i]) << "cut after step " << cut;
       const std::string message =
           dir.Read("netmail/" + MessageName(os, static_cast<int>(i) + 2));
       EXPECT_TRUE(messages[i] == message)
@@ -253,6 +256,28 @@ TEST_F(PowerCutTest, EveryLoggedReminderIsOnTheDiskWhole) {
           << "cut after step " << cut << ": " << name << " has " << message.size() << " of its "
           << messages[number - 2].size() << " bytes";
     }
+  }
+};
+
+// The walk: a power cut after each step of the run in turn. After every one,
+// each line of the log names a message that is in the mail directory whole
+// (the one with its place in the run, byte for byte as the run without a
+// cut wrote it), and every message there is whole.
+TEST_F(PowerCutTest, EveryLoggedReminderIsOnTheDiskWhole) {
+  const WholeRun whole = RunWithoutCut();
+  ASSERT_EQ(5u, whole.messages.size());
+  ASSERT_EQ(whole.messages.size(), whole.logLines.size());
+
+  for (int cut = 0; cut <= whole.steps; ++cut) {
+    TestGameDir dir;
+    MakeLeague(dir);
+    FaultOs os(TestSystemOs());
+    os.SetClock(kToday);
+    os.CutPowerAfter(cut);
+    Audit(os);
+    EXPECT_EQ(cut < whole.steps, os.PowerWasCut()) << "cut after step " << cut;
+    os.DropUnsynced();
+    ASSERT_NO_FATAL_FAILURE(ExpectWholeAfterCut(dir, os, cut, whole));
   }
 }
 

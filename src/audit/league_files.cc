@@ -18,14 +18,14 @@ Text ColumnField(const Text& line, int start, int width) {
 
 }  // namespace
 
-BbsConfig ReadBbsConfig(Os& os) {
+BbsConfig ReadBbsConfig(FileChannels& files) {
   BbsConfig config;
-  int channel = NextFreeChannel();
-  OpenFile(os, kBbsConfigName, channel, FileMode::ForReading);
+  int channel = files.NextFreeChannel();
+  files.OpenFile(kBbsConfigName, channel, FileMode::ForReading);
   for (Text* line : {&config.coordinatorName, &config.line2, &config.systemAddress, &config.line4,
                      &config.mailDirectory, &config.leagueIdentifier})
-    *line = TrimBlanksAndTabs(ReadLine(channel));
-  CloseFile(channel);
+    *line = TrimBlanksAndTabs(files.ReadLine(channel));
+  files.CloseFile(channel);
   return config;
 }
 
@@ -42,22 +42,25 @@ BbsFields CutBbsFields(const Text& bbsLine) {
   return fields;
 }
 
-LeagueReportReader::LeagueReportReader(Os& os) : channel_(NextFreeChannel()) {
-  OpenFile(os, kLeagueReportName, channel_, FileMode::ForReading);
+LeagueReportReader::LeagueReportReader(FileChannels& files)
+    : files_(files), channel_(files.NextFreeChannel()) {
+  files_.OpenFile(kLeagueReportName, channel_, FileMode::ForReading);
   try {
-    ReadLine(channel_);  // the header
+    files_.ReadLine(channel_);  // the header
   } catch (...) {
-    CloseFile(channel_);
+    files_.CloseFile(channel_);
     throw;
   }
 }
 
-LeagueReportReader::~LeagueReportReader() { CloseFile(channel_); }
+LeagueReportReader::~LeagueReportReader() {
+  files_.CloseFile(channel_);
+}
 
 std::optional<LeagueReportReader::Line> LeagueReportReader::NextBbsLine() {
   if (ended_) return std::nullopt;
   Line line;
-  ended_ = !ReadNextLine(channel_, line.text) || EndsBbsList(line.text);
+  ended_ = !files_.ReadNextLine(channel_, line.text) || EndsBbsList(line.text);
   line.number = ++lineNumber_;
   if (ended_) return std::nullopt;
   return line;
@@ -108,21 +111,22 @@ bool FirstWordIs(const Text& nodeListLine, const Text& bbsNumber) {
 
 }  // namespace
 
-std::optional<NodeEntry> FindNodeEntry(Os& os, const Text& gameCode, const Text& bbsNumber) {
+std::optional<NodeEntry> FindNodeEntry(FileChannels& files, const Text& gameCode,
+                                       const Text& bbsNumber) {
   std::optional<NodeEntry> entry;
-  int channel = NextFreeChannel();
-  OpenFile(os, NodeListName(gameCode), channel, FileMode::ForReading);
+  int channel = files.NextFreeChannel();
+  files.OpenFile(NodeListName(gameCode), channel, FileMode::ForReading);
   Text line;
-  while (ReadNextLine(channel, line)) {
+  while (files.ReadNextLine(channel, line)) {
     // Every line is looked at, not only the number lines: the first line in
     // file order whose first word is the number wins.
     if (FirstWordIs(line, bbsNumber)) {
-      Text nameLine = TrimBlanksAndTabs(ReadLine(channel));
-      entry = NodeEntry{nameLine, TrimBlanksAndTabs(ReadLine(channel))};
+      Text nameLine = TrimBlanksAndTabs(files.ReadLine(channel));
+      entry = NodeEntry{nameLine, TrimBlanksAndTabs(files.ReadLine(channel))};
       break;
     }
   }
-  CloseFile(channel);
+  files.CloseFile(channel);
   return entry;
 }
 

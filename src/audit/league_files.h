@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "base/text.h"
-#include "os/os.h"
+#include "files/files.h"
 
 namespace tovan {
 
@@ -23,7 +23,7 @@ struct BbsConfig {
 
 // Reads the first six lines of bbs.cfg: 53 when it is missing, 62 when it
 // has fewer than six lines.
-BbsConfig ReadBbsConfig(Os& os);
+BbsConfig ReadBbsConfig(FileChannels& files);
 
 // Whether a BBS line ends the list of BBSes: an empty line, or one that
 // holds only blanks and tabs (such a line is no BBS, and reading it as one
@@ -36,7 +36,7 @@ bool EndsBbsList(const Text& bbsLine);
 // closed when the reader goes.
 class LeagueReportReader {
  public:
-  explicit LeagueReportReader(Os& os);
+  explicit LeagueReportReader(FileChannels& files);
   ~LeagueReportReader();
   LeagueReportReader(const LeagueReportReader&) = delete;
   LeagueReportReader& operator=(const LeagueReportReader&) = delete;
@@ -52,6 +52,7 @@ class LeagueReportReader {
   std::optional<Line> NextBbsLine();
 
  private:
+  FileChannels& files_;
   int channel_;
   int lineNumber_ = 1;
   bool ended_ = false;
@@ -84,7 +85,8 @@ struct NodeEntry {
 // word is `bbsNumber` and gives the two lines after it as the entry's name
 // and address; nothing when no line has that word. 53 when the list is
 // missing; 62 when fewer than two lines follow the match.
-std::optional<NodeEntry> FindNodeEntry(Os& os, const Text& gameCode, const Text& bbsNumber);
+std::optional<NodeEntry> FindNodeEntry(FileChannels& files, const Text& gameCode,
+                                       const Text& bbsNumber);
 
 }  // namespace tovan
 

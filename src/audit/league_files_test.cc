@@ -94,20 +94,20 @@ TEST(LeagueFilesTest, FindNodeEntryTakesTheFirstLineWhoseFirstWordIsTheNumber) {
       {"", false, "", ""},  // an empty number matches only an empty line
   };
   for (const auto& c : cases) {
-    std::optional<NodeEntry> e = FindNodeEntry(TestSystemOs(), "MO", c.number);
+    std::optional<NodeEntry> e = FindNodeEntry(dir.files(), "MO", c.number);
     EXPECT_EQ(c.found, e.has_value()) << c.number;
     if (!e) continue;
     EXPECT_EQ(c.name, e->nameLine) << c.number;
     EXPECT_EQ(c.address, e->addressLine) << c.number;
   }
   // A matching line with only one line after it: the address is past the end.
-  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { FindNodeEntry(TestSystemOs(), "MO", "9"); }));
+  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [&] { FindNodeEntry(dir.files(), "MO", "9"); }));
 }
 
 TEST(LeagueFilesTest, AnEarlierLineWhoseFirstWordIsTheNumberWins) {
   TestGameDir dir;
   dir.Write("ZInodes.dat", "4\r\n1 Up North\r\n1:1/4\r\n1\r\nOne\r\n1:1/1\r\n");
-  std::optional<NodeEntry> e = FindNodeEntry(TestSystemOs(), "ZI", "1");
+  std::optional<NodeEntry> e = FindNodeEntry(dir.files(), "ZI", "1");
   ASSERT_TRUE(e);
   EXPECT_EQ("1:1/4", e->nameLine);
   EXPECT_EQ("1", e->addressLine);
@@ -115,32 +115,32 @@ TEST(LeagueFilesTest, AnEarlierLineWhoseFirstWordIsTheNumberWins) {
 
 TEST(LeagueFilesTest, ReadBbsConfigTakesSixLinesTrimmed) {
   TestGameDir dir;
-  EXPECT_TRUE(RunErrorIs(kFileNotFound, [] { ReadBbsConfig(TestSystemOs()); }));
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { ReadBbsConfig(dir.files()); }));
   dir.Write("BBS.CFG",
             "Sysop One\t\r\n\r\n 1:234/5 \r\nx\r\n/mail\t\r\nL7 \t \r\nline 7\r\n");
-  BbsConfig c = ReadBbsConfig(TestSystemOs());
+  BbsConfig c = ReadBbsConfig(dir.files());
   EXPECT_EQ("Sysop One", c.coordinatorName);
   EXPECT_EQ("1:234/5", c.systemAddress);
   EXPECT_EQ("/mail", c.mailDirectory);
   EXPECT_EQ("L7", c.leagueIdentifier);
   dir.Write("BBS.CFG", "1\r\n2\r\n3\r\n4\r\n5");
-  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { ReadBbsConfig(TestSystemOs()); }));
+  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [&] { ReadBbsConfig(dir.files()); }));
 }
 
 TEST(LeagueFilesTest, LeagueReportReader) {
   TestGameDir dir;
   dir.Write("bbsinfo.lst", "");
-  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { LeagueReportReader report(TestSystemOs()); }));
+  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [&] { LeagueReportReader report(dir.files()); }));
 
   dir.Write("bbsinfo.lst", "header\r\n");
-  EXPECT_FALSE(LeagueReportReader(TestSystemOs()).NextBbsLine());
+  EXPECT_FALSE(LeagueReportReader(dir.files()).NextBbsLine());
 
   // Lines are given untrimmed with their numbers in the file; the list ends
   // at the first empty line or line of blanks and tabs, whatever follows.
   std::string first = ReportLine("1", "One", "03/01/1997", "2.10");
   for (const char* end : {"\r\n", " \t \r\n"}) {
     dir.Write("bbsinfo.lst", "header\r\n" + first + "\r\n  x\r\n" + end + "after\r\n");
-    LeagueReportReader report(TestSystemOs());
+    LeagueReportReader report(dir.files());
     std::optional<LeagueReportReader::Line> line = report.NextBbsLine();
     ASSERT_TRUE(line);
     EXPECT_EQ(first, line->text);

@@ -222,7 +222,7 @@ JudgedLeague JudgeLeague(const RunSettings& settings, const Text& leagueLabel,
                          LoggedReminders& logged) {
   const DateSerial todaySerial = DaySerial(today);
   JudgedLeague league;
-  LeagueReportReader report(settings.os);
+  LeagueReportReader report(settings.files);
   while (std::optional<LeagueReportReader::Line> line = report.NextBbsLine()) {
     AuditedBbs bbs;
     bbs.lineNumber = line->number;
@@ -255,7 +255,7 @@ NetAddress CheckBeforeTheFirstBlock(const RunSettings& settings, const BbsConfig
   }
   if (!writes) return {};
   NetAddress origin = ParseSystemAddress(config.systemAddress);
-  PrepareActivityLog(settings.os, settings.dryRun);
+  PrepareActivityLog(settings.os, settings.files, settings.dryRun);
   return origin;
 }
 
@@ -328,12 +328,12 @@ void ShowBlock(const ReminderSender& sender, const Templates& templates,
 
 void AuditLeague(const RunSettings& settings) {
   const Text leagueLabel = LeagueLabel(settings.gameCode);
-  BbsConfig config = ReadBbsConfig(settings.os);
+  BbsConfig config = ReadBbsConfig(settings.files);
   config.mailDirectory = MailDirectoryOf(config);
   CheckMessageDirectory(settings.os, config.mailDirectory);
-  const Templates templates = LoadTemplates(settings.os);
+  const Templates templates = LoadTemplates(settings.files);
   const CalendarDay today = DayOfMoment(CurrentMoment(settings.os));
-  LoggedReminders logged = ReadRemindersOf(settings.os, today);
+  LoggedReminders logged = ReadRemindersOf(settings.os, settings.files, today);
   const JudgedLeague league = JudgeLeague(settings, leagueLabel, templates, today, logged);
   const ReminderSender sender{settings, config, leagueLabel,
                               CheckBeforeTheFirstBlock(settings, config, templates, league)};

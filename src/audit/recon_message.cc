@@ -37,23 +37,23 @@ bool MatchHoldLine(const Text& line, const Text& recipientAddress) {
   return !IsRemark(line) && TrimBlanksAndTabs(line) == TrimBlanksAndTabs(recipientAddress);
 }
 
-std::optional<AddressOverride> FindAddressOverride(Os& os, const Text& matchName) {
-  int channel = NextFreeChannel();
-  OpenFile(os, kAddressFileName, channel, FileMode::ForReading);
+std::optional<AddressOverride> FindAddressOverride(FileChannels& files, const Text& matchName) {
+  int channel = files.NextFreeChannel();
+  files.OpenFile(kAddressFileName, channel, FileMode::ForReading);
   std::optional<AddressOverride> found;
   Text line;
-  while (!found && ReadNextLine(channel, line)) found = MatchAddressLine(line, matchName);
-  CloseFile(channel);
+  while (!found && files.ReadNextLine(channel, line)) found = MatchAddressLine(line, matchName);
+  files.CloseFile(channel);
   return found;
 }
 
-bool IsOnHoldList(Os& os, const Text& recipientAddress) {
-  int channel = NextFreeChannel();
-  OpenFile(os, kHoldListName, channel, FileMode::ForReading);
+bool IsOnHoldList(FileChannels& files, const Text& recipientAddress) {
+  int channel = files.NextFreeChannel();
+  files.OpenFile(kHoldListName, channel, FileMode::ForReading);
   bool held = false;
   Text line;
-  while (!held && ReadNextLine(channel, line)) held = MatchHoldLine(line, recipientAddress);
-  CloseFile(channel);
+  while (!held && files.ReadNextLine(channel, line)) held = MatchHoldLine(line, recipientAddress);
+  files.CloseFile(channel);
   return held;
 }
 
@@ -61,7 +61,7 @@ ReminderRecipient FindRecipient(const RunSettings& settings, const Text& leagueL
                                 const BbsFields& bbs) {
   ReminderRecipient recipient;
   Text matchName = bbs.bbsName;
-  std::optional<NodeEntry> node = FindNodeEntry(settings.os, settings.gameCode, bbs.bbsNumber);
+  std::optional<NodeEntry> node = FindNodeEntry(settings.files, settings.gameCode, bbs.bbsNumber);
   if (node) {
     matchName = node->nameLine;
     recipient.recipientAddress = node->addressLine;
@@ -69,7 +69,7 @@ ReminderRecipient FindRecipient(const RunSettings& settings, const Text& leagueL
   }
   recipient.toName = leagueLabel + " SysOp";
   if (settings.useAddressFile) {
-    if (std::optional<AddressOverride> found = FindAddressOverride(settings.os, matchName)) {
+    if (std::optional<AddressOverride> found = FindAddressOverride(settings.files, matchName)) {
       recipient.overridden = true;
       recipient.toName = found->toName;
       recipient.recipientAddress = found->recipientAddress;
@@ -78,7 +78,7 @@ ReminderRecipient FindRecipient(const RunSettings& settings, const Text& leagueL
   }
   recipient.destination = ParseNetAddress(recipient.recipientAddress);
   recipient.onHold = recipient.destination && settings.useHoldList &&
-                     IsOnHoldList(settings.os, recipient.recipientAddress);
+                     IsOnHoldList(settings.files, recipient.recipientAddress);
   return recipient;
 }
 
@@ -159,8 +159,8 @@ ReminderOutcome SendReconMessage(const ReminderSender& sender, const BbsFields& 
   }
   WriteNetmailMessage(sender.settings.os, sender.config.mailDirectory, message);
   ShowRecipient(console, "    Message Written to ", recipient);
-  LogMessageSent(sender.settings.os, recipient.toName + " at " + recipient.recipientAddress,
-                 content.reasonText);
+  LogMessageSent(sender.settings.os, sender.settings.files,
+                 recipient.toName + " at " + recipient.recipientAddress, content.reasonText);
   return outcome;
 }
 

@@ -62,16 +62,16 @@ Text AgeLimitWord(const LineTable& templateTable) {
 
 }  // namespace
 
-Templates LoadTemplates(Os& os) {
+Templates LoadTemplates(FileChannels& files) {
   LineTable templateTable;
-  int channel = NextFreeChannel();
-  OpenFile(os, kTemplatesName, channel, FileMode::ForReading);
+  int channel = files.NextFreeChannel();
+  files.OpenFile(kTemplatesName, channel, FileMode::ForReading);
   int counter = 0;
-  while (!AtEndOfFile(channel)) {
+  while (!files.AtEndOfFile(channel)) {
     ++counter;
-    templateTable.Store(counter, ReadLine(channel));
+    templateTable.Store(counter, files.ReadLine(channel));
   }
-  CloseFile(channel);
+  files.CloseFile(channel);
   Templates templates = TemplatesFromLines(templateTable);
   // Only three characters count, so 1000 would be read as 100 and 14.5 as
   // 14: a limit that does not fit is refused rather than cut.

@@ -147,17 +147,17 @@ TEST(TemplatesTest, LongFilesAndSectionsAreKeptWhole) {
 
 TEST(TemplatesTest, LoadTemplatesReadsTovanCfg) {
   TestGameDir dir;
-  EXPECT_TRUE(RunErrorIs(kFileNotFound, [] { LoadTemplates(TestSystemOs()); }));
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { LoadTemplates(dir.files()); }));
 
   dir.Write("tovan.cfg", ".5\r\n");  // found whatever its case; a fraction is a limit
-  Templates one = LoadTemplates(TestSystemOs());
+  Templates one = LoadTemplates(dir.files());
   EXPECT_EQ(0.5f, one.maxAgeDays);
   EXPECT_EQ("", one.oldReconSubject + one.noReconSubject + one.versionSubject);
   EXPECT_EQ(kEnd, BuildTemplateText(one.oldReconSection));
 
   dir.Write("tovan.cfg", Joined({"21", "Old", "None", "Version", ":OLDRECON:", "  Hi  ", "::"}) +
                              "\x1A:NORECON:\r\nafter the end of the file\r\n::\r\n");
-  Templates t = LoadTemplates(TestSystemOs());
+  Templates t = LoadTemplates(dir.files());
   EXPECT_EQ(21, t.maxAgeDays);
   EXPECT_EQ("Old", t.oldReconSubject);
   EXPECT_EQ("  Hi  ", t.templateTable.Entry(6));  // stored untrimmed
@@ -180,7 +180,7 @@ TEST(TemplatesTest, AgeLimitNotAboveZeroIsRefused) {
   for (const auto& c : cases) {
     dir.Write("TOVAN.CFG", c.cfg);
     try {
-      LoadTemplates(TestSystemOs());
+      LoadTemplates(dir.files());
       ADD_FAILURE() << "accepted: " << c.cfg;
     } catch (const RunError& error) {
       EXPECT_EQ(kIllegalFunctionCall, error.number()) << c.cfg;
@@ -191,7 +191,7 @@ TEST(TemplatesTest, AgeLimitNotAboveZeroIsRefused) {
     }
   }
   dir.Write("TOVAN.CFG", "  14 days\r\n");  // the blanks before the limit do not count
-  EXPECT_EQ(14, LoadTemplates(TestSystemOs()).maxAgeDays);
+  EXPECT_EQ(14, LoadTemplates(dir.files()).maxAgeDays);
 }
 
 TEST(TemplatesTest, AgeLimitLongerThanThreeCharactersIsRefused) {
@@ -200,7 +200,7 @@ TEST(TemplatesTest, AgeLimitLongerThanThreeCharactersIsRefused) {
                              {"\t0000\t", "0000"}}) {
     dir.Write("TOVAN.CFG", std::string(line) + "\r\n");
     try {
-      LoadTemplates(TestSystemOs());
+      LoadTemplates(dir.files());
       ADD_FAILURE() << "accepted: " << line;
     } catch (const RunError& error) {
       EXPECT_EQ(kIllegalFunctionCall, error.number()) << line;

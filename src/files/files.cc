@@ -1,11 +1,11 @@
 // Files by channel and the file lookups by name, on top of the platform seam.
 // Every channel keeps its own handle, mode and position; reading is buffered
-// so that a long file costs a few large reads, not one call per byte.
+// so that a long file costs a few large reads, not one call per byte. The
+// channels are the table's, and the table's Os does the reading and writing.
 #include "files/files.h"
 
 #include <algorithm>
 
-#include <array>
 #include <memory>
 #include <string>
 #include <utility>
@@ -27,9 +27,10 @@ constexpr char kCtrlZ = '\x1A';
 constexpr size_t kCtrlZWindow = 128;
 constexpr size_t kReadChunk = 64 * 1024;
 
-struct Channel {
+}  // namespace
+
+struct FileChannels::Channel {
   bool open = false;
-  Os* os = nullptr;  // the system the file was opened on
   Text name;  // as the program named it, for the failure report
   int handle = -1;
   FileMode mode = FileMode::ForReading;
@@ -46,18 +47,12 @@ struct Channel {
   int64_t position = 0;
 };
 
-// Index 0 is never used: channels count from 1.
-std::array<Channel, kMaxChannel + 1> channels;
+namespace {
+
+using Channel = FileChannels::Channel;
 
 bool ValidChannelNumber(int channel) {
   return channel >= 1 && channel <= kMaxChannel;
-}
-
-Channel& OpenChannel(int channel, Where where) {
-  if (!ValidChannelNumber(channel) || !channels[channel].open) {
-    Fail(kBadFileNameOrNumber, where);
-  }
-  return channels[channel];
 }
 
 // The bytes that ReadLine treats apart from the text: the line ends, the
@@ -70,10 +65,10 @@ bool IsLineControl(char c) {
 // has no byte left. A Ctrl-Z counts as the end and is never passed: the
 // position stays on it, so every later read finds the end again (unless the
 // channel reads past it).
-int PeekByte(Channel& ch, Where where) {
+int PeekByte(Os& os, Channel& ch, Where where) {
   if (ch.next == ch.filled) {
     if (!ch.buffer) ch.buffer.reset(new char[kReadChunk]);
-    size_t got = ch.os->Read(ch.handle, ch.buffer.get(), kReadChunk, where);
+    size_t got = os.Read(ch.handle, ch.buffer.get(), kReadChunk, where);
     ch.bufferStart += static_cast<int64_t>(ch.filled);
     ch.filled = got;
     ch.next = 0;
@@ -87,9 +82,9 @@ int PeekByte(Channel& ch, Where where) {
 // A UTF-8 byte-order mark (EF BB BF), as Windows editors put at the start of
 // a text file, is no part of the first line: a reading channel starts
 // behind it.
-void SkipByteOrderMark(Channel& ch, Where where) {
+void SkipByteOrderMark(Os& os, Channel& ch, Where where) {
   static const char kMark[] = "\xEF\xBB\xBF";
-  PeekByte(ch, where);  // fills the buffer
+  PeekByte(os, ch, where);  // fills the buffer
   if (ch.filled >= 3 && std::equal(kMark, kMark + 3, ch.buffer.get())) ch.next = 3;
 }
 
@@ -163,41 +158,53 @@ std::vector<Text> FilesNamed(Os& os, const SplitName& split) {
 
 }  // namespace
 
-int NextFreeChannel(Where where) {
+FileChannels::FileChannels(Os& os) : os_(os), channels_(kMaxChannel + 1) {}
+
+FileChannels::~FileChannels() {
+  CloseAllFiles();
+}
+
+FileChannels::Channel& FileChannels::OpenChannel(int channel, Where where) {
+  if (!ValidChannelNumber(channel) || !channels_[channel].open) {
+    Fail(kBadFileNameOrNumber, where);
+  }
+  return channels_[channel];
+}
+
+int FileChannels::NextFreeChannel(Where where) const {
   for (int channel = 1; channel <= kMaxChannel; ++channel) {
-    if (!channels[channel].open) return channel;
+    if (!channels_[channel].open) return channel;
   }
   Fail(kTooManyFiles, where);
 }
 
-void OpenFile(Os& os, const Text& name, int channel, FileMode mode, Where where) {
+void FileChannels::OpenFile(const Text& name, int channel, FileMode mode, Where where) {
   FileScope file(name);
-  if (!ValidChannelNumber(channel) || channels[channel].open) {
+  if (!ValidChannelNumber(channel) || channels_[channel].open) {
     Fail(kBadFileNameOrNumber, where);
   }
   // Os::Open matches the name without regard to case.
   OsOpenMode osMode = mode == FileMode::ForReading ? OsOpenMode::kRead : OsOpenMode::kReadWrite;
-  int handle = os.Open(name, osMode, where);
+  int handle = os_.Open(name, osMode, where);
 
   Channel fresh;
-  fresh.os = &os;
   fresh.name = name;
   fresh.handle = handle;
   fresh.mode = mode;
   if (mode == FileMode::ForAppending) {
     try {
-      fresh.position = AppendOffset(os, handle, where);
+      fresh.position = AppendOffset(os_, handle, where);
     } catch (...) {
-      os.Close(handle);
+      os_.Close(handle);
       throw;
     }
   }
   fresh.open = true;
-  channels[channel] = std::move(fresh);
+  channels_[channel] = std::move(fresh);
   if (mode == FileMode::ForReading) {
     // A refused first read leaves the channel free.
     try {
-      SkipByteOrderMark(channels[channel], where);
+      SkipByteOrderMark(os_, channels_[channel], where);
     } catch (...) {
       CloseFile(channel);
       throw;
@@ -209,7 +216,7 @@ namespace {
 
 // The line at the position of a reading channel that has a byte left, into
 // `line`.
-void TakeLine(Channel& ch, Text& line, Where where) {
+void TakeLine(Os& os, Channel& ch, Text& line, Where where) {
   line.clear();
   for (;;) {
     // The run of ordinary bytes ahead in the buffer is taken in one piece;
@@ -218,13 +225,13 @@ void TakeLine(Channel& ch, Text& line, Where where) {
     while (run < ch.filled && !IsLineControl(ch.buffer[run])) ++run;
     line.append(ch.buffer.get() + ch.next, run - ch.next);
     ch.next = run;
-    int c = PeekByte(ch, where);
+    int c = PeekByte(os, ch, where);
     if (c < 0) break;
     ++ch.next;
     // A line ends at CR, at LF, or at the pair CR LF, so a file saved by a
     // DOS, a Unix or an old Mac editor reads as the same lines.
     if (c == kCarriageReturn) {
-      if (PeekByte(ch, where) == kLineFeed) ++ch.next;
+      if (PeekByte(os, ch, where) == kLineFeed) ++ch.next;
       break;
     }
     if (c == kLineFeed) break;
@@ -235,49 +242,49 @@ void TakeLine(Channel& ch, Text& line, Where where) {
 
 }  // namespace
 
-void ReadPastCtrlZ(int channel, Where where) {
+void FileChannels::ReadPastCtrlZ(int channel, Where where) {
   Channel& ch = OpenChannel(channel, where);
   if (ch.mode != FileMode::ForReading) Fail(kBadFileMode, where);
   ch.ctrlZEnds = false;
 }
 
-Text ReadLine(int channel, Where where) {
+Text FileChannels::ReadLine(int channel, Where where) {
   Channel& ch = OpenChannel(channel, where);
   FileScope file(ch.name);
   if (ch.mode != FileMode::ForReading) Fail(kBadFileMode, where);
-  if (PeekByte(ch, where) < 0) Fail(kInputPastEndOfFile, where);
+  if (PeekByte(os_, ch, where) < 0) Fail(kInputPastEndOfFile, where);
   Text line;
-  TakeLine(ch, line, where);
+  TakeLine(os_, ch, line, where);
   return line;
 }
 
-bool ReadNextLine(int channel, Text& line, Where where) {
+bool FileChannels::ReadNextLine(int channel, Text& line, Where where) {
   Channel& ch = OpenChannel(channel, where);
   FileScope file(ch.name);
   if (ch.mode != FileMode::ForReading) Fail(kBadFileMode, where);
-  if (PeekByte(ch, where) < 0) {
+  if (PeekByte(os_, ch, where) < 0) {
     line.clear();
     return false;
   }
-  TakeLine(ch, line, where);
+  TakeLine(os_, ch, line, where);
   return true;
 }
 
-bool AtEndOfFile(int channel, Where where) {
+bool FileChannels::AtEndOfFile(int channel, Where where) {
   Channel& ch = OpenChannel(channel, where);
   FileScope file(ch.name);
   switch (ch.mode) {
     case FileMode::ForReading:
-      return PeekByte(ch, where) < 0;
+      return PeekByte(os_, ch, where) < 0;
     case FileMode::ForAppending:
       Fail(kBadFileMode, where);
     case FileMode::ForBytes:
       break;
   }
-  return ch.position >= ch.os->FileSize(ch.handle, where);
+  return ch.position >= os_.FileSize(ch.handle, where);
 }
 
-int32_t NextBytePosition(int channel, Where where) {
+int32_t FileChannels::NextBytePosition(int channel, Where where) {
   Channel& ch = OpenChannel(channel, where);
   int64_t offset = ch.mode == FileMode::ForReading
                        ? ch.bufferStart + static_cast<int64_t>(ch.next)
@@ -285,7 +292,7 @@ int32_t NextBytePosition(int channel, Where where) {
   return static_cast<int32_t>(offset + 1);
 }
 
-void MoveToPosition(int channel, int32_t position, Where where) {
+void FileChannels::MoveToPosition(int channel, int32_t position, Where where) {
   Channel& ch = OpenChannel(channel, where);
   if (position < 1) Fail(kBadRecordNumber, where);
   // Text files are read strictly forward; only the positioned modes move.
@@ -338,33 +345,33 @@ class FileLock {
 
 }  // namespace
 
-void WriteBytes(int channel, const Text& bytes, Where where) {
+void FileChannels::WriteBytes(int channel, const Text& bytes, Where where) {
   Channel& ch = OpenChannel(channel, where);
   FileScope file(ch.name);
   if (ch.mode != FileMode::ForBytes) Fail(kBadFileMode, where);
   if (bytes.empty()) return;
-  WriteKeepingOnFailure(*ch.os, ch.handle, ch.position, bytes, where);
+  WriteKeepingOnFailure(os_, ch.handle, ch.position, bytes, where);
   ch.position += static_cast<int64_t>(bytes.size());
 }
 
-void AppendAndSync(int channel, const Text& bytes, Where where) {
+void FileChannels::AppendAndSync(int channel, const Text& bytes, Where where) {
   Channel& ch = OpenChannel(channel, where);
   FileScope file(ch.name);
   if (ch.mode != FileMode::ForBytes) Fail(kBadFileMode, where);
-  FileLock lock(*ch.os, ch.handle, where);
-  int64_t offset = AppendOffset(*ch.os, ch.handle, where);
-  if (!bytes.empty()) WriteKeepingOnFailure(*ch.os, ch.handle, offset, bytes, where);
+  FileLock lock(os_, ch.handle, where);
+  int64_t offset = AppendOffset(os_, ch.handle, where);
+  if (!bytes.empty()) WriteKeepingOnFailure(os_, ch.handle, offset, bytes, where);
   ch.position = offset + static_cast<int64_t>(bytes.size());
-  ch.os->SyncData(ch.handle, where);
+  os_.SyncData(ch.handle, where);
 }
 
-void CloseFile(int channel) {
-  if (!ValidChannelNumber(channel) || !channels[channel].open) return;
-  channels[channel].os->Close(channels[channel].handle);
-  channels[channel] = Channel();
+void FileChannels::CloseFile(int channel) {
+  if (!ValidChannelNumber(channel) || !channels_[channel].open) return;
+  os_.Close(channels_[channel].handle);
+  channels_[channel] = Channel();
 }
 
-void CloseAllFiles() {
+void FileChannels::CloseAllFiles() {
   for (int channel = 1; channel <= kMaxChannel; ++channel) CloseFile(channel);
 }
 

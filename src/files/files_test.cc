@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "files/test_support.h"
+#include "os/fault_os.h"
 #include "os/platform.h"
 #include "os/test_support.h"
 
@@ -33,13 +34,14 @@ class FilesTest : public ::testing::Test {
   // Every line of a file, read until AtEndOfFile.
   std::vector<std::string> ReadAllLines(const std::string& name) {
     std::vector<std::string> lines;
-    OpenFile(TestSystemOs(), Path(name), 1, FileMode::ForReading);
-    while (!AtEndOfFile(1)) lines.push_back(ReadLine(1));
+    files_.OpenFile(Path(name), 1, FileMode::ForReading);
+    while (!files_.AtEndOfFile(1)) lines.push_back(files_.ReadLine(1));
     return lines;
   }
 
   TestGameDir game_;
   const fs::path& dir_ = game_.path();
+  FileChannels& files_ = game_.files();
 };
 
 TEST_F(FilesTest, ReadLineEndsLinesAtCrLfOrCrLf) {
@@ -73,26 +75,26 @@ TEST_F(FilesTest, ReadLineEndsLinesAtCrLfOrCrLf) {
     std::string name = "case" + std::to_string(n++) + ".txt";
     Write(name, c.bytes);
     EXPECT_EQ(c.lines, ReadAllLines(name)) << c.remark;
-    EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { ReadLine(1); })) << c.remark;
-    CloseFile(1);
+    EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [&] { files_.ReadLine(1); })) << c.remark;
+    files_.CloseFile(1);
 
     // The loop's form reads the same lines, and nothing once they are read.
-    OpenFile(TestSystemOs(), Path(name), 1, FileMode::ForReading);
+    files_.OpenFile(Path(name), 1, FileMode::ForReading);
     std::vector<std::string> lines;
     std::string line = "left from before";
-    while (ReadNextLine(1, line)) lines.push_back(line);
+    while (files_.ReadNextLine(1, line)) lines.push_back(line);
     EXPECT_EQ(c.lines, lines) << c.remark;
     EXPECT_EQ("", line) << c.remark;
-    EXPECT_FALSE(ReadNextLine(1, line)) << c.remark;
-    CloseFile(1);
+    EXPECT_FALSE(files_.ReadNextLine(1, line)) << c.remark;
+    files_.CloseFile(1);
   }
 }
 
 TEST_F(FilesTest, ReadLineOnEmptyFileIsPastEnd) {
   Write("empty", "");
-  OpenFile(TestSystemOs(), Path("empty"), 1, FileMode::ForReading);
-  EXPECT_TRUE(AtEndOfFile(1));
-  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [] { ReadLine(1); })) << "empty file";
+  files_.OpenFile(Path("empty"), 1, FileMode::ForReading);
+  EXPECT_TRUE(files_.AtEndOfFile(1));
+  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [&] { files_.ReadLine(1); })) << "empty file";
 }
 
 TEST_F(FilesTest, ReadsLargeFileAndTracksPosition) {
@@ -101,28 +103,28 @@ TEST_F(FilesTest, ReadsLargeFileAndTracksPosition) {
   for (int i = 0; i < kLines; ++i) bytes += "line " + std::to_string(i) + "\r\n";
   Write("big.lst", bytes);
 
-  OpenFile(TestSystemOs(), Path("big.lst"), 1, FileMode::ForReading);
-  EXPECT_EQ(1, NextBytePosition(1));
+  files_.OpenFile(Path("big.lst"), 1, FileMode::ForReading);
+  EXPECT_EQ(1, files_.NextBytePosition(1));
   int count = 0;
-  while (!AtEndOfFile(1)) {
-    ASSERT_EQ("line " + std::to_string(count), ReadLine(1));
+  while (!files_.AtEndOfFile(1)) {
+    ASSERT_EQ("line " + std::to_string(count), files_.ReadLine(1));
     ++count;
   }
   EXPECT_EQ(kLines, count);
-  EXPECT_EQ(static_cast<int32_t>(bytes.size()) + 1, NextBytePosition(1));
+  EXPECT_EQ(static_cast<int32_t>(bytes.size()) + 1, files_.NextBytePosition(1));
 }
 
 TEST_F(FilesTest, ChannelsOnOneFileReadIndependently) {
   Write("two", "first\r\nsecond\r\nthird\r\n");
-  OpenFile(TestSystemOs(), Path("two"), 1, FileMode::ForReading);
-  OpenFile(TestSystemOs(), Path("two"), 2, FileMode::ForReading);
-  EXPECT_EQ("first", ReadLine(1));
-  EXPECT_EQ("second", ReadLine(1));
-  EXPECT_EQ(16, NextBytePosition(1));
-  EXPECT_EQ(1, NextBytePosition(2));
-  EXPECT_EQ("first", ReadLine(2));
-  EXPECT_EQ("third", ReadLine(1));
-  EXPECT_EQ(8, NextBytePosition(2));
+  files_.OpenFile(Path("two"), 1, FileMode::ForReading);
+  files_.OpenFile(Path("two"), 2, FileMode::ForReading);
+  EXPECT_EQ("first", files_.ReadLine(1));
+  EXPECT_EQ("second", files_.ReadLine(1));
+  EXPECT_EQ(16, files_.NextBytePosition(1));
+  EXPECT_EQ(1, files_.NextBytePosition(2));
+  EXPECT_EQ("first", files_.ReadLine(2));
+  EXPECT_EQ("third", files_.ReadLine(1));
+  EXPECT_EQ(8, files_.NextBytePosition(2));
 }
 
 TEST_F(FilesTest, AppendPositionStopsAtFirstCtrlZOfLast128Bytes) {
@@ -149,70 +151,70 @@ TEST_F(FilesTest, AppendPositionStopsAtFirstCtrlZOfLast128Bytes) {
   for (const Case& c : cases) {
     std::string name = "log" + std::to_string(n++);
     Write(name, c.bytes);
-    OpenFile(TestSystemOs(), Path(name), 1, FileMode::ForAppending);
-    EXPECT_EQ(c.position, NextBytePosition(1)) << c.remark;
-    CloseFile(1);
+    files_.OpenFile(Path(name), 1, FileMode::ForAppending);
+    EXPECT_EQ(c.position, files_.NextBytePosition(1)) << c.remark;
+    files_.CloseFile(1);
     EXPECT_EQ(c.bytes, Read(name)) << c.remark << ": closing wrote something";
   }
 }
 
 TEST_F(FilesTest, AppendOpenCreatesMissingFile) {
-  OpenFile(TestSystemOs(), Path("TOVAN.LOG"), 1, FileMode::ForAppending);
-  EXPECT_EQ(1, NextBytePosition(1));
-  CloseFile(1);
+  files_.OpenFile(Path("TOVAN.LOG"), 1, FileMode::ForAppending);
+  EXPECT_EQ(1, files_.NextBytePosition(1));
+  files_.CloseFile(1);
   EXPECT_EQ(std::vector<std::string>{"TOVAN.LOG"}, Names());
   EXPECT_EQ("", Read("TOVAN.LOG"));
 }
 
 TEST_F(FilesTest, ByteWritesGoWhereTheyArePlacedAndCutNothing) {
   Write("data", "0123456789");
-  OpenFile(TestSystemOs(), Path("data"), 1, FileMode::ForBytes);
-  EXPECT_EQ(1, NextBytePosition(1));
-  MoveToPosition(1, 3);
-  WriteBytes(1, "xy");
-  EXPECT_EQ(5, NextBytePosition(1));
-  WriteBytes(1, "");
-  WriteBytes(1, std::string("\0Z", 2));
-  EXPECT_EQ(7, NextBytePosition(1));
-  MoveToPosition(1, 12);  // past the end: the gap reads as NULs
-  WriteBytes(1, "!");
-  CloseFile(1);
+  files_.OpenFile(Path("data"), 1, FileMode::ForBytes);
+  EXPECT_EQ(1, files_.NextBytePosition(1));
+  files_.MoveToPosition(1, 3);
+  files_.WriteBytes(1, "xy");
+  EXPECT_EQ(5, files_.NextBytePosition(1));
+  files_.WriteBytes(1, "");
+  files_.WriteBytes(1, std::string("\0Z", 2));
+  EXPECT_EQ(7, files_.NextBytePosition(1));
+  files_.MoveToPosition(1, 12);  // past the end: the gap reads as NULs
+  files_.WriteBytes(1, "!");
+  files_.CloseFile(1);
   EXPECT_EQ(std::string("01xy\0Z6789\0!", 12), Read("data"));
 }
 
 TEST_F(FilesTest, AppendingOverwritesTheCtrlZ) {
   Write("TOVAN.LOG", "old line\r\n\x1A");
-  OpenFile(TestSystemOs(), Path("TOVAN.LOG"), 1, FileMode::ForAppending);
-  int32_t position = NextBytePosition(1);
-  CloseFile(1);
-  OpenFile(TestSystemOs(), Path("TOVAN.LOG"), 1, FileMode::ForBytes);
-  MoveToPosition(1, position);
-  WriteBytes(1, "new line\r\n");
-  CloseFile(1);
+  files_.OpenFile(Path("TOVAN.LOG"), 1, FileMode::ForAppending);
+  int32_t position = files_.NextBytePosition(1);
+  files_.CloseFile(1);
+  files_.OpenFile(Path("TOVAN.LOG"), 1, FileMode::ForBytes);
+  files_.MoveToPosition(1, position);
+  files_.WriteBytes(1, "new line\r\n");
+  files_.CloseFile(1);
   EXPECT_EQ("old line\r\nnew line\r\n", Read("TOVAN.LOG"));
 }
 
 TEST_F(FilesTest, NamesMatchWithoutRegardToCase) {
   Write("tovan.cfg", "14\r\n");
-  OpenFile(TestSystemOs(), Path("TOVAN.CFG"), 1, FileMode::ForReading);
-  EXPECT_EQ("14", ReadLine(1));
-  CloseFile(1);
+  files_.OpenFile(Path("TOVAN.CFG"), 1, FileMode::ForReading);
+  EXPECT_EQ("14", files_.ReadLine(1));
+  files_.CloseFile(1);
 
   // An existing file in another case is the one written, in every mode.
   Write("tovan.log", "a");
-  OpenFile(TestSystemOs(), Path("TOVAN.LOG"), 1, FileMode::ForAppending);
-  EXPECT_EQ(2, NextBytePosition(1));
-  CloseFile(1);
-  OpenFile(TestSystemOs(), Path("Tovan.Log"), 1, FileMode::ForBytes);
-  MoveToPosition(1, 2);
-  WriteBytes(1, "b");
-  CloseFile(1);
+  files_.OpenFile(Path("TOVAN.LOG"), 1, FileMode::ForAppending);
+  EXPECT_EQ(2, files_.NextBytePosition(1));
+  files_.CloseFile(1);
+  files_.OpenFile(Path("Tovan.Log"), 1, FileMode::ForBytes);
+  files_.MoveToPosition(1, 2);
+  files_.WriteBytes(1, "b");
+  files_.CloseFile(1);
   EXPECT_EQ("ab", Read("tovan.log"));
 
   // A directory in another case, and a new file named as asked.
   fs::create_directory(dir_ / "netmail");
-  OpenFile(TestSystemOs(), Path("NETMAIL/1.msg"), 1, FileMode::ForBytes);
-  CloseFile(1);
+  files_.OpenFile(Path("NETMAIL/1.msg"), 1, FileMode::ForBytes);
+  files_.CloseFile(1);
   EXPECT_TRUE(fs::exists(dir_ / "netmail" / "1.msg"));
 
   EXPECT_EQ((std::vector<std::string>{"netmail", "tovan.cfg", "tovan.log"}), Names());
@@ -230,13 +232,13 @@ TEST_F(FilesTest, NamesInALargeDirectoryMatchWithoutRegardToCase) {
   } cases[] = {{"12a.msg", "upper"}, {"12A.MSG", "upper"}, {"aB.MSG", "mixed"},
                {"AB.Msg", "mixed"}, {"ab.msg", "mixed"}};
   for (const Case& c : cases) {
-    OpenFile(TestSystemOs(), Path(c.asked), 1, FileMode::ForReading);
-    EXPECT_EQ(c.content, ReadLine(1)) << c.asked;
-    CloseFile(1);
+    files_.OpenFile(Path(c.asked), 1, FileMode::ForReading);
+    EXPECT_EQ(c.content, files_.ReadLine(1)) << c.asked;
+    files_.CloseFile(1);
   }
   // A name that no spelling matches keeps the one it was given.
-  OpenFile(TestSystemOs(), Path("7b.MSG"), 1, FileMode::ForBytes);
-  CloseFile(1);
+  files_.OpenFile(Path("7b.MSG"), 1, FileMode::ForBytes);
+  files_.CloseFile(1);
   std::vector<std::string> names = Names();
   EXPECT_EQ(999u + 3u, names.size());  // the messages, the two above and the new one
   EXPECT_TRUE(std::find(names.begin(), names.end(), "7b.MSG") != names.end());
@@ -262,21 +264,20 @@ TEST_F(FilesTest, OpenErrors) {
       {"READONLY.RST", FileMode::ForAppending, kPathFileAccessError, "read-only file, appending"},
   };
   for (const Case& c : cases) {
-    EXPECT_TRUE(RunErrorIs(c.error, [&] { OpenFile(TestSystemOs(), Path(c.name), 1, c.mode); }))
-        << c.remark;
+    EXPECT_TRUE(RunErrorIs(c.error, [&] { files_.OpenFile(Path(c.name), 1, c.mode); })) << c.remark;
   }
-  EXPECT_EQ(1, NextFreeChannel()) << "a failed open took its channel";
+  EXPECT_EQ(1, files_.NextFreeChannel()) << "a failed open took its channel";
   for (FileMode mode : {FileMode::ForReading, FileMode::ForBytes}) {
     try {
-      OpenFile(TestSystemOs(), "folder", 1, mode);
+      files_.OpenFile("folder", 1, mode);
       ADD_FAILURE() << "a directory opened";
     } catch (const RunError& error) {
       EXPECT_EQ("File: folder is not a regular file", error.Explanation());
     }
   }
 
-  OpenFile(TestSystemOs(), Path("readonly.rst"), 1, FileMode::ForReading);
-  EXPECT_EQ("x", ReadLine(1));
+  files_.OpenFile(Path("readonly.rst"), 1, FileMode::ForReading);
+  EXPECT_EQ("x", files_.ReadLine(1));
 }
 
 TEST_F(FilesTest, ChannelErrors) {
@@ -284,68 +285,98 @@ TEST_F(FilesTest, ChannelErrors) {
   const std::string f = Path("f");
   for (int channel : {0, -1, 256, 1000}) {
     EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [&] {
-      OpenFile(TestSystemOs(), f, channel, FileMode::ForReading);
+      files_.OpenFile(f, channel, FileMode::ForReading);
     })) << "open channel " + std::to_string(channel);
   }
-  OpenFile(TestSystemOs(), f, 255, FileMode::ForReading);
-  OpenFile(TestSystemOs(), f, 7, FileMode::ForReading);
-  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [&] {
-    OpenFile(TestSystemOs(), f, 7, FileMode::ForBytes);
-  })) << "channel already open";
-  EXPECT_EQ("line", ReadLine(7)) << "the refused open disturbed the open channel";
+  files_.OpenFile(f, 255, FileMode::ForReading);
+  files_.OpenFile(f, 7, FileMode::ForReading);
+  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [&] { files_.OpenFile(f, 7, FileMode::ForBytes); }))
+      << "channel already open";
+  EXPECT_EQ("line", files_.ReadLine(7)) << "the refused open disturbed the open channel";
 
   // Channels that are not open.
-  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [] { ReadLine(3); })) << "ReadLine";
-  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [] { AtEndOfFile(3); })) << "AtEndOfFile";
-  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [] { NextBytePosition(300); }))
+  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [&] { files_.ReadLine(3); })) << "ReadLine";
+  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [&] { files_.AtEndOfFile(3); })) << "AtEndOfFile";
+  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [&] { files_.NextBytePosition(300); }))
       << "NextBytePosition";
-  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [] { MoveToPosition(0, 1); })) << "MoveToPosition";
-  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [] { WriteBytes(3, "x"); })) << "WriteBytes";
-  CloseFile(3);
-  CloseFile(0);
-  CloseFile(999);
+  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [&] { files_.MoveToPosition(0, 1); }))
+      << "MoveToPosition";
+  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [&] { files_.WriteBytes(3, "x"); })) << "WriteBytes";
+  files_.CloseFile(3);
+  files_.CloseFile(0);
+  files_.CloseFile(999);
 
-  CloseFile(7);
-  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [] { ReadLine(7); })) << "ReadLine after CloseFile";
+  files_.CloseFile(7);
+  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [&] { files_.ReadLine(7); }))
+      << "ReadLine after CloseFile";
 }
 
 TEST_F(FilesTest, NextFreeChannelIsTheLowestFree) {
   Write("f", "");
   const std::string f = Path("f");
-  EXPECT_EQ(1, NextFreeChannel());
-  OpenFile(TestSystemOs(), f, 1, FileMode::ForReading);
-  OpenFile(TestSystemOs(), f, 3, FileMode::ForReading);
-  EXPECT_EQ(2, NextFreeChannel());
+  EXPECT_EQ(1, files_.NextFreeChannel());
+  files_.OpenFile(f, 1, FileMode::ForReading);
+  files_.OpenFile(f, 3, FileMode::ForReading);
+  EXPECT_EQ(2, files_.NextFreeChannel());
   for (int channel = 2; channel <= kMaxChannel; ++channel) {
-    if (channel != 3) OpenFile(TestSystemOs(), f, channel, FileMode::ForReading);
+    if (channel != 3) files_.OpenFile(f, channel, FileMode::ForReading);
   }
-  EXPECT_TRUE(RunErrorIs(kTooManyFiles, [] { NextFreeChannel(); })) << "every channel open";
-  CloseFile(200);
-  EXPECT_EQ(200, NextFreeChannel());
-  CloseAllFiles();
-  EXPECT_EQ(1, NextFreeChannel());
+  EXPECT_TRUE(RunErrorIs(kTooManyFiles, [&] { files_.NextFreeChannel(); })) << "every channel open";
+  files_.CloseFile(200);
+  EXPECT_EQ(200, files_.NextFreeChannel());
+  files_.CloseAllFiles();
+  EXPECT_EQ(1, files_.NextFreeChannel());
+}
+
+// Each table has its channels to itself: the same number names another file
+// in each, closing one table's leaves the other's open, and a table that goes
+// closes what it holds.
+TEST(FileChannelsTest, TwoTablesShareNoChannel) {
+  TestGameDir dir;
+  dir.Write("a", "from a\r\n");
+  dir.Write("b", "from b\r\n");
+  FaultOs os(TestSystemOs());
+  {
+    FileChannels one(os);
+    FileChannels other(os);
+    one.OpenFile("a", 1, FileMode::ForReading);
+    EXPECT_EQ(1, other.NextFreeChannel()) << "a channel open in one table is taken in the other";
+    other.OpenFile("b", 1, FileMode::ForReading);
+    EXPECT_EQ("from a", one.ReadLine(1));
+    EXPECT_EQ("from b", other.ReadLine(1));
+    one.OpenFile("b", 2, FileMode::ForReading);
+    one.CloseAllFiles();
+    EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [&] { one.ReadLine(1); }));
+    EXPECT_TRUE(other.AtEndOfFile(1)) << "closing one table closed the other's channel";
+    other.OpenFile("a", 2, FileMode::ForReading);
+    EXPECT_EQ(2, os.OpenFiles());
+  }
+  EXPECT_EQ(0, os.OpenFiles()) << "a table that goes leaves files open";
 }
 
 TEST_F(FilesTest, ModeErrors) {
   Write("f", "line\r\n");
   const std::string f = Path("f");
-  OpenFile(TestSystemOs(), f, 1, FileMode::ForReading);
-  OpenFile(TestSystemOs(), f, 2, FileMode::ForAppending);
-  OpenFile(TestSystemOs(), f, 3, FileMode::ForBytes);
-  EXPECT_TRUE(RunErrorIs(kBadFileMode, [] { WriteBytes(1, "x"); })) << "WriteBytes ForReading";
-  EXPECT_TRUE(RunErrorIs(kBadFileMode, [] { WriteBytes(2, "x"); })) << "WriteBytes ForAppending";
-  EXPECT_TRUE(RunErrorIs(kBadFileMode, [] { AtEndOfFile(2); })) << "AtEndOfFile ForAppending";
-  EXPECT_TRUE(RunErrorIs(kBadFileMode, [] { ReadLine(2); })) << "ReadLine ForAppending";
-  EXPECT_TRUE(RunErrorIs(kBadFileMode, [] { ReadLine(3); })) << "ReadLine ForBytes";
+  files_.OpenFile(f, 1, FileMode::ForReading);
+  files_.OpenFile(f, 2, FileMode::ForAppending);
+  files_.OpenFile(f, 3, FileMode::ForBytes);
+  EXPECT_TRUE(RunErrorIs(kBadFileMode, [&] { files_.WriteBytes(1, "x"); }))
+      << "WriteBytes ForReading";
+  EXPECT_TRUE(RunErrorIs(kBadFileMode, [&] { files_.WriteBytes(2, "x"); }))
+      << "WriteBytes ForAppending";
+  EXPECT_TRUE(RunErrorIs(kBadFileMode, [&] { files_.AtEndOfFile(2); }))
+      << "AtEndOfFile ForAppending";
+  EXPECT_TRUE(RunErrorIs(kBadFileMode, [&] { files_.ReadLine(2); })) << "ReadLine ForAppending";
+  EXPECT_TRUE(RunErrorIs(kBadFileMode, [&] { files_.ReadLine(3); })) << "ReadLine ForBytes";
   for (int channel : {2, 3}) {
     std::string line;
-    EXPECT_TRUE(RunErrorIs(kBadFileMode, [&] { ReadNextLine(channel, line); }))
+    EXPECT_TRUE(RunErrorIs(kBadFileMode, [&] { files_.ReadNextLine(channel, line); }))
         << "ReadNextLine on channel " + std::to_string(channel);
   }
-  EXPECT_TRUE(RunErrorIs(kBadFileMode, [] { MoveToPosition(1, 2); }))
+  EXPECT_TRUE(RunErrorIs(kBadFileMode, [&] { files_.MoveToPosition(1, 2); }))
       << "MoveToPosition ForReading";
   for (int32_t position : {0, -1, -2147483647 - 1}) {
-    EXPECT_TRUE(RunErrorIs(kBadRecordNumber, [&] { MoveToPosition(3, position); }))
+    EXPECT_TRUE(RunErrorIs(kBadRecordNumber, [&] { files_.MoveToPosition(3, position); }))
         << "MoveToPosition " + std::to_string(position);
   }
   EXPECT_EQ("line\r\n", Read("f"));
@@ -353,10 +384,10 @@ TEST_F(FilesTest, ModeErrors) {
 
 TEST_F(FilesTest, ByteChannelEndOfFileFollowsPosition) {
   Write("f", "abc");
-  OpenFile(TestSystemOs(), Path("f"), 1, FileMode::ForBytes);
-  EXPECT_FALSE(AtEndOfFile(1));
-  MoveToPosition(1, 4);
-  EXPECT_TRUE(AtEndOfFile(1));
+  files_.OpenFile(Path("f"), 1, FileMode::ForBytes);
+  EXPECT_FALSE(files_.AtEndOfFile(1));
+  files_.MoveToPosition(1, 4);
+  EXPECT_TRUE(files_.AtEndOfFile(1));
 }
 
 TEST_F(FilesTest, FileExistsMeansAnOrdinaryFile) {

@@ -52,6 +52,8 @@ class FaultOs final : public Os {
   bool PowerWasCut() const { return dead_; }
   // The steps taken so far.
   int Steps() const { return steps_; }
+  // The files opened through Open and not closed yet.
+  int OpenFiles() const { return openFiles_; }
   // Every read of the clock gives this.
   void SetClock(const ClockReading& reading) { clock_ = reading; }
 
@@ -113,6 +115,7 @@ class FaultOs final : public Os {
     const std::string resolved = base_.ResolvePath(path);
     const bool existed = std::filesystem::exists(resolved);
     const int handle = base_.Open(path, mode, where);
+    ++openFiles_;
     if (writes) Track(handle, resolved, existed);
     return handle;
   }
@@ -141,6 +144,7 @@ class FaultOs final : public Os {
     MarkDirty(handle);
   }
   void Close(int handle) override {
+    --openFiles_;
     handles_.erase(handle);
     base_.Close(handle);
   }
@@ -281,6 +285,7 @@ class FaultOs final : public Os {
   std::map<FaultStep, int> count_;
   std::map<FaultStep, Refusal> refusals_;
   int steps_ = 0;
+  int openFiles_ = 0;
   std::optional<int> cutAfter_;
   bool dead_ = false;
   std::optional<ClockReading> clock_;

@@ -20,13 +20,13 @@ void MarkPass(Console& console) {
 
 // Line 3 of a file, reading lines 1 to 3: 53 when it is missing, 62 when it
 // is shorter.
-Text ThirdLineOf(Os& os, const Text& name) {
-  int channel = NextFreeChannel();
-  OpenFile(os, name, channel, FileMode::ForReading);
-  ReadLine(channel);
-  ReadLine(channel);
-  Text line = ReadLine(channel);
-  CloseFile(channel);
+Text ThirdLineOf(FileChannels& files, const Text& name) {
+  int channel = files.NextFreeChannel();
+  files.OpenFile(name, channel, FileMode::ForReading);
+  files.ReadLine(channel);
+  files.ReadLine(channel);
+  Text line = files.ReadLine(channel);
+  files.CloseFile(channel);
   return line;
 }
 
@@ -43,8 +43,8 @@ bool PassAll(const RunSettings& settings, Text& why) {
 
   console.PrintText("Conferming that you are the LC Pass 2");
   const Text nodeList = NodeListName(settings.gameCode);
-  Text systemAddress = TrimBlanksAndTabs(ThirdLineOf(settings.os, kBbsConfigName));
-  Text firstEntryAddress = TrimBlanksAndTabs(ThirdLineOf(settings.os, nodeList));
+  Text systemAddress = TrimBlanksAndTabs(ThirdLineOf(settings.files, kBbsConfigName));
+  Text firstEntryAddress = TrimBlanksAndTabs(ThirdLineOf(settings.files, nodeList));
   if (firstEntryAddress != systemAddress) {
     why = kBbsConfigName + Text(" line 3 gives ") + systemAddress + ", but the first entry of " +
           nodeList + " gives " + firstEntryAddress;

@@ -35,9 +35,11 @@ class CoordinatorTest : public PlainConsoleTest {
   }
 
   // How a confirmation ended: "returned" (confirmed), "ended" (the
-  // not-coordinator screen), or the number of the run-time error.
+  // not-coordinator screen), or the number of the run-time error. What an
+  // error left open is closed with the table, as at the top of a run.
   std::string Outcome() {
-    RunSettings settings(TestSystemOs(), console());
+    FileChannels files(TestSystemOs());
+    RunSettings settings(TestSystemOs(), files, console());
     settings.gameCode = "MO";
     try {
       return ConfirmCoordinator(settings) ? "returned" : "ended";

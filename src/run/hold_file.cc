@@ -15,43 +15,43 @@ namespace {
 const char kMomentPattern[] = "MM/DD/YY HH:MM AM/PM";
 
 // Writes the hold of the days entered or given and confirms it.
-void WriteHold(Os& os, Console& console, const Text& daysText) {
+void WriteHold(Os& os, FileChannels& files, Console& console, const Text& daysText) {
   int16_t days = RoundToWhole(TextToNumber(daysText));
   DateSerial holdUntil = CurrentMoment(os) + days;
   Text stored = NumberText(holdUntil);
   // Appending behind an old moment would make the two texts read as one
   // number, which is neither moment: the new hold replaces the old one.
   if (RegularFileExists(os, kHoldFileName)) DeleteFiles(os, kHoldFileName);
-  int channel = NextFreeChannel();
-  OpenFile(os, kHoldFileName, channel, FileMode::ForAppending);
-  int32_t position = NextBytePosition(channel);
-  CloseFile(channel);
-  OpenFile(os, kHoldFileName, channel, FileMode::ForBytes);
-  MoveToPosition(channel, position);
-  WriteBytes(channel, stored);
-  CloseFile(channel);
+  int channel = files.NextFreeChannel();
+  files.OpenFile(kHoldFileName, channel, FileMode::ForAppending);
+  int32_t position = files.NextBytePosition(channel);
+  files.CloseFile(channel);
+  files.OpenFile(kHoldFileName, channel, FileMode::ForBytes);
+  files.MoveToPosition(channel, position);
+  files.WriteBytes(channel, stored);
+  files.CloseFile(channel);
   console.SetColour(7);
   console.PrintLine(" Tovan will not run until after " + FormatMoment(holdUntil, kMomentPattern));
 }
 
 }  // namespace
 
-void ResetOption(Os& os, Console& console) {
+void ResetOption(Os& os, FileChannels& files, Console& console) {
   console.PrintLine(" This is the Reset option. Please enter the amount of days");
   console.PrintLine(" That you would like TOVAN to skip running.");
-  WriteHold(os, console, console.InputLine(" Number of Days: "));
+  WriteHold(os, files, console, console.InputLine(" Number of Days: "));
 }
 
-void ResetOption(Os& os, Console& console, const Text& daysText) {
-  WriteHold(os, console, daysText);
+void ResetOption(Os& os, FileChannels& files, Console& console, const Text& daysText) {
+  WriteHold(os, files, console, daysText);
 }
 
-bool CheckHoldFile(Os& os, Console& console, const Text& title, bool dryRun) {
+bool CheckHoldFile(Os& os, FileChannels& files, Console& console, const Text& title, bool dryRun) {
   if (!RegularFileExists(os, kHoldFileName)) return true;
-  int channel = NextFreeChannel();
-  OpenFile(os, kHoldFileName, channel, FileMode::ForReading);
-  Text line = ReadLine(channel);
-  CloseFile(channel);
+  int channel = files.NextFreeChannel();
+  files.OpenFile(kHoldFileName, channel, FileMode::ForReading);
+  Text line = files.ReadLine(channel);
+  files.CloseFile(channel);
   DateSerial holdUntil = TextToNumber(line);
   if (CurrentMoment(os) > holdUntil) {
     // A dry run leaves the directory as it found it; the next real run

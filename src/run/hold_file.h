@@ -7,6 +7,7 @@
 
 #include "base/text.h"
 #include "console/console.h"
+#include "files/files.h"
 #include "os/os.h"
 
 namespace tovan {
@@ -15,13 +16,13 @@ namespace tovan {
 // then shows until when runs will stop; the run ends after it. A hold file
 // already there is replaced: the file always holds one moment. Days rounded
 // outside -32768..32767 are error 6, before the file is touched.
-void ResetOption(Os& os, Console& console);
+void ResetOption(Os& os, FileChannels& files, Console& console);
 // The same for the days given (the text of a number), without asking.
-void ResetOption(Os& os, Console& console, const Text& daysText);
+void ResetOption(Os& os, FileChannels& files, Console& console, const Text& daysText);
 // Whether the run may go on. While the hold file's moment has not passed:
 // shows the hold refusal under `title` and gives false. A moment passed: the
 // file is deleted (not in a dry run), true. No hold file: true.
-bool CheckHoldFile(Os& os, Console& console, const Text& title, bool dryRun);
+bool CheckHoldFile(Os& os, FileChannels& files, Console& console, const Text& title, bool dryRun);
 
 }  // namespace tovan
 

@@ -32,12 +32,12 @@ class HoldFileTest : public PlainConsoleTest {
 // no line end, nothing a later read would take for part of the number.
 TEST_F(HoldFileTest, ResetReplacesTheHoldWithOneNumberText) {
   game_.Write("TOVAN.rst", " 45123.6543171296 and a tail the old file had");
-  ResetOption(TestSystemOs(), console(), "3");
+  ResetOption(TestSystemOs(), game_.files(), console(), "3");
   const std::string stored = game_.Read("TOVAN.rst");
   EXPECT_EQ(stored, NumberText(TextToNumber(stored)));
   EXPECT_EQ(stored.find_first_of("\r\n\x1a"), std::string::npos);
-  EXPECT_FALSE(
-      CheckHoldFile(TestSystemOs(), console(), "Title", false));  // three days ahead: in force
+  // Three days ahead: in force.
+  EXPECT_FALSE(CheckHoldFile(TestSystemOs(), game_.files(), console(), "Title", false));
   EXPECT_TRUE(HoldThere());
 }
 
@@ -46,8 +46,9 @@ TEST_F(HoldFileTest, ResetReplacesTheHoldWithOneNumberText) {
 TEST_F(HoldFileTest, RefusedDaysLeaveTheOldHold) {
   game_.Write("TOVAN.rst", " 45123.5");
   for (const char* days : {"32767.5", "-32769", "1e10"}) {
-    EXPECT_TRUE(RunErrorIs(kOverflow, [&] { ResetOption(TestSystemOs(), console(), days); }))
-        << days;
+    EXPECT_TRUE(RunErrorIs(kOverflow, [&] {
+      ResetOption(TestSystemOs(), game_.files(), console(), days);
+    })) << days;
     EXPECT_EQ(game_.Read("TOVAN.rst"), " 45123.5") << days;
   }
 }
@@ -66,8 +67,8 @@ TEST_F(HoldFileTest, CheckGoesOnOnlyPastTheMoment) {
       {"1", true, false, true},    // in force, dry run too
   };
   for (const auto& c : cases) {
-    ResetOption(TestSystemOs(), console(), c.days);
-    EXPECT_EQ(CheckHoldFile(TestSystemOs(), console(), "Title", c.dryRun), c.goesOn)
+    ResetOption(TestSystemOs(), game_.files(), console(), c.days);
+    EXPECT_EQ(CheckHoldFile(TestSystemOs(), game_.files(), console(), "Title", c.dryRun), c.goesOn)
         << c.days << " " << c.dryRun;
     EXPECT_EQ(HoldThere(), c.fileStays) << c.days << " " << c.dryRun;
   }

@@ -87,7 +87,8 @@ std::optional<RunEnd> AnswerWithoutRun(Os& os, const CommandLine& command) {
 // The run on the console and the exit code it ends with: its end's, or
 // kExitFailure after the failure report of a run-time error. Every file still open is closed
 // here, once, whichever way the run ended, before the report waits.
-int RunToItsEnd(Os& os, Console& console, RunStep run, const CommandLine& command) {
+int RunToItsEnd(Os& os, FileChannels& files, Console& console, RunStep run,
+                const CommandLine& command) {
   std::optional<RunError> failure;
   int exitCode = kExitFailure;
   // Held until the end, the failure report included: a second run in this
@@ -99,13 +100,13 @@ int RunToItsEnd(Os& os, Console& console, RunStep run, const CommandLine& comman
       console.PrintLine("Another tovan run is working in this directory; nothing was done.");
       return Ended(RunEndKind::kAnotherRun).exitCode;
     }
-    exitCode = run(os, console, command).exitCode;
+    exitCode = run(os, files, console, command).exitCode;
   } catch (const RunError& error) {
     failure = error;
   } catch (const std::bad_alloc&) {
     failure.emplace(kOutOfMemory);
   }
-  CloseAllFiles();
+  files.CloseAllFiles();
   if (!failure) return exitCode;
   ReportFailure(console, *failure);
   return kExitFailure;
@@ -113,22 +114,22 @@ int RunToItsEnd(Os& os, Console& console, RunStep run, const CommandLine& comman
 
 }  // namespace
 
-RunEnd RunMain(Os& os, Console& console, const CommandLine& command) {
-  RunSettings settings(os, console);
+RunEnd RunMain(Os& os, FileChannels& files, Console& console, const CommandLine& command) {
+  RunSettings settings(os, files, console);
   console.ClearScreen();
   settings.versionText = kVersionText;
   const Text title = "Tovan " + settings.versionText;
   if (command.kind == CommandKind::kReset) {
-    ResetOption(os, console);
+    ResetOption(os, files, console);
     return Ended(RunEndKind::kHoldSet);
   }
   if (command.kind == CommandKind::kResetDays) {
-    ResetOption(os, console, command.days);
+    ResetOption(os, files, console, command.days);
     return Ended(RunEndKind::kHoldSet);
   }
   settings.dryRun = command.kind == CommandKind::kDryRun;
   settings.resend = command.resend;
-  if (!CheckHoldFile(os, console, title, settings.dryRun)) return Ended(RunEndKind::kHeld);
+  if (!CheckHoldFile(os, files, console, title, settings.dryRun)) return Ended(RunEndKind::kHeld);
 
   console.ClearScreen();
   console.PrintCentered(title, 10, 2);
@@ -165,11 +166,15 @@ int RunProgram(Os& os, RunStep run) {
   const CommandLine command = ParseCommandLine(CommandTail(os));
   if (std::optional<RunEnd> answered = AnswerWithoutRun(os, command)) return answered->exitCode;
 
+  // The one table of file channels of the run: whatever is still open when
+  // it goes, a fault of the program unwinding through here included, is
+  // closed then.
+  FileChannels files(os);
   Console console(os);
   console.Start();
   int exitCode;
   try {
-    exitCode = RunToItsEnd(os, console, run, command);
+    exitCode = RunToItsEnd(os, files, console, run, command);
   } catch (...) {
     // Only a fault of the program gets here (a run-time error has been
     // reported): the terminal is given back before the exception goes on

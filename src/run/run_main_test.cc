@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "console/console.h"
 #include "console/test_support.h"
 #include "files/files.h"
 #include "files/test_support.h"
+#include "os/fault_os.h"
 #include "os/platform.h"
 #include "os/test_support.h"
 
@@ -67,18 +69,18 @@ TEST_F(RunMainTest, NormalEndsComeBackAsValues) {
     TestGameDir dir;
     if (c.holdFile != nullptr) dir.Write("TOVAN.rst", c.holdFile);
     ResetConsole("3\n");
-    EXPECT_EQ(c.kind, RunMain(TestSystemOs(), console(), c.command).kind) << c.remark;
-    EXPECT_EQ(1, NextFreeChannel()) << c.remark;
+    EXPECT_EQ(c.kind, RunMain(TestSystemOs(), dir.files(), console(), c.command).kind) << c.remark;
+    EXPECT_EQ(1, dir.files().NextFreeChannel()) << c.remark;
   }
 }
 
 // A step that leaves two files open and ends as `how` says: 0 by returning,
 // else with that run-time error.
 int endWith = 0;
-RunEnd LeaveFilesOpen(Os& os, Console&, const CommandLine&) {
-  OpenFile(os, "TOVAN.LOG", 3, FileMode::ForBytes);
-  WriteBytes(3, "kept");
-  OpenFile(os, "TOVAN.LOG", 7, FileMode::ForReading);
+RunEnd LeaveFilesOpen(Os&, FileChannels& files, Console&, const CommandLine&) {
+  files.OpenFile("TOVAN.LOG", 3, FileMode::ForBytes);
+  files.WriteBytes(3, "kept");
+  files.OpenFile("TOVAN.LOG", 7, FileMode::ForReading);
   if (endWith != 0) Fail(endWith);
   return Ended(RunEndKind::kNotCoordinator);
 }
@@ -97,11 +99,12 @@ TEST_F(RunMainTest, EveryFileIsClosedOnTheWayOut) {
   for (const auto& c : cases) {
     TestGameDir dir;
     endWith = c.error;
-    EXPECT_EQ(c.exitCode, RunProgram(*MakeSystemOs(1, argv), LeaveFilesOpen)) << c.error;
-    EXPECT_EQ(1, NextFreeChannel()) << c.error;
-    OpenFile(TestSystemOs(), "TOVAN.LOG", 7, FileMode::ForReading);  // free again
-    EXPECT_EQ("kept", ReadLine(7)) << c.error;
-    CloseFile(7);
+    std::unique_ptr<Os> system = MakeSystemOs(1, argv);
+    FaultOs os(*system);  // no fault: it counts the files left open
+    EXPECT_EQ(c.exitCode, RunProgram(os, LeaveFilesOpen)) << c.error;
+    EXPECT_EQ(0, os.OpenFiles()) << c.error;
+    dir.files().OpenFile("TOVAN.LOG", 7, FileMode::ForReading);
+    EXPECT_EQ("kept", dir.files().ReadLine(7)) << c.error;
   }
   endWith = 0;
 }

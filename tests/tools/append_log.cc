@@ -13,6 +13,7 @@
 #include "audit/activity_log.h"
 #include "base/error.h"
 #include "console/failure_report.h"
+#include "files/files.h"
 #include "os/os.h"
 #include "os/platform.h"
 
@@ -24,9 +25,11 @@ int main(int argc, char** argv) {
   }
   try {
     std::unique_ptr<Os> os = MakeSystemOs(argc, argv);
+    FileChannels files(*os);
     const int count = std::atoi(argv[1]);
     for (int i = 1; i <= count; ++i)
-      LogMessageSent(*os, std::string(argv[2]) + " at 1:1/" + std::to_string(i), "Old Recon");
+      LogMessageSent(*os, files, std::string(argv[2]) + " at 1:1/" + std::to_string(i),
+                     "Old Recon");
   } catch (const RunError& error) {
     std::unique_ptr<Os> os = MakeSystemOs(argc, argv);
     Console console(*os);

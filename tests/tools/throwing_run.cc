@@ -4,11 +4,11 @@
 // abort ("abort"). Either way the terminal must come back as it was.
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
-#include <memory>
-
 #include "console/console.h"
+#include "files/files.h"
 #include "os/os.h"
 #include "run/run_main.h"
 
@@ -20,12 +20,14 @@ void DrawSomething(tovan::Console& console) {
   console.Pause(1);  // the screen is drawn, and input is read key by key
 }
 
-tovan::RunEnd ThrowLogicError(tovan::Os&, tovan::Console& console, const tovan::CommandLine&) {
+tovan::RunEnd ThrowLogicError(tovan::Os&, tovan::FileChannels&, tovan::Console& console,
+                              const tovan::CommandLine&) {
   DrawSomething(console);
   throw std::logic_error("a fault of the program");
 }
 
-tovan::RunEnd Abort(tovan::Os&, tovan::Console& console, const tovan::CommandLine&) {
+tovan::RunEnd Abort(tovan::Os&, tovan::FileChannels&, tovan::Console& console,
+                    const tovan::CommandLine&) {
   DrawSomething(console);
   std::abort();
 }
