@@ -805,15 +805,15 @@ std::wstring FromUtf8(const char* bytes, size_t size) {
   return wide;
 }
 
-void WriteToStdout(const char* data, size_t size) {
-  HANDLE out = StdOut();
-  if (!IsConsole(out)) {
-    static bool afterCr = false;
-    WriteTextFile(out, data, size, afterCr);
+// Standard output or error: UTF-16 on a console, CR LF text elsewhere.
+// `afterCr` is the handle's own (see WriteTextFile).
+void WriteToStandard(HANDLE h, const std::string& bytes, bool& afterCr) {
+  if (!IsConsole(h)) {
+    WriteTextFile(h, bytes.data(), bytes.size(), afterCr);
     return;
   }
-  std::wstring text = FromUtf8(data, size);
-  WriteConsoleText(out, text.data(), text.size());
+  std::wstring text = FromUtf8(bytes.data(), bytes.size());
+  WriteConsoleText(h, text.data(), text.size());
 }
 
 // ---- The screen, through the console's cell functions --------------------
@@ -1046,17 +1046,14 @@ void SetScreenWayOut(const std::optional<ScreenLeave>& leave) {
   wayOutRow = leave ? leave->lastRowUsed : -1;
 }
 
-void WriteOut(const std::string& bytes) { WriteToStdout(bytes.data(), bytes.size()); }
+void WriteOut(const std::string& bytes) {
+  static bool afterCr = false;
+  WriteToStandard(StdOut(), bytes, afterCr);
+}
 
 void WriteErr(const std::string& bytes) {
-  HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
-  if (!IsConsole(err)) {
-    static bool afterCr = false;
-    WriteTextFile(err, bytes.data(), bytes.size(), afterCr);
-    return;
-  }
-  std::wstring text = FromUtf8(bytes.data(), bytes.size());
-  WriteConsoleText(err, text.data(), text.size());
+  static bool afterCr = false;
+  WriteToStandard(::GetStdHandle(STD_ERROR_HANDLE), bytes, afterCr);
 }
 
 bool InputReady(int milliseconds) {
