@@ -30,7 +30,7 @@ Text KeyOf(const Text& recipientAddress, const Text& reasonText) {
 
 Text LogLineText(const Text& todayText, const Text& clockText, const Text& recipientText,
                  const Text& reasonText) {
-  return TrimBlanks(todayText + " " + clockText + " Message sent to " + recipientText + " For:" +
+  return TrimBlanks(todayText + " " + clockText + " " + kSentTo + recipientText + kFor +
                     reasonText) +
          "\r\n";
 }
@@ -42,7 +42,7 @@ void LoggedReminders::Add(const Text& entry) {
   size_t reason = entry.rfind(kFor);
   if (reason == Text::npos || reason < kSentTo.size()) return;
   size_t address = entry.rfind(kAt, reason);
-  if (address == Text::npos || address < kSentTo.size() - 1) return;
+  if (address == Text::npos) return;
   address += kAt.size();
   if (address > reason) return;
   ++count_[KeyOf(entry.substr(address, reason - address), entry.substr(reason + kFor.size()))];

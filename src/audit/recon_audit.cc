@@ -1,6 +1,9 @@
-// The audit loop: the header, one block per BBS with its verdict, the
-// failure paths that send the reminders, and the list area (rows 6 to 23)
-// wiped clean once a block ends with the cursor past row 15.
+// The audit, in two steps. The first reads and judges every line of the
+// report and settles each failing BBS's reminder, showing and writing
+// nothing; then everything the reminders to be written need is checked. The
+// second shows the header and one block per BBS with its verdict, writes the
+// reminders, and wipes the list area (rows 6 to 23) once a block ends with
+// the cursor past row 15.
 #include "audit/recon_audit.h"
 
 #include <optional>
@@ -157,7 +160,7 @@ struct AuditedBbs {
 struct VerdictReminder {
   ReminderContent content;
   bool sectionPresent;
-  const char* marker;
+  const Text& marker;
 };
 
 VerdictReminder ReminderFor(Verdict verdict, const Templates& templates) {
@@ -165,15 +168,15 @@ VerdictReminder ReminderFor(Verdict verdict, const Templates& templates) {
     case Verdict::kNoRecon:
       return {{templates.noReconSection, templates.noReconSubject, "No Recon's"},
               templates.hasNoReconSection,
-              ":NORECON:"};
+              kNoReconMarker};
     case Verdict::kOldRecon:
       return {{templates.oldReconSection, templates.oldReconSubject, "Old Recon"},
               templates.hasOldReconSection,
-              ":OLDRECON:"};
+              kOldReconMarker};
     default:
       return {{templates.versionSection, templates.versionSubject, "Wrong Version"},
               templates.hasVersionSection,
-              ":VERSION:"};
+              kVersionMarker};
   }
 }
 
@@ -184,15 +187,11 @@ Text LineContext(int lineNumber, const Text& shownLine) {
          "\"";
 }
 
-// Line 5 of bbs.cfg without the blanks and tabs an editor may leave around
-// it. Empty, it would name the root directory: refused.
-Text MailDirectoryOf(const BbsConfig& config) {
-  const Text& line = config.mailDirectory;
-  size_t first = line.find_first_not_of(" \t");
-  if (first == Text::npos)
+// Line 5 of bbs.cfg (read trimmed of blanks and tabs) names the netmail
+// directory. Empty, it would name the root directory: refused.
+void CheckMailDirectoryNamed(const BbsConfig& config) {
+  if (config.mailDirectory.empty())
     Fail(kPathNotFound, kBbsConfigName + Text(" line 5 names no netmail directory"));
-  size_t last = line.find_last_not_of(" \t");
-  return line.substr(first, last - first + 1);
 }
 
 // What the first step reads and settles, for the second to show.
@@ -241,7 +240,8 @@ JudgedLeague JudgeLeague(const RunSettings& settings, const Text& leagueLabel,
 // Everything a message to be written needs is checked before the first
 // block: its section, this system's address (error 5 or 6 when it cannot be
 // cut or its parts overflow), and a log that takes lines. Gives the origin
-// of every message; it is parsed only when a message is written.
+// of every message, parsed once here, and only when some reminder will be
+// written (a dry run's would-be reminders included).
 NetAddress CheckBeforeTheFirstBlock(const RunSettings& settings, const BbsConfig& config,
                                     const Templates& templates, const JudgedLeague& league) {
   bool writes = false;
@@ -328,8 +328,8 @@ void ShowBlock(const ReminderSender& sender, const Templates& templates,
 
 void AuditLeague(const RunSettings& settings) {
   const Text leagueLabel = LeagueLabel(settings.gameCode);
-  BbsConfig config = ReadBbsConfig(settings.files);
-  config.mailDirectory = MailDirectoryOf(config);
+  const BbsConfig config = ReadBbsConfig(settings.files);
+  CheckMailDirectoryNamed(config);
   CheckMessageDirectory(settings.os, config.mailDirectory);
   const Templates templates = LoadTemplates(settings.files);
   const CalendarDay today = DayOfMoment(CurrentMoment(settings.os));

@@ -78,7 +78,8 @@ struct ReminderSender {
   const RunSettings& settings;
   const BbsConfig& config;  // its mail directory trimmed and checked
   Text leagueLabel;
-  NetAddress origin;  // this system's address; read only when a message is written
+  NetAddress origin;  // this system's address, read once before the first block
+                      // (left empty when no reminder will be written)
 };
 
 // What became of a failing BBS's reminder (in a dry run, what would have).

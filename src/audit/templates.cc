@@ -8,12 +8,12 @@
 namespace tovan {
 
 const Text kSpaceLine = " \r\n";
-
-namespace {
-
 const Text kOldReconMarker = ":OLDRECON:";
 const Text kNoReconMarker = ":NORECON:";
 const Text kVersionMarker = ":VERSION:";
+
+namespace {
+
 const Text kEndLine = "::";
 
 // A line as the scan compares it with the markers and the end line: trimmed

@@ -15,6 +15,11 @@ namespace tovan {
 // message, so that the reader's editor keeps the gap.
 extern const Text kSpaceLine;
 
+// The marker lines that open the three sections.
+extern const Text kOldReconMarker;
+extern const Text kNoReconMarker;
+extern const Text kVersionMarker;
+
 struct Templates {
   LineTable templateTable;    // every line of the file, untrimmed
   LineTable oldReconSection;  // section lines, blanks trimmed (tabs kept)

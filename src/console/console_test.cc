@@ -11,7 +11,7 @@
 
 #include "base/test_support.h"
 #include "console/test_support.h"
-#include "os/platform.h"
+#include "os/test_support.h"
 
 namespace tovan {
 namespace {
@@ -126,10 +126,10 @@ TEST_F(ConsoleTest, PauseTicks) {
 // Input waiting (here a fed pipe) ends a pause at once and is still there.
 TEST_F(ConsoleTest, PauseEndsAtOnceOnWaitingInput) {
   ResetConsole("7\n");
-  int64_t start = SteadyMilliseconds();
+  int64_t start = TestSystemOs().SteadyMilliseconds();
   console().Pause(5);
   console().Pause(0);
-  EXPECT_LT(SteadyMilliseconds() - start, 500);
+  EXPECT_LT(TestSystemOs().SteadyMilliseconds() - start, 500);
   EXPECT_EQ(console().InputLine("? "), "7");
 }
 
@@ -137,10 +137,10 @@ TEST_F(ConsoleTest, PauseEndsAtOnceOnWaitingInput) {
 // input with whatever was typed with it.
 TEST_F(ConsoleTest, AKeyEndsEveryPauseAndIsTaken) {
   ResetConsole("q\x1b[A", true);
-  int64_t start = SteadyMilliseconds();
+  int64_t start = TestSystemOs().SteadyMilliseconds();
   console().Pause(5);
   console().Pause(5);
-  EXPECT_LT(SteadyMilliseconds() - start, 500);
+  EXPECT_LT(TestSystemOs().SteadyMilliseconds() - start, 500);
   EXPECT_EQ(console().InputLine("? "), "");  // nothing left to read
 }
 

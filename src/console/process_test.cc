@@ -11,7 +11,6 @@
 
 #include "base/test_support.h"
 #include "console/test_support.h"
-#include "os/platform.h"
 #include "os/test_support.h"
 
 namespace tovan {
@@ -62,7 +61,7 @@ class RunCommandTest : public ::testing::Test {
 TEST_F(RunCommandTest, RunsAndWaitsUpTo124Characters) {
   // A command that takes a moment before it writes, in the interpreter's
   // language: the POSIX shell's, or cmd's where the separator is "\".
-  const bool cmd = PathSeparator() == '\\';
+  const bool cmd = TestSystemOs().PathSeparator() == '\\';
   std::string command = cmd ? "(for /L %i in (1,1,2000) do @rem) & echo done>"
                             : "sleep 0.2; echo done >";
   command += (dir_ / "out").string();
@@ -95,7 +94,7 @@ TEST_F(RunCommandTest, OnlyACommandThatCannotRunIsReported) {
       {"exit 128", true},
       {"no-such-program-here bbsinfo >>NUL 2>NUL", false},  // sh's 127, cmd's 9009
   };
-  if (PathSeparator() == '/') {  // the POSIX shell's own cases
+  if (TestSystemOs().PathSeparator() == '/') {  // the POSIX shell's own cases
     cases.push_back({"kill -9 $$", true});
     cases.push_back({script + " bbsinfo >>NUL 2>NUL", false});  // the shell's 126
   }
@@ -105,7 +104,7 @@ TEST_F(RunCommandTest, OnlyACommandThatCannotRunIsReported) {
 
 TEST_F(RunCommandTest, KeepsTheFirstLineWrittenToStandardError) {
   // cmd's echo keeps the blank before a redirection; the line loses it.
-  const bool cmd = PathSeparator() == '\\';
+  const bool cmd = TestSystemOs().PathSeparator() == '\\';
   CommandOutcome outcome = RunCommand(TestSystemOs(), console_,
                                       cmd ? "echo first 1>&2 & echo second 1>&2 & exit 3"
                                           : "echo first >&2; echo second >&2; exit 3");

@@ -12,7 +12,6 @@
 
 #include "files/test_support.h"
 #include "os/fault_os.h"
-#include "os/platform.h"
 #include "os/test_support.h"
 
 namespace tovan {
@@ -434,7 +433,7 @@ TEST_F(FilesTest, FileExistsMeansAnOrdinaryFile) {
 TEST_F(FilesTest, DeleteFilesRemovesEveryCaseOfTheName) {
   // Where names ignore case (Windows), the spellings are one file, and no
   // directory can share its name.
-  const bool oneSpelling = SameEntryName("tovan.rst", "TOVAN.RST");
+  const bool oneSpelling = TestSystemOs().SameEntryName("tovan.rst", "TOVAN.RST");
   for (const char* name : {"tovan.rst", "TOVAN.RST", "tovan.rstx", ".tovan.rst", "keep.txt"})
     Write(name, "");
   std::vector<std::string> left = {".tovan.rst", "keep.txt", "tovan.rstx"};

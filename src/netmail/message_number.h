@@ -12,9 +12,9 @@
 
 namespace tovan {
 
-// The extension of stored messages: "MSG" where the file system folds the
-// case of names, as DOS tossers name them; "msg" where it tells cases
-// apart, as the tossers there look for it.
+// The extension of stored messages: "MSG" where the system matches names
+// without regard to case (Windows), as DOS tossers name them; "msg" where
+// it tells cases apart, as the tossers there look for it.
 const char* MessageExtension(Os& os);
 
 // The number the next message is to take: one more than the highest of

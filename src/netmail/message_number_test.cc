@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "files/test_support.h"
-#include "os/platform.h"
 #include "os/test_support.h"
 
 namespace tovan {
@@ -111,7 +110,7 @@ TEST_F(MessageNumberTest, OnlyAWholeLowerCaseOneMsgHoldsAMark) {
   Clear();
   WriteMark("1.MSG", 40);  // counts as number 1; tossers read 1.msg only
   // (where the file system ignores case, the two names are one file)
-  EXPECT_EQ(SameEntryName("1.MSG", "1.msg") ? 41 : 2,
+  EXPECT_EQ(TestSystemOs().SameEntryName("1.MSG", "1.msg") ? 41 : 2,
             NextMessageNumber(TestSystemOs(), MessageDirectoryPrefix(TestSystemOs(), Dir())));
   Clear();
   fs::create_directory(Path("1.msg"));
@@ -131,12 +130,12 @@ TEST_F(MessageNumberTest, DirectoryTextAsGiven) {
   Write("Mail/5.msg");
   for (const std::string& given : {Path("Mail"), Path("Mail") + "/", Path("Mail") + "//",
                                    Path("MAIL"), Path("mail") + "/"}) {
-    EXPECT_EQ(Path("Mail") + PathSeparator(), MessageDirectoryPrefix(TestSystemOs(), given))
+    EXPECT_EQ(Path("Mail") + TestSystemOs().PathSeparator(), MessageDirectoryPrefix(TestSystemOs(), given))
         << given;
     EXPECT_EQ(6, NextMessageNumber(TestSystemOs(), MessageDirectoryPrefix(TestSystemOs(), given)))
         << given;
   }
-  const std::string root(1, PathSeparator());
+  const std::string root(1, TestSystemOs().PathSeparator());
   EXPECT_EQ(root, MessageDirectoryPrefix(TestSystemOs(), ""));
   EXPECT_EQ(root, MessageDirectoryPrefix(TestSystemOs(), "/"));
 }

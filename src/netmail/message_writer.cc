@@ -1,9 +1,8 @@
 // The stored-message writer. A message is written whole into a draft that
-// no tosser looks at (a file without a name, or a hidden name without the
-// message extension) and put on the disk, then given its numbered name by a
-// link that fails when the name is taken, so a tosser
-// never sees half a message and no existing file is ever overwritten; on a
-// taken name the next number is tried. Once named, the directory entry is
+// no tosser looks at (Os::OpenDraft) and put on the disk, then published
+// under its numbered name, which fails when the name is taken
+// (Os::PublishDraft), so a tosser never sees half a message and no existing
+// file is ever overwritten; on a taken name the next number is tried. Once named, the directory entry is
 // put on the disk too before the writer returns: after a power cut a message
 // that the caller goes on to log as sent is there, whole.
 #include "netmail/message_writer.h"

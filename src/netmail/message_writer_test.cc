@@ -11,7 +11,6 @@
 
 #include "files/test_support.h"
 #include "netmail/message_number.h"
-#include "os/platform.h"
 #include "os/test_support.h"
 
 namespace tovan {

@@ -1,8 +1,7 @@
 // The inside of the operating-system seam: what each platform file defines
 // (platform_posix.cc, platform_windows.cc; CMake compiles exactly one), for
-// the system's Os (os/system_os.cc) and, until it takes the console in as a
-// value too, the console's terminal. Only os/ and console/ include it; no
-// other file includes an OS header. Failures the OS reports come back as
+// the system's Os (os/system_os.cc). Only os/ includes it: every room above
+// reaches the system through an Os, and no other file includes an OS header. Failures the OS reports come back as
 // RunError with the program's error number (see OsErrorNumber in each
 // platform file). doc/porting.md lists the duties.
 #ifndef TOVAN_OS_PLATFORM_H_

@@ -96,11 +96,12 @@ int RunToItsEnd(Os& os, FileChannels& files, Console& console, RunStep run,
   std::optional<RunLock> lock;
   try {
     lock.emplace(os, kRunLockName);
-    if (!lock->Held()) {
+    if (lock->Held()) {
+      exitCode = run(os, files, console, command).exitCode;
+    } else {
       console.PrintLine("Another tovan run is working in this directory; nothing was done.");
-      return Ended(RunEndKind::kAnotherRun).exitCode;
+      exitCode = Ended(RunEndKind::kAnotherRun).exitCode;
     }
-    exitCode = run(os, files, console, command).exitCode;
   } catch (const RunError& error) {
     failure = error;
   } catch (const std::bad_alloc&) {

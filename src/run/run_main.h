@@ -15,7 +15,8 @@ namespace tovan {
 // The program's exit codes.
 enum ExitCode : int {
   kExitNormal = 0,    // every normal end, the hold refusal included
-  kExitRefused = 1,   // not the game's directory, or not the coordinator's system
+  kExitRefused = 1,   // not the game's directory, not the coordinator's system, or
+                      // another run at work in the directory
   kExitUsage = 2,     // a command line the program does not know
   kExitFailure = 255, // after the failure report
 };

@@ -12,7 +12,6 @@
 #include "files/files.h"
 #include "files/test_support.h"
 #include "os/fault_os.h"
-#include "os/platform.h"
 #include "os/test_support.h"
 
 namespace tovan {
@@ -88,7 +87,8 @@ RunEnd LeaveFilesOpen(Os&, FileChannels& files, Console&, const CommandLine&) {
 TEST_F(RunMainTest, EveryFileIsClosedOnTheWayOut) {
   // On a terminal the console would take the developer's screen and the
   // failure report wait for a key.
-  if (StdoutTakesScreen() || (StdinIsTerminal() && StdoutIsTerminal()))
+  Os& testOs = TestSystemOs();
+  if (testOs.StdoutTakesScreen() || (testOs.StdinIsTerminal() && testOs.StdoutIsTerminal()))
     GTEST_SKIP() << "run with standard output not a terminal (as ctest does)";
   char program[] = "tovan";
   char* argv[] = {program, nullptr};
