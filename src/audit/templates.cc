@@ -117,7 +117,7 @@ Templates TemplatesFromLines(const LineTable& templateTable) {
   templates.maxAgeDays = static_cast<float>(TextToNumber(AgeLimitText(templateTable)));
   const Text limitLine = AgeLimitLine(templateTable);
   templates.ageLimitTooLong =
-      limitLine.size() > 3 && limitLine[3] >= '0' && limitLine[3] <= '9';
+      limitLine.size() > 3 && IsDigit(limitLine[3]);
   templates.oldReconSubject = TrimBlanksAndTabs(templateTable.Entry(2));
   templates.noReconSubject = TrimBlanksAndTabs(templateTable.Entry(3));
   templates.versionSubject = TrimBlanksAndTabs(templateTable.Entry(4));

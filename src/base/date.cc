@@ -83,7 +83,6 @@ struct DateItem {
 constexpr size_t kMostItems = 7;
 constexpr int kNumberCap = 99999;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDateSeparator(char c) { return c == '/' || c == '-' || c == '.'; }
 

@@ -136,14 +136,13 @@ double TextToNumber(const Text& text) {
     while (at < rest.size() && IsSkipped(rest[at])) ++at;
     return at < rest.size() ? rest[at] : '\0';
   };
-  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
 
   bool negative = false;
   if (peek() == '+' || peek() == '-') negative = rest[at++] == '-';
   std::string digits;
   int fractionDigits = 0;
   bool point = false;
-  for (char c = peek(); isDigit(c) || (c == '.' && !point); c = peek()) {
+  for (char c = peek(); IsDigit(c) || (c == '.' && !point); c = peek()) {
     if (c == '.') {
       point = true;
     } else {
@@ -158,7 +157,7 @@ double TextToNumber(const Text& text) {
     ++at;
     bool negativeExponent = false;
     if (peek() == '+' || peek() == '-') negativeExponent = rest[at++] == '-';
-    for (c = peek(); isDigit(c); ++at, c = peek()) {
+    for (c = peek(); IsDigit(c); ++at, c = peek()) {
       if (exponent < kExponentLimit) exponent = exponent * 10 + (c - '0');
     }
     if (negativeExponent) exponent = -exponent;

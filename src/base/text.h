@@ -21,6 +21,7 @@ Text TrimRight(const Text& text);
 // are read, since an editor may leave either behind a field.
 Text TrimBlanksAndTabs(const Text& text);
 inline bool IsBlankOrTab(char ch) { return ch == ' ' || ch == '\t'; }
+inline bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 // a-z to A-Z, and the 32 lower/upper pairs of code page 850 above 80h.
 Text UpperCase(const Text& text);
 // The same, upper-casing the text in place (no copy is made).

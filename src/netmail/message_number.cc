@@ -45,7 +45,7 @@ int32_t StemNumber(const std::string& name) {
   // after them, found without a search of the name.
   int64_t value = 0;
   size_t i = 0;
-  for (; i < name.size() && i <= kDirectDigits && name[i] >= '0' && name[i] <= '9'; ++i)
+  for (; i < name.size() && i <= kDirectDigits && IsDigit(name[i]); ++i)
     value = value * 10 + (name[i] - '0');
   if (i > 0 && i <= kDirectDigits && i < name.size() && name[i] == '.')
     return value <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(value) : kNoNumber;

@@ -19,8 +19,6 @@ std::vector<Text> Words(const Text& text) {
   return words;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // An optional sign, then digits with at most one point among or around
 // them, and at least one digit: "3", "-1", "2.5", ".5", "4.".
 bool IsDecimalNumber(const Text& text) {

@@ -3,6 +3,8 @@
 // "  -ok" mark behind it, in columns 38 to 42.
 #include "run/coordinator.h"
 
+#include <optional>
+
 #include "audit/file_names.h"
 #include "audit/league_files.h"
 #include "console/console.h"
@@ -30,14 +32,13 @@ Text ThirdLineOf(FileChannels& files, const Text& name) {
   return line;
 }
 
-// The passes in order, each line marked as it holds; at the first that
-// fails, whose line is left without a mark, false and in `why` what failed.
-bool PassAll(const RunSettings& settings, Text& why) {
+// The passes in order, each line marked as it holds. Nothing when all hold;
+// else what failed at the first that does not, whose line is left unmarked.
+std::optional<Text> FailedPass(const RunSettings& settings) {
   Console& console = settings.console;
   console.PrintText("Conferming that you are the LC Pass 1");
   if (!FileExists(settings.os, kCoordinatorKeyName)) {
-    why = kCoordinatorKeyName + Text(" is missing");
-    return false;
+    return kCoordinatorKeyName + Text(" is missing");
   }
   MarkPass(console);
 
@@ -46,19 +47,17 @@ bool PassAll(const RunSettings& settings, Text& why) {
   Text systemAddress = TrimBlanksAndTabs(ThirdLineOf(settings.files, kBbsConfigName));
   Text firstEntryAddress = TrimBlanksAndTabs(ThirdLineOf(settings.files, nodeList));
   if (firstEntryAddress != systemAddress) {
-    why = kBbsConfigName + Text(" line 3 gives ") + systemAddress + ", but the first entry of " +
-          nodeList + " gives " + firstEntryAddress;
-    return false;
+    return kBbsConfigName + Text(" line 3 gives ") + systemAddress + ", but the first entry of " +
+           nodeList + " gives " + firstEntryAddress;
   }
   MarkPass(console);
 
   console.PrintText("Conferming that you are the LC Pass 3");
   if (!RegularFileExists(settings.os, kLeagueReportName)) {
-    why = kLeagueReportName + Text(" is missing: the refresh command did not write it");
-    return false;
+    return kLeagueReportName + Text(" is missing: the refresh command did not write it");
   }
   MarkPass(console);
-  return true;
+  return std::nullopt;
 }
 
 void ShowNotCoordinator(Console& console, const Text& why) {
@@ -75,9 +74,8 @@ void ShowNotCoordinator(Console& console, const Text& why) {
 
 bool ConfirmCoordinator(const RunSettings& settings) {
   Console& console = settings.console;
-  Text why;
-  if (!PassAll(settings, why)) {
-    ShowNotCoordinator(settings.console, why);
+  if (std::optional<Text> why = FailedPass(settings)) {
+    ShowNotCoordinator(console, *why);
     return false;
   }
   console.PrintLine("");
