@@ -247,8 +247,7 @@ void Console::Pause(int seconds) {
     }
   };
   if (seconds == 0) {
-    while (!io_.InputReady(1000)) {
-    }
+    WaitForInput();
     ended();
     return;
   }
@@ -261,6 +260,26 @@ void Console::Pause(int seconds) {
       return;
     }
   }
+}
+
+// Until standard input has something: a key, data or its end.
+void Console::WaitForInput() {
+  while (!io_.InputReady(1000)) {
+  }
+}
+
+bool Console::OnTerminalBothWays() { return io_.StdinIsTerminal() && io_.StdoutIsTerminal(); }
+
+void Console::WaitForFreshKey() {
+  // A moment for keys still on their way to arrive and be dropped.
+  int64_t until = io_.SteadyMilliseconds() + 200;
+  for (int64_t now; (now = io_.SteadyMilliseconds()) < until;) {
+    if (io_.InputReady(static_cast<int>(until - now))) io_.DiscardTypeAhead();
+  }
+  io_.DiscardTypeAhead();
+  WaitForInput();
+  io_.ReadInputByte();
+  io_.DiscardTypeAhead();
 }
 
 int PauseTicks(int seconds) {

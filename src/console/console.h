@@ -21,8 +21,8 @@ namespace tovan {
 int PauseTicks(int seconds);
 
 // One console over the system's standard input and output (or, in a test,
-// over bytes in memory). `main` makes the one the run draws on and hands it
-// to everything that draws.
+// over bytes in memory). RunProgram makes the one the run draws on and hands
+// it to everything that draws.
 class Console {
  public:
   explicit Console(ConsoleIo& io);
@@ -72,17 +72,23 @@ class Console {
   // column 1 and runs on. A row outside 1..25 is error 5.
   void PrintCentered(const Text& text, int colour, int row, Where where = Where::current());
 
+  // Whether keys are typed where the screen is shown: standard input and
+  // output both terminals.
+  bool OnTerminalBothWays();
+  // Waits for a key pressed from now on: whatever was typed before, or
+  // arrives within a moment, is dropped first. The key is taken, and
+  // whatever came with it (the rest of an arrow key's sequence).
+  void WaitForFreshKey();
+
   // The screen model, for tests and the failure report.
   const Screen& CurrentScreen() const { return screen_; }
-  // Standard output and error, for what is written past the screen (the
-  // usage text, the failure report's last line).
-  ConsoleIo& Io() { return io_; }
 
  private:
   void WritePending();
   void EmitPlain(const std::string& bytes);
   void Show();
   void DropTypedKeys();
+  void WaitForInput();
   void SkipEscapeSequence();
   std::optional<Text> TypeLine();
   std::optional<Text> TakeLine();

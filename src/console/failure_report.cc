@@ -13,7 +13,6 @@ std::string FailureLine(const RunError& error) {
 }
 
 void ReportFailure(Console& console, const RunError& error) {
-  ConsoleIo& io = console.Io();
   // What the run had shown goes out first, whatever happens to the report.
   console.Flush();
   // A line end first: the report starts on a row of its own.
@@ -27,20 +26,10 @@ void ReportFailure(Console& console, const RunError& error) {
     console.PrintLine(explanation);
   }
   console.Flush();
-  if (io.StdinIsTerminal() && io.StdoutIsTerminal()) {
+  if (console.OnTerminalBothWays()) {
     console.PrintLine("");
     console.PrintLine("Press any key to return to system");
-    // A moment for keys still on their way to arrive and be dropped, so the
-    // wait is for a fresh key.
-    int64_t until = io.SteadyMilliseconds() + 200;
-    for (int64_t now; (now = io.SteadyMilliseconds()) < until;) {
-      if (io.InputReady(static_cast<int>(until - now))) io.DiscardTypeAhead();
-    }
-    io.DiscardTypeAhead();
-    while (!io.InputReady(1000)) {
-    }
-    io.ReadInputByte();
-    io.DiscardTypeAhead();
+    console.WaitForFreshKey();
     console.PrintLine("");
   }
 }

@@ -1,6 +1,6 @@
 // The failure report as plain text (no terminal, so no wait for a key): its
-// line between two line ends, the explanation under it in colour 7 only
-// when there is one, and the exit code.
+// line between two line ends, and the explanation under it in colour 7 only
+// when there is one.
 #include "console/failure_report.h"
 
 #include <gtest/gtest.h>

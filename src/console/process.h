@@ -1,4 +1,4 @@
-// The program as a process: its command line and running a command.
+// Running a command line after the console's output.
 #ifndef TOVAN_CONSOLE_PROCESS_H_
 #define TOVAN_CONSOLE_PROCESS_H_
 
@@ -8,12 +8,6 @@
 #include "os/os.h"
 
 namespace tovan {
-
-// The arguments after the program's name as given, joined by one blank.
-Text ArgumentsText(Os& os);
-// The same with leading blanks dropped and a to z upper-cased; trailing
-// blanks stay.
-Text CommandTail(Os& os);
 
 // Runs the command line through the command interpreter and waits. Longer
 // than 124 characters: error 5; interpreter not started: 7 or 5. The outcome

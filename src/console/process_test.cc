@@ -1,12 +1,10 @@
-// The command tail and running a command line.
+// Running a command line.
 #include "console/process.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "base/test_support.h"
@@ -17,36 +15,6 @@ namespace tovan {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A system Os with the program's arguments as main would receive them.
-std::unique_ptr<Os> OsWithArguments(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), "tovan");
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  return MakeSystemOs(static_cast<int>(arguments.size()), argv.data());
-}
-
-TEST(CommandTailTest, JoinsDropsLeadingBlanksAndUpperCases) {
-  struct Case {
-    std::vector<std::string> arguments;
-    std::string tail;
-  } cases[] = {
-      {{}, ""},
-      {{"reset"}, "RESET"},
-      {{"  RESET  "}, "RESET  "},  // trailing blanks stay
-      {{"Reset", "5"}, "RESET 5"},
-      {{"", "reset"}, "RESET"},    // the joining blank is a leading one
-      {{"a", "", "b"}, "A  B"},
-      {{"   "}, ""},
-      {{"\treset"}, "\tRESET"},    // only blanks are dropped
-      {{"caf\x82", "\xe9t\xe9"}, "CAF\x82 \xe9T\xe9"},  // a to z only
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(c.tail, CommandTail(*OsWithArguments(c.arguments)))
-        << "arguments: " << ::testing::PrintToString(c.arguments);
-  }
-}
 
 class RunCommandTest : public ::testing::Test {
  protected:

@@ -11,7 +11,6 @@
 
 #include "console/console.h"
 #include "os/os.h"
-#include "os/vt_screen.h"
 
 namespace tovan {
 
@@ -37,12 +36,13 @@ class ScriptedConsoleIo final : public ConsoleIo {
   bool ColoursWanted() override { return true; }
   void TerminalEnterRunMode() override {}
   void TerminalRestore() override {}
-  // Never asked to, since the output takes no screen; were it, the VT bytes
-  // would be kept in `out`.
-  void ShowScreen(const ScreenFrame* before, const ScreenFrame& after, bool colours) override {
-    out += VtScreenBytes(before, after, colours);
+  // The output takes no screen, so the console never draws one.
+  void ShowScreen(const ScreenFrame*, const ScreenFrame&, bool) override {
+    ADD_FAILURE() << "a console over plain output drew a screen";
   }
-  void LeaveScreen(const ScreenLeave& leave) override { out += VtLeaveBytes(leave); }
+  void LeaveScreen(const ScreenLeave&) override {
+    ADD_FAILURE() << "a console over plain output left a screen";
+  }
   void SetScreenWayOut(const std::optional<ScreenLeave>&) override {}
   void WriteOut(const std::string& bytes) override { out += bytes; }
   void WriteErr(const std::string& bytes) override { err += bytes; }

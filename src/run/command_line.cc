@@ -129,4 +129,23 @@ Text UnknownCommandLine(const Text& arguments) {
   return "tovan: unknown command line \"" + shown + "\"; nothing was done\n";
 }
 
+Text ArgumentsText(const std::vector<std::string>& arguments) {
+  Text text;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (i > 0) text += ' ';
+    text += arguments[i];
+  }
+  return text;
+}
+
+Text CommandTail(const std::vector<std::string>& arguments) {
+  Text tail = ArgumentsText(arguments);
+  size_t first = tail.find_first_not_of(' ');
+  tail.erase(0, first == Text::npos ? tail.size() : first);
+  for (char& c : tail) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return tail;
+}
+
 }  // namespace tovan

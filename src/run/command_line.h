@@ -5,6 +5,9 @@
 #ifndef TOVAN_RUN_COMMAND_LINE_H_
 #define TOVAN_RUN_COMMAND_LINE_H_
 
+#include <string>
+#include <vector>
+
 #include "base/text.h"
 #include "run/version.h"
 
@@ -25,6 +28,13 @@ struct CommandLine {
   Text days;            // kResetDays: the number of days as given ("2.5")
   bool resend = false;  // kAudit, kDryRun: --resend, also what was sent today
 };
+
+// The arguments after the program's name as given (Os::ProgramArguments),
+// joined by one blank.
+Text ArgumentsText(const std::vector<std::string>& arguments);
+// The same with leading blanks dropped and a to z upper-cased; trailing
+// blanks stay.
+Text CommandTail(const std::vector<std::string>& arguments);
 
 // Reads the command tail (as CommandTail gives it): upper-cased and trimmed
 // of blanks, then taken word by word, words parted by blanks. Letters count

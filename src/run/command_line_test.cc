@@ -1,7 +1,11 @@
-// The command line's forms: only the listed ones start anything.
+// The command line's forms (only the listed ones start anything) and the
+// command tail they are read from.
 #include "run/command_line.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace tovan {
 namespace {
@@ -75,6 +79,27 @@ TEST(CommandLineTest, UsageNamesEveryFormAndExitCode) {
   for (size_t start = 0, end; (end = usage.find('\n', start)) != Text::npos; start = end + 1)
     EXPECT_LE(end - start, 79u) << usage.substr(start, end - start);
   EXPECT_EQ(Text("Tovan ") + kVersionText + "\n", VersionLine());
+}
+
+TEST(CommandTailTest, JoinsDropsLeadingBlanksAndUpperCases) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string tail;
+  } cases[] = {
+      {{}, ""},
+      {{"reset"}, "RESET"},
+      {{"  RESET  "}, "RESET  "},  // trailing blanks stay
+      {{"Reset", "5"}, "RESET 5"},
+      {{"", "reset"}, "RESET"},    // the joining blank is a leading one
+      {{"a", "", "b"}, "A  B"},
+      {{"   "}, ""},
+      {{"\treset"}, "\tRESET"},    // only blanks are dropped
+      {{"caf\x82", "\xe9t\xe9"}, "CAF\x82 \xe9T\xe9"},  // a to z only
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.tail, CommandTail(c.arguments))
+        << "arguments: " << ::testing::PrintToString(c.arguments);
+  }
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ std::optional<RunEnd> AnswerWithoutRun(Os& os, const CommandLine& command) {
       os.WriteOut(VersionLine());
       return Ended(RunEndKind::kVersionShown);
     case CommandKind::kUnknown:
-      os.WriteErr(UnknownCommandLine(ArgumentsText(os)) + "\n" + UsageText());
+      os.WriteErr(UnknownCommandLine(ArgumentsText(os.ProgramArguments())) + "\n" + UsageText());
       return Ended(RunEndKind::kUnknownCommandLine);
     default:
       return std::nullopt;
@@ -164,7 +164,7 @@ RunEnd RunMain(Os& os, FileChannels& files, Console& console, const CommandLine&
 }
 
 int RunProgram(Os& os, RunStep run) {
-  const CommandLine command = ParseCommandLine(CommandTail(os));
+  const CommandLine command = ParseCommandLine(CommandTail(os.ProgramArguments()));
   if (std::optional<RunEnd> answered = AnswerWithoutRun(os, command)) return answered->exitCode;
 
   // The one table of file channels of the run: whatever is still open when
