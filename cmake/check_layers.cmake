@@ -3,7 +3,7 @@
 # own room and of the rooms below it (rooms.cmake) only; an include that runs
 # upward or sideways fails the test. Outside the seam's room no file includes
 # os/platform.h (the platform files' own functions) or an operating-system
-# header (any <....h> but GoogleTest's and libFuzzer's)
+# header (any <....h> but GoogleTest's)
 # or chooses code by #ifdef or #if defined.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/rooms.cmake)
@@ -35,7 +35,7 @@ foreach(file IN LISTS files)
       endif()
     elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]*)>")
       set(header ${CMAKE_MATCH_1})
-      if(header MATCHES "\\.h$" AND NOT header MATCHES "^(gtest|fuzzer)/"
+      if(header MATCHES "\\.h$" AND NOT header MATCHES "^gtest/"
          AND NOT room STREQUAL TOVAN_SEAM_ROOM)
         list(APPEND faults "${file}: <${header}> belongs behind the ${TOVAN_SEAM_ROOM}/ seam")
       endif()

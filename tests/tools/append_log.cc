@@ -15,23 +15,21 @@
 #include "console/failure_report.h"
 #include "files/files.h"
 #include "os/os.h"
-#include "os/platform.h"
 
 int main(int argc, char** argv) {
   using namespace tovan;
+  std::unique_ptr<Os> os = MakeSystemOs(argc, argv);
   if (argc != 3) {
-    WriteOut("usage: append_log COUNT NAME\n");
+    os->WriteOut("usage: append_log COUNT NAME\n");
     return 2;
   }
   try {
-    std::unique_ptr<Os> os = MakeSystemOs(argc, argv);
     FileChannels files(*os);
     const int count = std::atoi(argv[1]);
     for (int i = 1; i <= count; ++i)
       LogMessageSent(*os, files, std::string(argv[2]) + " at 1:1/" + std::to_string(i),
                      "Old Recon");
   } catch (const RunError& error) {
-    std::unique_ptr<Os> os = MakeSystemOs(argc, argv);
     Console console(*os);
     ReportFailure(console, error);
     return 255;

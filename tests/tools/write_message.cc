@@ -19,19 +19,18 @@
 #include "netmail/address.h"
 #include "netmail/message_writer.h"
 #include "os/os.h"
-#include "os/platform.h"
 
 namespace {
 
-int Run(int argc, char** argv) {
+int Run(tovan::Os& os, int argc, char** argv) {
   using namespace tovan;
   if (argc < 9 || argc > 10) {
-    WriteOut("usage: write_message DIR COUNT FROM TO SUBJECT DEST ORIG ATTRIBUTE [TEXT]\n");
+    os.WriteOut("usage: write_message DIR COUNT FROM TO SUBJECT DEST ORIG ATTRIBUTE [TEXT]\n");
     return 2;
   }
   std::optional<NetAddress> destination = ParseNetAddress(argv[6]);
   if (!destination) {
-    WriteOut(std::string("write_message: no address a message can be sent to: ") + argv[6] + "\n");
+    os.WriteOut(std::string("write_message: no address a message can be sent to: ") + argv[6] + "\n");
     return 2;
   }
   const Text directory = argv[1];
@@ -44,18 +43,17 @@ int Run(int argc, char** argv) {
   message.origin = ParseSystemAddress(argv[7]);
   message.attribute = RoundToWhole(TextToNumber(argv[8]));
   message.text = argc > 9 ? argv[9] : "";
-  std::unique_ptr<Os> os = MakeSystemOs(argc, argv);
-  for (long i = 0; i < count; ++i) WriteOut(WriteNetmailMessage(*os, directory, message) + "\n");
+  for (long i = 0; i < count; ++i) os.WriteOut(WriteNetmailMessage(os, directory, message) + "\n");
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::unique_ptr<tovan::Os> os = tovan::MakeSystemOs(argc, argv);
   try {
-    return Run(argc, argv);
+    return Run(*os, argc, argv);
   } catch (const tovan::RunError& error) {
-    std::unique_ptr<tovan::Os> os = tovan::MakeSystemOs(argc, argv);
     tovan::Console console(*os);
     tovan::ReportFailure(console, error);
     return 255;
