@@ -415,8 +415,6 @@ def failure_detail(output):
     if report is None:
         raise AssertionError("no failure report in:\n" + output.decode("utf-8", "replace"))
     rows = list(itertools.takewhile(bool, report[3]))
-    if "".join(report[3]) != joined_rows(rows) or joined_rows(report[3]) != joined_rows(rows):  # I17T-CHECK
-        print("I17T-DIFF %r" % (report[3],), file=sys.stderr)  # I17T-CHECK
     return joined_rows(rows)
 
 
