@@ -409,8 +409,9 @@ def failure_report(output):
 
 
 def failure_detail(output):
-    """The line under the failure report in a plain run's output, its rows
-    joined as joined_rows does; an AssertionError when there is no report."""
+    """The line under the failure report in a plain run's output: its rows,
+    up to an empty one, joined as joined_rows does. An AssertionError when
+    the output holds no report."""
     report = failure_report(output)
     if report is None:
         raise AssertionError("no failure report in:\n" + output.decode("utf-8", "replace"))
