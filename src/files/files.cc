@@ -93,7 +93,8 @@ void SkipByteOrderMark(Os& os, Channel& ch, Where where) {
 // case the earliest such mark.
 int64_t AppendOffset(Os& os, int handle, Where where) {
   // Only the last bytes can hold the mark, so only they are read: the log
-  // grows with every run and is opened this way for every line.
+  // grows with every run, and AppendAndSync finds its end this way for every
+  // line.
   int64_t size = os.FileSize(handle, where);
   int64_t start = size > static_cast<int64_t>(kCtrlZWindow) ? size - kCtrlZWindow : 0;
   std::string tail(static_cast<size_t>(size - start), '\0');
