@@ -143,6 +143,26 @@ bool SameNameIgnoringCase(const Text& a, const Text& b) {
   return true;
 }
 
+// What the name's directory holds under its bare name in any case, hidden
+// entries passed over: an ordinary file (the look stops at the first), or
+// only something else (a directory, a device, a FIFO, a socket).
+struct NameFound {
+  bool regular = false;
+  bool other = false;
+};
+
+NameFound LookUpName(Os& os, const SplitName& split) {
+  std::unique_ptr<DirectoryListing> listing = os.ListDirectory(split.directory);
+  DirEntry entry;
+  NameFound found;
+  while (!found.regular && listing->Next(entry)) {
+    if (entry.hidden || !SameNameIgnoringCase(split.bareName, entry.name)) continue;
+    found.regular = entry.regular;
+    found.other = found.other || entry.other;
+  }
+  return found;
+}
+
 // The ordinary, not hidden files of the name's directory that bear its bare
 // name in any case, in the system's order.
 std::vector<Text> FilesNamed(Os& os, const SplitName& split) {
@@ -376,22 +396,12 @@ void FileChannels::CloseAllFiles() {
   for (int channel = 1; channel <= kMaxChannel; ++channel) CloseFile(channel);
 }
 
-bool FileExists(Os& os, const Text& name) {
-  return !FilesNamed(os, Split(os, name)).empty();
-}
+bool FileExists(Os& os, const Text& name) { return LookUpName(os, Split(os, name)).regular; }
 
 bool RegularFileExists(Os& os, const Text& name, Where where) {
-  SplitName split = Split(os, name);
-  std::unique_ptr<DirectoryListing> listing = os.ListDirectory(split.directory);
-  DirEntry entry;
-  bool other = false;
-  while (listing->Next(entry)) {
-    if (entry.hidden || !SameNameIgnoringCase(split.bareName, entry.name)) continue;
-    if (entry.regular) return true;
-    other = other || entry.other;
-  }
-  if (other) Fail(kPathFileAccessError, NotRegularFileDetail(name), where);
-  return false;
+  const NameFound found = LookUpName(os, Split(os, name));
+  if (!found.regular && found.other) Fail(kPathFileAccessError, NotRegularFileDetail(name), where);
+  return found.regular;
 }
 
 void DeleteFiles(Os& os, const Text& name, Where where) {
