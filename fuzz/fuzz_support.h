@@ -17,7 +17,6 @@
 #include "base/error.h"
 #include "files/files.h"
 #include "os/os.h"
-#include "os/platform.h"
 #include "os/test_support.h"
 
 namespace tovan {
@@ -48,7 +47,7 @@ class FuzzDir {
   FuzzDir() {
     std::random_device random;
     path_ = std::filesystem::temp_directory_path() /
-            ("tovan-fuzz-" + std::to_string(OsProcessId()) + "-" + std::to_string(random()));
+            ("tovan-fuzz-" + std::to_string(random()) + "-" + std::to_string(random()));
     std::filesystem::create_directories(path_);
     std::filesystem::current_path(path_);
   }

@@ -68,35 +68,11 @@ std::optional<LeagueReportReader::Line> LeagueReportReader::NextBbsLine() {
 
 Text NodeListName(const Text& gameCode) { return gameCode + kNodeListSuffix; }
 
-namespace {
-
-// Where the first word of a node-list line starts and ends: the line is
-// trimmed of blanks and tabs, and the word runs to its first blank or tab,
-// so that a tab behind the number is no part of it. Upper-casing
-// turns no byte into a blank or a blank into another, so the word of the
-// upper-cased line is the upper-cased word of the line: only the word needs
-// upper-casing. Every line of the node list passes here, and its lines are
-// short, so the blanks are found by plain loops.
-struct WordBounds {
-  size_t first = 0;
-  size_t end = 0;
-};
-
-WordBounds FirstWordBounds(const Text& nodeListLine) {
-  WordBounds word;
-  size_t last = nodeListLine.size();
-  while (last > 0 && IsBlankOrTab(nodeListLine[last - 1])) --last;
-  while (word.first < last && IsBlankOrTab(nodeListLine[word.first])) ++word.first;
-  word.end = word.first;
-  while (word.end < last && !IsBlankOrTab(nodeListLine[word.end])) ++word.end;
-  return word;
-}
-
-}  // namespace
-
+// Upper-casing turns no byte into a blank or a blank into another, so the
+// word of the upper-cased line is the upper-cased word of the line: only the
+// word needs upper-casing.
 Text FirstWordOf(const Text& nodeListLine) {
-  WordBounds word = FirstWordBounds(nodeListLine);
-  return UpperCase(nodeListLine.substr(word.first, word.end - word.first));
+  return UpperCase(FirstWord(nodeListLine));
 }
 
 namespace {
@@ -104,9 +80,8 @@ namespace {
 // FirstWordOf(nodeListLine) == bbsNumber, without upper-casing a word that
 // cannot be it for its length (nearly every line of the list).
 bool FirstWordIs(const Text& nodeListLine, const Text& bbsNumber) {
-  WordBounds word = FirstWordBounds(nodeListLine);
-  if (word.end - word.first != bbsNumber.size()) return false;
-  return UpperCase(nodeListLine.substr(word.first, word.end - word.first)) == bbsNumber;
+  const Text word = FirstWord(nodeListLine);
+  return word.size() == bbsNumber.size() && UpperCase(word) == bbsNumber;
 }
 
 }  // namespace

@@ -134,13 +134,15 @@ BbsJudgement JudgeBbsLine(const Text& bbsLine, const Text& referenceVersion, flo
     fields.lastReconText = "01/01/" + RightPart(fields.lastReconText, 4);
   judgement.daysOld =
       static_cast<float>(todaySerial - DateTextToSerialIn(fields.lastReconText, currentYear));
-  judgement.versionChecked = !(judgement.daysOld >= maxAgeDays) && !referenceVersion.empty();
-  if (judgement.daysOld >= maxAgeDays)
+  if (judgement.daysOld >= maxAgeDays) {
     judgement.verdict = Verdict::kOldRecon;
-  else if (judgement.versionChecked && fields.bbsVersion != referenceVersion)
-    judgement.verdict = Verdict::kWrongVersion;
-  else
-    judgement.verdict = Verdict::kPassed;
+    return judgement;
+  }
+  // A recon in time has its version compared, when the league names one.
+  judgement.versionChecked = !referenceVersion.empty();
+  judgement.verdict = judgement.versionChecked && fields.bbsVersion != referenceVersion
+                          ? Verdict::kWrongVersion
+                          : Verdict::kPassed;
   return judgement;
 }
 
@@ -282,10 +284,6 @@ void ShowFailurePath(Console& console, const BbsJudgement& judgement, const Temp
       break;
   }
 }
-
-}  // namespace
-
-namespace {
 
 void ShowHeader(Console& console, const BbsConfig& config) {
   console.Pause(1);

@@ -54,10 +54,7 @@ Text AgeLimitText(const LineTable& templateTable) {
 // The limit as the sysop wrote it, for a refusal: line 1 up to its first
 // blank or tab.
 Text AgeLimitWord(const LineTable& templateTable) {
-  Text line = AgeLimitLine(templateTable);
-  size_t end = 0;
-  while (end < line.size() && !IsBlankOrTab(line[end])) ++end;
-  return line.substr(0, end);
+  return FirstWord(templateTable.Entry(1));
 }
 
 }  // namespace

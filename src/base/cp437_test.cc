@@ -26,6 +26,14 @@ TEST(Cp437Test, Glyphs) {
   EXPECT_EQ(GlyphsOf("a\x1b[2J"), "a\u2190[2J");
 }
 
+// The code point of a glyph's UTF-8 (one to three bytes).
+unsigned CodePointOf(const std::string& g) {
+  unsigned lead = static_cast<unsigned char>(g[0]);
+  if (g.size() == 1) return lead;
+  if (g.size() == 2) return ((lead & 0x1F) << 6) | (g[1] & 0x3F);
+  return ((lead & 0x0F) << 12) | ((g[1] & 0x3F) << 6) | (g[2] & 0x3F);
+}
+
 // Every glyph is one code point of well-formed UTF-8, and none is a C0 or C1
 // control or DEL.
 TEST(Cp437Test, EveryGlyphIsPrintable) {
@@ -35,9 +43,7 @@ TEST(Cp437Test, EveryGlyphIsPrintable) {
     unsigned lead = static_cast<unsigned char>(g[0]);
     size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
     ASSERT_EQ(g.size(), length) << ch;
-    unsigned code = length == 1   ? lead
-                    : length == 2 ? ((lead & 0x1F) << 6) | (g[1] & 0x3F)
-                                  : ((lead & 0x0F) << 12) | ((g[1] & 0x3F) << 6) | (g[2] & 0x3F);
+    unsigned code = CodePointOf(g);
     EXPECT_TRUE(code >= 0x20 && !(code >= 0x7F && code <= 0x9F)) << ch << " -> " << code;
   }
 }
@@ -46,13 +52,8 @@ TEST(Cp437Test, CodePointsMatchTheUtf8) {
   // The Windows console takes the code point, a terminal the UTF-8: the same
   // picture either way.
   for (int ch = 0; ch < 256; ++ch) {
-    uint16_t code = Cp437Glyph(static_cast<unsigned char>(ch));
-    std::string g = GlyphOf(static_cast<unsigned char>(ch));
-    unsigned lead = static_cast<unsigned char>(g[0]);
-    unsigned decoded = g.size() == 1   ? lead
-                       : g.size() == 2 ? ((lead & 0x1F) << 6) | (g[1] & 0x3F)
-                                       : ((lead & 0x0F) << 12) | ((g[1] & 0x3F) << 6) | (g[2] & 0x3F);
-    EXPECT_EQ(code, decoded) << ch;
+    const unsigned char byte = static_cast<unsigned char>(ch);
+    EXPECT_EQ(Cp437Glyph(byte), CodePointOf(GlyphOf(byte))) << ch;
   }
 }
 

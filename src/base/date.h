@@ -28,8 +28,7 @@ Text TodayTextOf(const ClockReading& reading);
 Text ClockTextOf(const ClockReading& reading);
 DateSerial MomentOf(const ClockReading& reading);
 
-// A day of the calendar: today, as the audit holds it for its whole run,
-// taken from one reading of the clock and never turned into text and back.
+// A day of the calendar, without a time of day.
 struct CalendarDay {
   int year = 0, month = 0, day = 0;
 };

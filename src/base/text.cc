@@ -39,6 +39,14 @@ Text TrimBlanks(const Text& text) {
   return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
 }
 
+Text FirstWord(const Text& text) {
+  size_t first = 0;
+  while (first < text.size() && IsBlankOrTab(text[first])) ++first;
+  size_t end = first;
+  while (end < text.size() && !IsBlankOrTab(text[end])) ++end;
+  return text.substr(first, end - first);
+}
+
 Text TrimBlanksAndTabs(const Text& text) {
   size_t first = text.find_first_not_of(" \t");
   if (first == Text::npos) return Text();

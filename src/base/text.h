@@ -21,6 +21,9 @@ Text TrimRight(const Text& text);
 // are read, since an editor may leave either behind a field.
 Text TrimBlanksAndTabs(const Text& text);
 inline bool IsBlankOrTab(char ch) { return ch == ' ' || ch == '\t'; }
+// The first word: from the first character that is neither a blank nor a
+// tab up to the next blank or tab ("" for a line of blanks and tabs).
+Text FirstWord(const Text& text);
 inline bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 // a-z to A-Z, and the 32 lower/upper pairs of code page 850 above 80h.
 Text UpperCase(const Text& text);

@@ -93,7 +93,8 @@ void SkipByteOrderMark(Os& os, Channel& ch, Where where) {
 // case the earliest such mark.
 int64_t AppendOffset(Os& os, int handle, Where where) {
   // Only the last bytes can hold the mark, so only they are read: the log
-  // grows with every run and is opened this way for every line.
+  // grows with every run, and AppendAndSync finds its end this way for every
+  // line.
   int64_t size = os.FileSize(handle, where);
   int64_t start = size > static_cast<int64_t>(kCtrlZWindow) ? size - kCtrlZWindow : 0;
   std::string tail(static_cast<size_t>(size - start), '\0');
@@ -140,6 +141,26 @@ bool SameNameIgnoringCase(const Text& a, const Text& b) {
     if (FoldCase(a[i]) != FoldCase(b[i])) return false;
   }
   return true;
+}
+
+// What the name's directory holds under its bare name in any case, hidden
+// entries passed over: an ordinary file (the look stops at the first), or
+// only something else (a directory, a device, a FIFO, a socket).
+struct NameFound {
+  bool regular = false;
+  bool other = false;
+};
+
+NameFound LookUpName(Os& os, const SplitName& split) {
+  std::unique_ptr<DirectoryListing> listing = os.ListDirectory(split.directory);
+  DirEntry entry;
+  NameFound found;
+  while (!found.regular && listing->Next(entry)) {
+    if (entry.hidden || !SameNameIgnoringCase(split.bareName, entry.name)) continue;
+    found.regular = entry.regular;
+    found.other = found.other || entry.other;
+  }
+  return found;
 }
 
 // The ordinary, not hidden files of the name's directory that bear its bare
@@ -375,22 +396,12 @@ void FileChannels::CloseAllFiles() {
   for (int channel = 1; channel <= kMaxChannel; ++channel) CloseFile(channel);
 }
 
-bool FileExists(Os& os, const Text& name) {
-  return !FilesNamed(os, Split(os, name)).empty();
-}
+bool FileExists(Os& os, const Text& name) { return LookUpName(os, Split(os, name)).regular; }
 
 bool RegularFileExists(Os& os, const Text& name, Where where) {
-  SplitName split = Split(os, name);
-  std::unique_ptr<DirectoryListing> listing = os.ListDirectory(split.directory);
-  DirEntry entry;
-  bool other = false;
-  while (listing->Next(entry)) {
-    if (entry.hidden || !SameNameIgnoringCase(split.bareName, entry.name)) continue;
-    if (entry.regular) return true;
-    other = other || entry.other;
-  }
-  if (other) Fail(kPathFileAccessError, NotRegularFileDetail(name), where);
-  return false;
+  const NameFound found = LookUpName(os, Split(os, name));
+  if (!found.regular && found.other) Fail(kPathFileAccessError, NotRegularFileDetail(name), where);
+  return found.regular;
 }
 
 void DeleteFiles(Os& os, const Text& name, Where where) {

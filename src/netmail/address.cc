@@ -31,7 +31,7 @@ std::optional<int16_t> WholeNumberPart(const Text& part) {
   if (digits.empty()) return std::nullopt;
   long value = 0;
   for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
+    if (!IsDigit(c)) return std::nullopt;
     value = std::min(value * 10 + (c - '0'), 100000L);
   }
   if (value > (negative ? 32768 : 32767)) return std::nullopt;

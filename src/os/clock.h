@@ -17,8 +17,6 @@ DateSerial CurrentMoment(Os& os);
 Text TodayText(Os& os);
 // "HH:MM:SS" (base/date.h's ClockTextOf).
 Text ClockText(Os& os);
-// DateTextToSerialIn with the clock's year as the current one.
-DateSerial DateTextToSerial(Os& os, const Text& text, Where where = Where::current());
 
 }  // namespace tovan
 

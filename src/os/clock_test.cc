@@ -3,15 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include "os/test_support.h"
+
 namespace tovan {
 namespace {
 
-TEST(DateTextTest, ClockOperationsAgree) {
-  std::unique_ptr<Os> os = MakeSystemOs(0, nullptr);
-  DateSerial today = DateTextToSerial(*os, TodayText(*os));
-  EXPECT_NEAR(CurrentMoment(*os), today + 0.5, 0.5 + 1.0 / 86400);
-  EXPECT_EQ(DateTextToSerial(*os, "03/17/1997"), 35506);
-  EXPECT_EQ(ClockText(*os).size(), 8u);
+TEST(ClockTest, ClockOperationsAgree) {
+  Os& os = TestSystemOs();
+  const int year = os.ReadClock().year;
+  DateSerial today = DateTextToSerialIn(TodayText(os), year);
+  EXPECT_NEAR(CurrentMoment(os), today + 0.5, 0.5 + 1.0 / 86400);
+  EXPECT_EQ(DateTextToSerialIn("03/17/1997", year), 35506);
+  EXPECT_EQ(ClockText(os).size(), 8u);
 }
 
 }  // namespace

@@ -200,7 +200,7 @@ std::string ResolvePath(const std::string& path) {
   resolved.reserve(path.size());
   size_t pos = 0;
   if (path[0] == '/') {
-    resolved += '/';  // (an assignment of "/" is misread by g++ 12 at -O3)
+    resolved += '/';  // appended: g++ 12 at -O3 warns falsely on resolved = "/"
     pos = 1;
   }
   bool missing = false;
@@ -656,8 +656,7 @@ CommandOutcome OsRunCommand(const std::string& commandLine, Where where) {
 
   // The current directory first on the search path, as the DOS interpreter
   // looks in the current directory before the PATH.
-  char cwd[4096];
-  std::string here = ::getcwd(cwd, sizeof cwd) ? cwd : ".";
+  std::string here = CurrentDirectory();
   std::vector<std::string> env;
   bool hadPath = false;
   for (char** e = environ; e && *e; ++e) {
@@ -759,14 +758,10 @@ void RestoreAndRaise(int sig) {
   ::raise(sig);
 }
 
-void OnFatalSignal(int sig) { RestoreAndRaise(sig); }
-
-void OnStop(int) { RestoreAndRaise(SIGTSTP); }
-
 void OnContinue(int) {
   if (inRunMode) {
     ApplyRunMode();
-    ::signal(SIGTSTP, OnStop);
+    ::signal(SIGTSTP, RestoreAndRaise);
   }
 }
 
@@ -795,8 +790,8 @@ void TerminalEnterRunMode() {
   if (StdinIsTerminal() && ::tcgetattr(STDIN_FILENO, &savedTerminal) == 0) terminalSaved = true;
   inRunMode = true;
   ApplyRunMode();
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT}) ::signal(sig, OnFatalSignal);
-  ::signal(SIGTSTP, OnStop);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGTSTP})
+    ::signal(sig, RestoreAndRaise);
   ::signal(SIGCONT, OnContinue);
 }
 

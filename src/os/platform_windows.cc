@@ -646,7 +646,7 @@ bool CommandFileRunnable(const std::string& name) {
 namespace {
 
 // An inheritable copy of one of the program's standard handles for the
-// child, or the handle itself where there is none to copy.
+// child, or null where there is none to copy (the child then has none).
 HANDLE InheritableCopy(DWORD which) {
   HANDLE h = ::GetStdHandle(which), copy = nullptr;
   if (h == nullptr || h == INVALID_HANDLE_VALUE ||
@@ -835,19 +835,9 @@ COORD ConsoleCell(const CONSOLE_SCREEN_BUFFER_INFO& info, int row, int column) {
 // The PC colour pair is the console's attribute as it is: no table needed.
 WORD AttributeOf(const Cell& cell) { return static_cast<WORD>((cell.bg << 4) | cell.fg); }
 
-// Whether the cell must be drawn: a first draw draws all; without colours
-// only the character counts.
-bool CellChanged(const ScreenFrame* before, const ScreenFrame& after, bool colours, int row,
-                 int column) {
-  if (before == nullptr) return true;
-  const Cell& was = before->At(row, column);
-  const Cell& now = after.At(row, column);
-  return colours ? !(was == now) : was.ch != now.ch;
-}
-
-// The changed cells of a row from `column` (a changed one) on that, drawn
-// in colour, have the colours of the first: written in one call for the
-// characters and one for the colours. Gives the column after them.
+// Draws the run of changed cells that starts at `column` (itself changed)
+// and, drawn in colour, shares the first cell's colours: one call for the
+// characters, one for the colours. Gives the column after the run.
 int WriteCellRun(HANDLE out, const CONSOLE_SCREEN_BUFFER_INFO& info, const ScreenFrame* before,
                  const ScreenFrame& after, bool colours, int row, int column) {
   const Cell& first = after.At(row, column);
@@ -911,17 +901,17 @@ void ApplyRunMode() {
     ::SetConsoleMode(StdOut(), savedModes.output | ENABLE_PROCESSED_OUTPUT);
 }
 
-// Ctrl-C, Ctrl-Break and closing the window end the run as the system's own
-// handler would, with the exit code that says so (Wine's handler would give
-// 0, which a script takes for a run that did its work).
-// What every unplanned way out does first: the restore text, then the
-// console's own modes.
+// What every unplanned way out does first: the screen's way out
+// (SetScreenWayOut), then the console's own modes.
 void RestoreOnTheWayOut() {
   int row = wayOutRow.load();
   if (row >= 0) LeaveOnConsole(row, wayOutColours.load());
   RestoreConsoleModes();
 }
 
+// Ctrl-C, Ctrl-Break and closing the window end the run as the system's own
+// handler would, with the exit code that says so (Wine's handler would give
+// 0, which a script takes for a run that did its work).
 BOOL WINAPI OnConsoleControl(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
     return FALSE;
@@ -1034,8 +1024,7 @@ void ShowScreen(const ScreenFrame* before, const ScreenFrame& after, bool colour
     }
   }
   // Writing cells leaves the cursor alone: it is put where the screen has it.
-  if (before == nullptr || drew || before->cursorRow != after.cursorRow ||
-      before->cursorColumn != after.cursorColumn)
+  if (CursorToPlace(before, after, drew))
     ::SetConsoleCursorPosition(out, ConsoleCell(info, after.cursorRow, after.cursorColumn));
 }
 

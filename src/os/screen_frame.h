@@ -33,6 +33,24 @@ struct ScreenFrame {
   bool operator==(const ScreenFrame&) const = default;
 };
 
+// Whether the cell must be drawn to bring a terminal from showing `before`
+// (null: nothing known, so every cell) to showing `after`; without colours
+// only the character counts.
+inline bool CellChanged(const ScreenFrame* before, const ScreenFrame& after, bool colours,
+                        int row, int column) {
+  if (before == nullptr) return true;
+  const Cell& was = before->At(row, column);
+  const Cell& now = after.At(row, column);
+  return colours ? !(was == now) : was.ch != now.ch;
+}
+
+// Whether the cursor must be put where `after` has it: on a first draw,
+// after drawing anything, or when it moved.
+inline bool CursorToPlace(const ScreenFrame* before, const ScreenFrame& after, bool drew) {
+  return before == nullptr || drew || before->cursorRow != after.cursorRow ||
+         before->cursorColumn != after.cursorColumn;
+}
+
 // How a run leaves the screen on the terminal: what it shows stays, the
 // colours go back to the terminal's own (when it was drawn in colour) and the
 // cursor goes to column 1 of the row below the last one used (row 1 when

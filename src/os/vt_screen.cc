@@ -37,10 +37,8 @@ std::string VtScreenBytes(const ScreenFrame* before, const ScreenFrame& after, b
   bool drew = false;
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
+      if (!CellChanged(before, after, colours, row, column)) continue;
       const Cell& cell = after.At(row, column);
-      if (before != nullptr && (colours ? before->At(row, column) == cell
-                                        : before->At(row, column).ch == cell.ch))
-        continue;
       if (atRow != row || atColumn != column) out += MoveTo(row, column);
       if (colours && (cell.fg != fg || cell.bg != bg)) {
         fg = cell.fg;
@@ -56,9 +54,8 @@ std::string VtScreenBytes(const ScreenFrame* before, const ScreenFrame& after, b
     }
   }
   int row = after.cursorRow, column = after.cursorColumn;
-  bool moved = before == nullptr || drew || before->cursorRow != row ||
-               before->cursorColumn != column;
-  if (moved && (atRow != row || atColumn != column)) out += MoveTo(row, column);
+  if (CursorToPlace(before, after, drew) && (atRow != row || atColumn != column))
+    out += MoveTo(row, column);
   return out;
 }
 

@@ -37,10 +37,6 @@ bool IsDecimalNumber(const Text& text) {
   return digit;
 }
 
-}  // namespace
-
-namespace {
-
 // The options of an audit run: --dry-run and --resend, each at most once.
 bool ReadAuditOptions(const std::vector<Text>& words, CommandLine& command) {
   int dryRun = 0, resend = 0;
