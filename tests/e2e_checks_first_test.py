@@ -16,17 +16,9 @@ LEAGUE_FILES = ["bbs.cfg", "MOnodes.dat", "bbsinfo.lst", "TOVAN.CFG", "Email.dat
 
 
 def report_of(out):
-    """(error text, module, the line under the report) of a plain run; a line
-    longer than the screen's 80 columns runs on into the next."""
-    report = harness.failure_report(out)
-    if report is None:
-        raise AssertionError("no failure report in:\n" + out.decode("utf-8", "replace"))
-    rows = []
-    for row in report[3]:
-        if not row:
-            break
-        rows.append(row)
-    return report[0], report[1], "".join(row.ljust(80) for row in rows[:-1]) + rows[-1]
+    """(error text, module, the line under the report) of a plain run."""
+    detail = harness.failure_detail(out)
+    return harness.failure_of(out) + (detail,)
 
 
 def without_section(game, marker):

@@ -181,7 +181,7 @@ class RefreshCommandTest(harness.TempDirTest):
                 self.assertEqual(255, code, out)
                 self.assertEqual(("File not found", "TOVAN   "), failure_of(out))
                 # The detail line, which runs on over as many rows as it needs.
-                shown = "".join(harness.failure_report(out)[3])
+                shown = harness.failure_detail(out)
                 self.assertRegex(shown, '^Could not run "mok bbsinfo >>NUL": %s$' % detail)
                 self.assertNotIn("Conferming", out.decode())  # before the coordinator check
                 self.assertEqual([], message_files(path))

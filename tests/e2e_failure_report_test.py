@@ -20,13 +20,9 @@ def readme_units():
 
 
 def report_of(output):
-    """(text, module, unit code, the line under the report) of a plain run,
-    where the report is the last thing written."""
-    report = harness.failure_report(output)
-    if report is None:
-        raise AssertionError("no failure report in:\n" + output.decode("utf-8", "replace"))
-    text, module, unit, under = report
-    return text, module, unit, joined_rows(under)
+    """(text, module, unit code, the line under the report) of a plain run."""
+    detail = harness.failure_detail(output)
+    return harness.failure_report(output)[:3] + (detail,)
 
 
 BBS = [report_line(1, "Home Board", ago(0), "1.0"),

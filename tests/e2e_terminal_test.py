@@ -29,38 +29,17 @@ sys.exit(code)
 
 def run_then_read_leftovers(cwd, args=(), typed_ahead=b"", keys=b"", timeout=60):
     """Runs tovan on a pseudo-terminal, keys typed before it starts and,
-    half a second into the run, `keys`; gives (exit code, seconds taken, what
-    a shell would read from the terminal afterwards)."""
-    pid, fd = harness.spawn_in_terminal(
-        cwd, ["-c", LEFTOVER_READER, *harness.tovan_command(args)], binary=sys.executable,
-        typed_ahead=typed_ahead)
-    raw = bytearray()
+    once it is up, `keys`; gives (exit code, seconds taken, what a shell
+    would read from the terminal afterwards)."""
     start = time.time()
-    sent = False
-    status = None
-    while status is None:
-        if time.time() - start > timeout:
-            os.kill(pid, 9)
-            os.waitpid(pid, 0)
-            raise AssertionError("no end within %ss" % timeout)
-        if keys and not sent and time.time() - start > 0.5:
-            os.write(fd, keys)
-            sent = True
-        raw += harness.read_terminal(fd)
-        done, st = os.waitpid(pid, os.WNOHANG)
-        if done:
-            status = st
+    code, screen = run_terminal(cwd, ["-c", LEFTOVER_READER, *harness.tovan_command(args)],
+                                keys=keys, timeout=timeout, binary=sys.executable,
+                                typed_ahead=typed_ahead)
     taken = time.time() - start
-    while True:
-        data = harness.read_terminal(fd, 0.1)
-        if not data:
-            break
-        raw += data
-    os.close(fd)
-    left = re.search(rb"LEFT=(b'.*?')\r?\n", bytes(raw))
+    left = re.search(rb"LEFT=(b'.*?')\r?\n", screen.raw)
     if not left:
-        raise AssertionError("the reader printed nothing: %r" % bytes(raw[-300:]))
-    return os.waitstatus_to_exitcode(status), taken, eval(left.group(1))
+        raise AssertionError("the reader printed nothing: %r" % screen.raw[-300:])
+    return code, taken, eval(left.group(1))
 
 
 class TerminalTest(harness.TempDirTest):
@@ -92,10 +71,9 @@ class TerminalTest(harness.TempDirTest):
             ("keys typed ahead of a run that never pauses", ["RESET", "3"], b"xyz\x1b[B", b"",
              4),
         ]
-        for remark, args, ahead, during, seconds in cases:
+        for number, (remark, args, ahead, during, seconds) in enumerate(cases):
             with self.subTest(remark):
-                tmp = os.path.join(self.tmp, str(cases.index((remark, args, ahead, during,
-                                                               seconds))))
+                tmp = os.path.join(self.tmp, str(number))
                 code, taken, left = run_then_read_leftovers(
                     game_dir(tmp, example=True), args, ahead, during)
                 self.assertEqual(0, code)

@@ -322,7 +322,7 @@ class WindowsBuildTest(harness.TempDirTest):
             f.write("@echo off\r\nno-such-dos-emulator -fastlaunch -c \"MOK.EXE %*\"\r\n")
         code, out, err = run_split(games[0])
         self.assertEqual(255, code, out)
-        shown = "".join(harness.failure_report(out)[3])
+        shown = harness.failure_detail(out)
         self.assertRegex(shown, r'^Could not run "mok bbsinfo >>NUL": mok\.bat ran but could not '
                                 r'start its program \(exit status 9009\): \S.*no-such-dos-emulator')
         self.assertIn(b"no-such-dos-emulator", err)  # cmd's own words, passed on

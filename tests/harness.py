@@ -6,6 +6,7 @@ screen a sysop would see, colours included.
 """
 import contextlib
 import datetime
+import itertools
 import os
 import pty
 import re
@@ -291,17 +292,19 @@ def read_terminal(fd, seconds=0.05):
 
 
 def run_terminal(cwd, args=(), keys=b"", nudge=False, timeout=60, term="xterm",
-                 binary=None, env=None, after=None):
+                 binary=None, env=None, after=None, typed_ahead=b""):
     """Runs tovan in a pseudo-terminal of 80x25, with the variables of `env`
-    added. `keys` are typed once the program is up, or, with `after`, once
-    that text shows on the screen (as a sysop types at a prompt); with
-    `nudge` a key is typed every half second after them (a key ends the pause
-    it comes in and every later one). Returns (exit code, Screen)."""
+    added. `typed_ahead` is typed before the program starts (as
+    spawn_in_terminal does); `keys` are typed once the program is up, or,
+    with `after`, once that text shows on the screen (as a sysop types at a
+    prompt); with `nudge` a key is typed every half second after them (a key
+    ends the pause it comes in and every later one). Returns (exit code,
+    Screen)."""
     import pyte
 
     screen = pc_screen()
     stream = pyte.ByteStream(screen)
-    pid, fd = spawn_in_terminal(cwd, args, term, binary, env)
+    pid, fd = spawn_in_terminal(cwd, args, term, binary, env, typed_ahead)
     raw = bytearray()
     start = time.time()
     sent = False
@@ -403,6 +406,17 @@ def failure_report(output):
         if m:
             return m.group(1), m.group(2), m.group(3), lines[i + 1:]
     return None
+
+
+def failure_detail(output):
+    """The line under the failure report in a plain run's output: its rows,
+    up to an empty one, joined as joined_rows does. An AssertionError when
+    the output holds no report."""
+    report = failure_report(output)
+    if report is None:
+        raise AssertionError("no failure report in:\n" + output.decode("utf-8", "replace"))
+    rows = list(itertools.takewhile(bool, report[3]))
+    return joined_rows(rows)
 
 
 def failure_of(output):
@@ -596,6 +610,20 @@ def parse_stored_message(data):
     fields["intl"] = data[196:data.index(b"\r", 190)]
     fields["body"] = data[data.index(b"\r", kludges_end) + 1:]
     return fields
+
+
+def cpack_package(test, build, generator, out):
+    """The one package that CPack's `generator` (DEB, ZIP) makes of `build`
+    in the folder `out`, wanted alone there: its path."""
+    p = subprocess.run(["cpack", "--config", os.path.join(build, "CPackConfig.cmake"),
+                        "-G", generator, "-B", out],
+                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    if p.returncode != 0:
+        raise AssertionError("cpack -G %s ended with %d:\n%s" % (
+            generator, p.returncode, p.stdout.decode(errors="replace")))
+    packages = [n for n in os.listdir(out) if n.endswith("." + generator.lower())]
+    test.assertEqual(1, len(packages), packages)
+    return os.path.join(out, packages[0])
 
 
 def main_counting_skips():

@@ -157,14 +157,6 @@ def scratch_dpkg_root(root, packages):
     open(os.path.join(admin, "available"), "w").close()
 
 
-def build_package(test, build, out):
-    """The Debian package of a build, made by CPack in `out`: its path."""
-    run(["cpack", "--config", os.path.join(build, "CPackConfig.cmake"), "-G", "DEB", "-B", out])
-    debs = [n for n in os.listdir(out) if n.endswith(".deb")]
-    test.assertEqual(1, len(debs), debs)
-    return os.path.join(out, debs[0])
-
-
 class DebianPackage(harness.TempDirTest):
     def setUp(self):
         super().setUp()
@@ -173,7 +165,7 @@ class DebianPackage(harness.TempDirTest):
                 harness.skip_with_reason(self, tool + " is not installed")
 
     def test_build_install_run_remove(self):
-        deb = build_package(self, BUILD, os.path.join(self.tmp, "package"))
+        deb = harness.cpack_package(self, BUILD, "DEB", os.path.join(self.tmp, "package"))
         arch = run(["dpkg", "--print-architecture"]).stdout.decode().strip()
         self.assertEqual("tovan_%s-1_%s.deb" % (harness.version_number(), arch),
                          os.path.basename(deb))
@@ -224,7 +216,7 @@ class DebianPackage(harness.TempDirTest):
             if shutil.which(tool) is None:
                 harness.skip_with_reason(self, tool + " is not installed (apt-get install "
                                          "lintian devscripts binutils)")
-        deb = build_package(self, BUILD, os.path.join(self.tmp, "package"))
+        deb = harness.cpack_package(self, BUILD, "DEB", os.path.join(self.tmp, "package"))
         # No error, no warning; and none of the notes about hardening or the
         # sections a Debian program is stripped of.
         p = subprocess.run(["lintian", "--fail-on", "error,warning", "--info", deb],
@@ -275,7 +267,8 @@ class ReproducibleBuild(harness.TempDirTest):
             run(["cmake", "-S", source, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
                  "-DTOVAN_TESTS=OFF"], env=env)
             run(["cmake", "--build", build, "-j", "4"], env=env)
-            deb = build_package(self, build, os.path.join(self.tmp, "package-" + str(len(packages))))
+            deb = harness.cpack_package(self, build, "DEB",
+                                        os.path.join(self.tmp, "package-" + str(len(packages))))
             with open(deb, "rb") as f:
                 packages.append(f.read())
         self.assertTrue(packages[0] == packages[1],

@@ -33,11 +33,9 @@ class WindowsZip(harness.TempDirTest):
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
 
     def test_the_example_runs_from_the_unpacked_zip(self):
-        out = os.path.join(self.tmp, "zip")
-        subprocess.run(["cpack", "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-G", "ZIP",
-                        "-B", out], check=True, stdout=subprocess.DEVNULL)
-        self.assertEqual([FOLDER + ".zip"], [n for n in os.listdir(out) if n.endswith(".zip")])
-        with zipfile.ZipFile(os.path.join(out, FOLDER + ".zip")) as z:
+        package = harness.cpack_package(self, BUILD, "ZIP", os.path.join(self.tmp, "zip"))
+        self.assertEqual(FOLDER + ".zip", os.path.basename(package))
+        with zipfile.ZipFile(package) as z:
             names = set(z.namelist())
             league = {"Email.dat", "HOLD.dat", "MOK.EXE", "MOnodes.dat", "TOVAN.CFG", "bbs.cfg",
                       "coord.key", "mok.bat", "standin.js", "netmail/"}

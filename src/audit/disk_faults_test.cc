@@ -1,11 +1,11 @@
-// What the disk holds when it refuses the writer or the log, and after a
-// power cut at any step of a run: every reminder the log calls sent is in
-// the mail directory whole, no message is there in part, and a refusal is
-// reported with the step that met it. The faults are made by FaultOs over
-// the real file system, in a temporary directory.
+// What the disk holds when it refuses the log, and after a power cut at any
+// step of a run: every reminder the log calls sent is in the mail directory
+// whole, no message is there in part, and a refusal is reported with the
+// step that met it. The faults are made by FaultOs over the real file
+// system, in a temporary directory. (The writer's refusals are
+// netmail/message_writer_test.cc's.)
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,12 +13,11 @@
 #include "audit/activity_log.h"
 #include "audit/recon_audit.h"
 #include "audit/run_settings.h"
-#include "base/text.h"
+#include "audit/test_support.h"
 #include "console/console.h"
 #include "console/test_support.h"
 #include "files/test_support.h"
 #include "netmail/message_number.h"
-#include "netmail/message_writer.h"
 #include "os/fault_os.h"
 #include "os/test_support.h"
 
@@ -27,92 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What a refused step leaves: the error's number, the room's unit code at
-// the start of its address, and the name its explanation line must give.
-void ExpectReport(const RunError& error, int number, const std::string& module,
-                  const std::string& unit, const std::string& named, const char* remark) {
-  EXPECT_EQ(number, error.number()) << remark;
-  EXPECT_EQ(module, error.module()) << remark;
-  EXPECT_EQ(unit, error.location().substr(0, 5)) << remark;
-  EXPECT_NE(std::string::npos, error.Explanation().find(named))
-      << remark << ": " << error.Explanation();
-}
-
-// Every name in the directory, hidden ones included, sorted.
-std::vector<std::string> NamesIn(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-StoredMessage Reminder() {
-  StoredMessage message;
-  message.fromName = "Hollis Brand";
-  message.toName = "Mok SysOp";
-  message.subject = "League recon is out of date";
-  message.origin = NetAddress{1, 234, 5, 0};
-  message.destination = NetAddress{1, 234, 6, 0};
-  message.text = "Hello Sysop,\r\rPlease send a recon.\r";
-  return message;
-}
-
+// The name the writer gives message `number` on `os`.
 std::string MessageName(Os& os, int number) {
   return std::to_string(number) + "." + MessageExtension(os);
-}
-
-// One refusal of the writer and what it leaves in the mail directory.
-struct WriterRefusal {
-  const char* remark;
-  FaultStep step;
-  int error;              // kNameTaken: no refusal, a race
-  std::vector<int> left;  // the numbered files left
-  int ours;               // the one that is ours, whole; 0 none
-};
-
-// Writes the message into a fresh netmail directory on an Os that refuses
-// as `c` says, and checks the report and what is left.
-void ExpectWriterLeaves(const WriterRefusal& c, const StoredMessage& message) {
-  const size_t wholeSize = kHeaderSize + BuildKludgeText(message).size() + message.text.size();
-  TestGameDir dir;
-  fs::create_directory(dir.path() / "netmail");
-  FaultOs os(TestSystemOs());
-  os.Refuse(c.step, 1, c.error);
-  try {
-    Text path = WriteNetmailMessage(os, "netmail", message);
-    EXPECT_EQ(kNameTaken, c.error) << c.remark << ": written as " << path;
-  } catch (const RunError& error) {
-    ExpectReport(error, c.error, kFidoModule, "0303:", "netmail", c.remark);
-  }
-  std::vector<std::string> expected;
-  for (int number : c.left) expected.push_back(MessageName(os, number));
-  EXPECT_EQ(expected, NamesIn(dir.path() / "netmail")) << c.remark;
-  if (c.ours != 0) {
-    std::string ours = dir.Read("netmail/" + MessageName(os, c.ours));
-    EXPECT_EQ(wholeSize, ours.size()) << c.remark;
-    EXPECT_EQ(message.text, ours.substr(ours.size() - message.text.size())) << c.remark;
-  }
-  if (c.error == kNameTaken) {
-    EXPECT_EQ("another program's", dir.Read("netmail/" + MessageName(os, 2))) << c.remark;
-  }
-}
-
-// The writer meets each refusal before the message has its name, and leaves
-// nothing; a directory sync refused after the name leaves the message whole;
-// a name another program takes first is left alone and the next one used.
-TEST(DiskFaultTest, WhatEachRefusalOfTheWriterLeaves) {
-  const WriterRefusal cases[] = {
-      {"a read-only directory refuses the draft", FaultStep::kOpen, kPathFileAccessError, {}, 0},
-      {"disk full at the write", FaultStep::kWrite, kDiskFull, {}, 0},
-      {"disk full at the sync", FaultStep::kSync, kDiskFull, {}, 0},
-      {"the link refused", FaultStep::kLink, kPathFileAccessError, {}, 0},
-      {"the directory sync refused once named", FaultStep::kSyncDirectory,
-       kPathFileAccessError, {2}, 2},
-      {"a name taken between the scan and the link", FaultStep::kLink, kNameTaken, {2, 3}, 3},
-  };
-  const StoredMessage message = Reminder();
-  for (const WriterRefusal& c : cases) ExpectWriterLeaves(c, message);
 }
 
 // A log line is there whole or not at all: a refused write leaves the log
@@ -154,7 +70,7 @@ TEST(DiskFaultTest, WhatEachRefusalOfTheLogLeaves) {
   FileChannels files(os);
   os.Refuse(FaultStep::kSyncDirectory, 1, kPathFileAccessError);
   EXPECT_TRUE(RunErrorIs(kPathFileAccessError, [&] { PrepareActivityLog(os, files, false); }));
-  EXPECT_EQ(std::vector<std::string>{"TOVAN.LOG"}, NamesIn(dir.path()));
+  EXPECT_EQ(std::vector<std::string>{"TOVAN.LOG"}, dir.Names());
 }
 
 // The example league, today fixed at 03/20/1997: five reminders written
@@ -169,11 +85,13 @@ class PowerCutTest : public PlainConsoleTest {
     for (const char* name : {"bbs.cfg", "TOVAN.CFG", "MOnodes.dat", "Email.dat", "HOLD.dat"})
       fs::copy_file(example / name, dir.path() / name);
     fs::create_directory(dir.path() / "netmail");
+    // The number to the right of its column, the version padded to its
+    // end, as the game writes them.
     auto bbs = [](const std::string& number, const std::string& name, const std::string& recon,
                   const std::string& version) {
-      return PaddedField(std::string(3 - number.size(), ' ') + number, 4) +
-             PaddedField(name, 30) + "     " + PaddedField(recon, 12) + Blanks(14) +
-             PaddedField(version, 10) + "\r\n";
+      return ReportLine(std::string(3 - number.size(), ' ') + number, name, recon,
+                        PaddedField(version, 10)) +
+             "\r\n";
     };
     dir.Write("bbsinfo.lst",
               "Num BBS Name                            Last Recon                 Version\r\n" +
@@ -247,7 +165,7 @@ class PowerCutTest : public PlainConsoleTest {
           << "cut after step " << cut << ": the message of log line " << i + 1 << " has "
           << message.size() << " of its " << messages[i].size() << " bytes";
     }
-    for (const std::string& name : NamesIn(dir.path() / "netmail")) {
+    for (const std::string& name : dir.Names("netmail")) {
       if (name == ".gitkeep") continue;
       const int number = std::stoi(name);
       ASSERT_LT(static_cast<size_t>(number - 2), messages.size()) << name;

@@ -6,19 +6,13 @@
 
 #include <string>
 
+#include "audit/test_support.h"
 #include "base/text.h"
 #include "files/test_support.h"
 #include "os/test_support.h"
 
 namespace tovan {
 namespace {
-
-// A report line with its fields in their columns.
-std::string ReportLine(const std::string& number, const std::string& name, const std::string& date,
-                       const std::string& version) {
-  return PaddedField(number, 3) + " " + PaddedField(name, 30) + "     " + PaddedField(date, 12) +
-         Blanks(14) + version;
-}
 
 TEST(LeagueFilesTest, CutBbsFields) {
   struct Case {

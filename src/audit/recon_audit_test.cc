@@ -5,17 +5,12 @@
 
 #include <string>
 
+#include "audit/test_support.h"
 #include "base/test_support.h"
 #include "base/text.h"
 
 namespace tovan {
 namespace {
-
-std::string ReportLine(const std::string& number, const std::string& name,
-                       const std::string& date, const std::string& version) {
-  return PaddedField(number, 3) + " " + PaddedField(name, 30) + "     " + PaddedField(date, 12) +
-         Blanks(14) + version;
-}
 
 const DateSerial kToday = 35509;  // 03/20/1997
 

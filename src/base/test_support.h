@@ -1,7 +1,8 @@
 // For the unit tests of every room: a fresh temporary directory made the
 // current one, as a game's directory is for a run, and the check that a step
-// stops the run with a given run-time error. files/test_support.h adds the
-// game directory with a table of file channels of its own.
+// stops the run with a given run-time error and what it reports.
+// files/test_support.h adds the game directory with a table of file channels
+// of its own.
 #ifndef TOVAN_BASE_TEST_SUPPORT_H_
 #define TOVAN_BASE_TEST_SUPPORT_H_
 
@@ -68,10 +69,11 @@ class TestTempDir {
                                      std::filesystem::perms::others_write,
                                  std::filesystem::perm_options::remove);
   }
-  // The names stored in the directory itself, sorted.
-  std::vector<std::string> Names() const {
+  // The names stored in the directory itself, or in its `folder`, sorted
+  // (hidden ones included).
+  std::vector<std::string> Names(const std::string& folder = "") const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+    for (const auto& entry : std::filesystem::directory_iterator(dir_ / folder))
       names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
@@ -115,6 +117,18 @@ inline ::testing::AssertionResult RunErrorIs(int number, const std::function<voi
   }
   if (number != 0) return ::testing::AssertionFailure() << "returned, expected error " << number;
   return ::testing::AssertionSuccess();
+}
+
+// What a refused step reports: the error's number and module, the room's
+// unit code at the start of its address ("0303:"), and the name the line
+// under the report must give. `remark` names the case.
+inline void ExpectReport(const RunError& error, int number, const std::string& module,
+                         const std::string& unit, const std::string& named, const char* remark) {
+  EXPECT_EQ(number, error.number()) << remark;
+  EXPECT_EQ(module, error.module()) << remark;
+  EXPECT_EQ(unit, error.location().substr(0, 5)) << remark;
+  EXPECT_NE(std::string::npos, error.Explanation().find(named))
+      << remark << ": " << error.Explanation();
 }
 
 }  // namespace tovan

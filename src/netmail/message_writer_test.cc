@@ -1,5 +1,6 @@
 // The stored message byte for byte: the header fields at their offsets, the
-// control lines, and whole files written into a real directory.
+// control lines, whole files written into a real directory, and what each
+// refusal of the disk leaves there.
 #include "netmail/message_writer.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "files/test_support.h"
 #include "netmail/message_number.h"
+#include "os/fault_os.h"
 #include "os/test_support.h"
 
 namespace tovan {
@@ -147,7 +149,9 @@ class MessageWriterTest : public ::testing::Test {
   std::string Dir() const { return dir_.path().string(); }
   std::string Path(const std::string& name) const { return dir_.Path(name); }
   std::string Read(const std::string& name) const { return dir_.Read(name); }
-  std::vector<std::string> Names() const { return dir_.Names(); }
+  std::vector<std::string> Names(const std::string& folder = "") const {
+    return dir_.Names(folder);
+  }
 
   // A message to 2:250/100.5 from 2:250/1 with the given text.
   static StoredMessage Reminder(const Text& text) {
@@ -223,6 +227,56 @@ TEST_F(MessageWriterTest, NamesTheScanCannotSeeAreNeverOverwritten) {
 TEST_F(MessageWriterTest, MissingDirectoryIsPathNotFoundInFido) {
   EXPECT_TRUE(RunErrorIs(kPathNotFound, [&] { Write(Path("missing"), "a"); }, kFidoModule));
   EXPECT_TRUE(Names().empty());
+}
+
+// One refusal of the writer and what it leaves in the netmail directory.
+struct WriterRefusal {
+  const char* remark;
+  FaultStep step;
+  int error;              // kNameTaken: no refusal, a race
+  std::vector<int> left;  // the numbered files left
+  int ours;               // the one that is ours, whole; 0 none
+};
+
+// The writer meets each refusal before the message has its name, and leaves
+// nothing; a directory sync refused after the name leaves the message whole;
+// a name another program takes first is left alone and the next one used.
+// Each case writes into a fresh netmail directory on an Os that refuses once.
+TEST_F(MessageWriterTest, WhatEachRefusalLeaves) {
+  const WriterRefusal cases[] = {
+      {"a read-only directory refuses the draft", FaultStep::kOpen, kPathFileAccessError, {}, 0},
+      {"disk full at the write", FaultStep::kWrite, kDiskFull, {}, 0},
+      {"disk full at the sync", FaultStep::kSync, kDiskFull, {}, 0},
+      {"the link refused", FaultStep::kLink, kPathFileAccessError, {}, 0},
+      {"the directory sync refused once named", FaultStep::kSyncDirectory,
+       kPathFileAccessError, {2}, 2},
+      {"a name taken between the scan and the link", FaultStep::kLink, kNameTaken, {2, 3}, 3},
+  };
+  const StoredMessage message = Reminder("Hello Sysop,\r\rPlease send a recon.\r");
+  const size_t wholeSize = kHeaderSize + BuildKludgeText(message).size() + message.text.size();
+  for (const WriterRefusal& c : cases) {
+    dir_.Clear();
+    fs::create_directory(Path("netmail"));
+    FaultOs os(TestSystemOs());
+    os.Refuse(c.step, 1, c.error);
+    try {
+      Text path = WriteNetmailMessage(os, "netmail", message);
+      EXPECT_EQ(kNameTaken, c.error) << c.remark << ": written as " << path;
+    } catch (const RunError& error) {
+      ExpectReport(error, c.error, kFidoModule, "0303:", "netmail", c.remark);
+    }
+    std::vector<std::string> expected;
+    for (int number : c.left) expected.push_back(MessageName(number));
+    EXPECT_EQ(expected, Names("netmail")) << c.remark;
+    if (c.ours != 0) {
+      std::string ours = Read("netmail/" + MessageName(c.ours));
+      EXPECT_EQ(wholeSize, ours.size()) << c.remark;
+      EXPECT_EQ(message.text, ours.substr(ours.size() - message.text.size())) << c.remark;
+    }
+    if (c.error == kNameTaken) {
+      EXPECT_EQ("another program's", Read("netmail/" + MessageName(2))) << c.remark;
+    }
+  }
 }
 
 }  // namespace
