@@ -1,9 +1,9 @@
 // The audit, in two steps. The first reads and judges every line of the
 // report and settles each failing BBS's reminder, showing and writing
 // nothing; then everything the reminders to be written need is checked. The
-// second shows the header and one block per BBS with its verdict, writes the
-// reminders, and wipes the list area (rows 6 to 23) once a block ends with
-// the cursor past row 15.
+// second draws the header, then for each BBS a block ending in what was
+// decided for it, writes the reminders, and wipes the list area (rows 6 to
+// 23) once a block ends with the cursor past row 15.
 #include "audit/recon_audit.h"
 
 #include <optional>
