@@ -404,6 +404,10 @@ bool RegularFileExists(Os& os, const Text& name, Where where) {
   return found.regular;
 }
 
+std::optional<FileStamp> StampOfFile(Os& os, const Text& name) {
+  return os.StampOf(os.ResolvePath(name));
+}
+
 void DeleteFiles(Os& os, const Text& name, Where where) {
   FileScope file(name);
   SplitName split = Split(os, name);

@@ -10,6 +10,7 @@
 #define TOVAN_FILES_FILES_H_
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "base/error.h"
@@ -107,6 +108,9 @@ bool FileExists(Os& os, const Text& name);
 // "File: <name> is not a regular file": for the league's own files, which
 // must not be passed over as missing.
 bool RegularFileExists(Os& os, const Text& name, Where where = Where::current());
+// The stamp (os/os.h) of the ordinary file `name`, matched without regard to
+// case as an open matches it; nothing when there is none.
+std::optional<FileStamp> StampOfFile(Os& os, const Text& name);
 // Deletes every ordinary, not hidden file whose name matches `name` in any
 // letter case (a case-sensitive file system may hold several such names):
 // 53 when none does, 75 when a deletion is refused.

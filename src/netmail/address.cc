@@ -68,6 +68,15 @@ std::optional<NetAddress> ParseNetAddress(const Text& addressText) {
   return NetAddress{*zone, *net, *node, *point};
 }
 
+Text AddressKey(const Text& addressText) {
+  std::optional<NetAddress> address = ParseNetAddress(addressText);
+  if (!address) return TrimBlanksAndTabs(addressText);
+  return PlainNumberText(address->zone) + ":" + PlainNumberText(address->net) + "/" +
+         PlainNumberText(address->node) + "." + PlainNumberText(address->point);
+}
+
+bool SameAddressText(const Text& a, const Text& b) { return AddressKey(a) == AddressKey(b); }
+
 NetAddress ParseSystemAddress(const Text& addressText, Where where) {
   Separators at = FindSeparators(addressText);
   {

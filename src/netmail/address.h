@@ -25,6 +25,17 @@ struct NetAddress {
 // characters (all that a number is read from). Never fails.
 std::optional<NetAddress> ParseNetAddress(const Text& addressText);
 
+// Whether two address texts name one address: when both are addresses as
+// ParseNetAddress reads them, their zone, net, node and point are compared
+// (so point 0 is no point and leading zeros do not count: 1:124/012.0 is
+// 1:124/12); otherwise the two texts, trimmed of blanks and tabs, byte for
+// byte.
+bool SameAddressText(const Text& a, const Text& b);
+// One text for every address text that SameAddressText takes for the same:
+// "zone:net/node.point" for an address, the trimmed text for anything else
+// (which never reads as an address, so the two kinds never meet).
+Text AddressKey(const Text& addressText);
+
 // This system's own address (line 3 of bbs.cfg) as the origin of a message,
 // read as leniently as the game writes it: cut at the last ":" and the last
 // "/" after it, each part a number by the text-to-number rule, rounded (a

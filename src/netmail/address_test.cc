@@ -104,5 +104,33 @@ TEST(ParseSystemAddressTest, TextsItCannotCutOrHoldEndTheRun) {
   }
 }
 
+// The league's files write one address in several ways; where both texts
+// are addresses they are compared as such, anything else as trimmed text.
+TEST(SameAddressTextTest, AddressesCompareByTheirPartsOtherTextsAsText) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"1:124/12", "1:124/12.0", true},    // point 0 is no point
+      {"1:124/12", "1:124/012", true},     // leading zeros do not count
+      {"1:123/1", "1:123/001", true},
+      {"1:123/1", " 1:123/1.0\t", true},  // blanks and tabs around
+      {"1:234/43", "1:234/043", true},
+      {"1:124/12", "1:124/12.1", false},
+      {"1:124/12", "2:124/12", false},
+      {"1:124/12", "1:124/120", false},
+      {"", "", true},                      // an empty line holds only an empty address
+      {"", "1:124/12", false},
+      {"somewhere", " somewhere ", true},  // no address: the trimmed texts
+      {"somewhere", "Somewhere", false},
+      {"1:124/12x", "1:124/12", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.same, SameAddressText(c.a, c.b)) << c.a << " / " << c.b;
+    EXPECT_EQ(c.same, AddressKey(c.a) == AddressKey(c.b)) << c.a << " / " << c.b;
+  }
+}
+
 }  // namespace
 }  // namespace tovan

@@ -108,6 +108,9 @@ class FaultOs final : public Os {
     base_.CheckWritableDirectory(directory, where);
   }
 
+  std::optional<FileStamp> StampOf(const std::string& path) override {
+    return base_.StampOf(path);
+  }
   int Open(const std::string& path, OsOpenMode mode, Where where) override {
     const bool writes = mode != OsOpenMode::kRead;
     if (writes) Step();

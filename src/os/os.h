@@ -119,6 +119,24 @@ class ConsoleIo {
   virtual void DiscardTypeAhead() = 0;
 };
 
+// What an ordinary file is at one moment, to tell afterwards whether it was
+// rewritten or replaced: its size, its modification time (to the system's
+// finest unit, and as a local clock reading for the screen) and its
+// identity on its volume (device and inode on POSIX, the volume's serial
+// number and the file index on Windows).
+struct FileStamp {
+  int64_t size = 0;
+  int64_t modifiedTicks = 0;  // nanoseconds since 1970 (POSIX), 100 ns since 1601 (Windows)
+  ClockReading modified;      // the same moment, local time
+  uint64_t volume = 0;
+  uint64_t fileIndex = 0;
+};
+// The same file, untouched: size, modification time and identity all equal.
+inline bool SameFileStamp(const FileStamp& a, const FileStamp& b) {
+  return a.size == b.size && a.modifiedTicks == b.modifiedTicks && a.volume == b.volume &&
+         a.fileIndex == b.fileIndex;
+}
+
 class Os : public ConsoleIo {
  public:
   // ---- Clock ------------------------------------------------------------
@@ -148,6 +166,11 @@ class Os : public ConsoleIo {
   virtual void CheckWritableDirectory(const std::string& directory, Where where) = 0;
 
   // ---- Files ------------------------------------------------------------
+
+  // The stamp of the ordinary file `path` names (a link is followed), as
+  // the system spells it; nothing when there is none (missing, or a
+  // directory, device, FIFO or socket). Never fails.
+  virtual std::optional<FileStamp> StampOf(const std::string& path) = 0;
 
   // An open file handle. Refusals: 53 missing file, 76 missing directory, 75
   // refused access (read-only), 70 a file locked by another program, 67 out

@@ -78,6 +78,8 @@ int64_t OsFileSize(int handle, Where where = Where::current());
 // Cuts the file back to `size` bytes.
 void OsTruncate(int handle, int64_t size, Where where = Where::current());
 void OsClose(int handle);
+// Os::StampOf (os/os.h).
+std::optional<FileStamp> OsStampOf(const std::string& path);
 // Deletes a file; 75 when refused, 53 when missing.
 void OsRemove(const std::string& path, Where where = Where::current());
 // Gives the existing file `from` the further name `to`, failing (false)

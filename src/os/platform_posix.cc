@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -389,6 +390,27 @@ void OsTruncate(int handle, int64_t size, Where where) {
 
 void OsClose(int handle) {
   if (handle >= 0) ::close(handle);
+}
+
+std::optional<FileStamp> OsStampOf(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  FileStamp stamp;
+  stamp.size = static_cast<int64_t>(st.st_size);
+  stamp.modifiedTicks =
+      static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  struct tm local;
+  ::localtime_r(&st.st_mtim.tv_sec, &local);
+  stamp.modified.year = local.tm_year + 1900;
+  stamp.modified.month = local.tm_mon + 1;
+  stamp.modified.day = local.tm_mday;
+  stamp.modified.hour = local.tm_hour;
+  stamp.modified.minute = local.tm_min;
+  stamp.modified.second = local.tm_sec > 59 ? 59 : local.tm_sec;
+  stamp.modified.hundredths = static_cast<int>(st.st_mtim.tv_nsec / 10000000);
+  stamp.volume = static_cast<uint64_t>(st.st_dev);
+  stamp.fileIndex = static_cast<uint64_t>(st.st_ino);
+  return stamp;
 }
 
 void OsRemove(const std::string& path, Where where) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "base/test_support.h"
@@ -71,6 +72,33 @@ TEST_F(PlatformFilesTest, SyncsAFileAndItsDirectory) {
   EXPECT_TRUE(RunErrorIs(0, [&] { OsSyncDirectory(""); })) << "the current directory";
   EXPECT_TRUE(RunErrorIs(kPathNotFound, [&] { OsSyncDirectory(Path("missing")); }));
   EXPECT_EQ("abc", Read("f"));
+}
+
+// A stamp tells a file left alone from one rewritten in place (its size or
+// time) or replaced by another of the same size and time (its identity).
+TEST_F(PlatformFilesTest, AStampTellsWhetherTheFileIsStillTheSame) {
+  EXPECT_FALSE(OsStampOf(Path("missing")).has_value());
+  EXPECT_FALSE(OsStampOf(dir_.path().string()).has_value()) << "a directory has none";
+  Write("report", "one");
+  const std::optional<FileStamp> before = OsStampOf(Path("report"));
+  ASSERT_TRUE(before.has_value());
+  EXPECT_EQ(3, before->size);
+  EXPECT_GE(before->modified.year, 2000);
+  EXPECT_TRUE(SameFileStamp(*before, *OsStampOf(Path("report"))));
+
+  Write("report", "longer");
+  EXPECT_FALSE(SameFileStamp(*before, *OsStampOf(Path("report")))) << "rewritten";
+
+  // Another file of the same size put in its place, its time set back to
+  // the old one's would not pass either: the identity differs. Here the
+  // copy simply keeps the first one alive under another name.
+  Write("copy", "one");
+  ASSERT_TRUE(OsLinkNoReplace(Path("copy"), Path("other")));
+  const std::optional<FileStamp> copy = OsStampOf(Path("copy"));
+  const std::optional<FileStamp> other = OsStampOf(Path("other"));
+  ASSERT_TRUE(copy && other);
+  EXPECT_TRUE(SameFileStamp(*copy, *other)) << "two names of one file";
+  EXPECT_NE(before->fileIndex, copy->fileIndex);
 }
 
 }  // namespace

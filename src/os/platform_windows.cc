@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -374,6 +375,39 @@ void OsClose(int handle) {
   if (h == INVALID_HANDLE_VALUE) return;
   ::CloseHandle(h);
   HandleTable()[static_cast<size_t>(handle)] = INVALID_HANDLE_VALUE;
+}
+
+std::optional<FileStamp> OsStampOf(const std::string& path) {
+  // Opened for its attributes only, sharing everything, so that a file
+  // another program holds open is still looked at.
+  HANDLE h = ::CreateFileW(Widen(path).c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  const BOOL got = ::GetFileInformationByHandle(h, &info);
+  ::CloseHandle(h);
+  if (!got || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return std::nullopt;
+  FileStamp stamp;
+  stamp.size = static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) |
+                                    info.nFileSizeLow);
+  stamp.modifiedTicks =
+      static_cast<int64_t>((static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                           info.ftLastWriteTime.dwLowDateTime);
+  SYSTEMTIME utc, local;
+  if (::FileTimeToSystemTime(&info.ftLastWriteTime, &utc) &&
+      ::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
+    stamp.modified.year = local.wYear;
+    stamp.modified.month = local.wMonth;
+    stamp.modified.day = local.wDay;
+    stamp.modified.hour = local.wHour;
+    stamp.modified.minute = local.wMinute;
+    stamp.modified.second = local.wSecond > 59 ? 59 : local.wSecond;
+    stamp.modified.hundredths = local.wMilliseconds / 10;
+  }
+  stamp.volume = info.dwVolumeSerialNumber;
+  stamp.fileIndex = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return stamp;
 }
 
 void OsRemove(const std::string& path, Where where) {

@@ -60,6 +60,7 @@ class SystemOs final : public Os {
     OsCheckWritableDirectory(directory, where);
   }
 
+  std::optional<FileStamp> StampOf(const std::string& path) override { return OsStampOf(path); }
   int Open(const std::string& path, OsOpenMode mode, Where where) override {
     return OsOpen(path, mode, where);
   }
