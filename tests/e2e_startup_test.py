@@ -195,10 +195,7 @@ class ResetOptionTest(harness.TempDirTest):
             (["reset"], b"2\n", 2),
             (["  RESET  "], b"2.5\n", 2),  # half to even
             (["Reset"], b"3.5\n", 4),
-            (["RESET"], b"\n", 0),
-            (["RESET"], b"", 0),  # end of input: the empty entry
             (["RESET"], b"3,4\n1\n", 1),  # Redo from start, then the next line
-            (["RESET"], b"-1\n", -1),
         ]
         for args, entry, days in cases:
             with self.subTest(args=args, entry=entry):
@@ -232,7 +229,6 @@ class ResetOptionTest(harness.TempDirTest):
             (["RESET", "3"], 3),
             (["reset", "2.5"], 2),  # the entry's rounding: half to even
             (["  Reset 3.5  "], 4),  # one argument holding blanks is the same tail
-            (["RESET", "-1"], -1),
         ]
         for args, days in cases:
             with self.subTest(args=args):
@@ -245,6 +241,35 @@ class ResetOptionTest(harness.TempDirTest):
                 moment = datetime.datetime(1899, 12, 30) + datetime.timedelta(days=value)
                 self.assertEqual(out.decode().splitlines(),
                                  [" Tovan will not run until after " + hold_text(moment)])
+
+    def test_less_than_a_day_sets_no_hold_and_keeps_the_one_in_force(self):
+        # A sysop who answers with nothing, a word or 0 believes the league
+        # on hold; a moment that has passed would let the next run send.
+        cases = [  # command line, entry, what the refusal quotes
+            (["RESET"], b"\n", ""),
+            (["RESET"], b"", ""),  # end of input: the empty entry
+            (["RESET"], b"two\n", "two"),
+            (["RESET"], b"0\n", "0"),
+            (["RESET"], b"-1\n", "-1"),
+            (["RESET"], b"0.4\n", "0.4"),
+            (["RESET", "0"], b"", "0"),
+            (["RESET", "-1"], b"", "-1"),
+            (["reset", "0.5"], b"", "0.5"),  # half to even: 0
+        ]
+        for held in (False, True):
+            for args, entry, quoted in cases:
+                with self.subTest(args=args, entry=entry, held=held):
+                    files = {"TOVAN.rst": " 99999.5"} if held else None
+                    d, code, out, _, _ = self.reset(args, entry, files)
+                    self.assertEqual(code, 2, out)
+                    self.assertEqual(out.decode().splitlines()[-1],
+                                     'No hold set: "%s" is not a number of days of 1 or more'
+                                     % quoted)
+                    self.assertNotIn(b"Tovan will not run until after", out)
+                    if held:
+                        self.assertEqual(self.stored(d), b" 99999.5")
+                    else:
+                        self.assertFalse([n for n in os.listdir(d) if n.lower() == "tovan.rst"])
 
     def test_days_out_of_range_overflow_before_the_file_is_touched(self):
         for args, entry in [(["reset"], b"40000\n"), (["RESET", "32767.5"], b"")]:

@@ -95,8 +95,8 @@ Text UsageText() {
          "                     hold file; shows to whom each reminder would go\n"
          "  tovan --resend     also writes the reminders already sent today (with\n"
          "                     --dry-run: shows them)\n"
-         "  tovan RESET        asks for a number of days and does not run until they\n"
-         "                     have passed\n"
+         "  tovan RESET        asks for a number of days (1 or more) and does not run\n"
+         "                     until they have passed; delete TOVAN.rst to lift it\n"
          "  tovan RESET days   the same without asking, for scripts and events\n"
          "  tovan --help       this text (also -h and /?)\n"
          "  tovan --version    the program's name and version\n"
@@ -113,7 +113,7 @@ Text UsageText() {
          "\n"
          "Exit codes: 0 done (a hold in force included); 1 not the game's directory,\n"
          "not the league coordinator's system, or another run working in this\n"
-         "directory; 2 a command line it does not know;\n"
+         "directory; 2 a command line it does not know, or a RESET of less than a day;\n"
          "255 a failure, reported on the screen.\n";
 }
 

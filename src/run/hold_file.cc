@@ -14,9 +14,19 @@ namespace {
 
 const char kMomentPattern[] = "MM/DD/YY HH:MM AM/PM";
 
-// Writes the hold of the days entered or given and confirms it.
-void WriteHold(Os& os, FileChannels& files, Console& console, const Text& daysText) {
+// Writes the hold of the days entered or given and confirms it; gives
+// whether it did. An answer that comes to less than a day (nothing, a word,
+// 0, a negative number, 0.4) would write a moment that has passed, or is
+// passing now, and the next run would go ahead while the sysop believes the
+// league on hold: such an answer sets no hold and leaves the file as it is.
+bool WriteHold(Os& os, FileChannels& files, Console& console, const Text& daysText) {
   int16_t days = RoundToWhole(TextToNumber(daysText));
+  if (days < 1) {
+    console.SetColour(12);
+    console.PrintLine("No hold set: \"" + daysText + "\" is not a number of days of 1 or more");
+    console.SetColour(7);
+    return false;
+  }
   DateSerial holdUntil = CurrentMoment(os) + days;
   Text stored = NumberText(holdUntil);
   // Appending behind an old moment would make the two texts read as one
@@ -32,18 +42,19 @@ void WriteHold(Os& os, FileChannels& files, Console& console, const Text& daysTe
   files.CloseFile(channel);
   console.SetColour(7);
   console.PrintLine(" Tovan will not run until after " + FormatMoment(holdUntil, kMomentPattern));
+  return true;
 }
 
 }  // namespace
 
-void ResetOption(Os& os, FileChannels& files, Console& console) {
+bool ResetOption(Os& os, FileChannels& files, Console& console) {
   console.PrintLine(" This is the Reset option. Please enter the amount of days");
   console.PrintLine(" That you would like TOVAN to skip running.");
-  WriteHold(os, files, console, console.InputLine(" Number of Days: "));
+  return WriteHold(os, files, console, console.InputLine(" Number of Days: "));
 }
 
-void ResetOption(Os& os, FileChannels& files, Console& console, const Text& daysText) {
-  WriteHold(os, files, console, daysText);
+bool ResetOption(Os& os, FileChannels& files, Console& console, const Text& daysText) {
+  return WriteHold(os, files, console, daysText);
 }
 
 bool CheckHoldFile(Os& os, FileChannels& files, Console& console, const Text& title, bool dryRun) {

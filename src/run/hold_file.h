@@ -15,10 +15,12 @@ namespace tovan {
 // Prompts for how many days to hold, stores the moment that many days from now,
 // then shows until when runs will stop; the run ends after it. A hold file
 // already there is replaced: the file always holds one moment. Days rounded
-// outside -32768..32767 are error 6, before the file is touched.
-void ResetOption(Os& os, FileChannels& files, Console& console);
+// outside -32768..32767 are error 6, before the file is touched. An answer
+// that rounds to less than 1 day sets no hold, says so and leaves the hold
+// file as it is: false. True when the hold was set.
+bool ResetOption(Os& os, FileChannels& files, Console& console);
 // The same for the days given (the text of a number), without asking.
-void ResetOption(Os& os, FileChannels& files, Console& console, const Text& daysText);
+bool ResetOption(Os& os, FileChannels& files, Console& console, const Text& daysText);
 // Whether the run may go on. While the hold file's moment has not passed:
 // shows the hold refusal under `title` and gives false. A moment passed: the
 // file is deleted (not in a dry run), true. No hold file: true.

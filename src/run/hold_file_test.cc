@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "console/test_support.h"
 #include "files/test_support.h"
+#include "os/clock.h"
 #include "os/test_support.h"
 
 namespace tovan {
@@ -53,21 +54,47 @@ TEST_F(HoldFileTest, RefusedDaysLeaveTheOldHold) {
   }
 }
 
+// An answer that comes to less than a day sets no hold: the hold file in
+// force stays as it was, and the console says why. One that rounds to a day
+// or more sets it.
+TEST_F(HoldFileTest, LessThanADaySetsNoHold) {
+  struct {
+    const char* days;
+    bool set;
+  } cases[] = {
+      {"", false}, {"two", false}, {"0", false}, {"-1", false}, {"0.4", false},
+      {"0.5", false},  // half to even: 0
+      {"1.5", true},   // 2
+      {"1", true},
+  };
+  for (const auto& c : cases) {
+    game_.Write("TOVAN.rst", " 45123.5");
+    ResetConsole("");
+    EXPECT_EQ(ResetOption(TestSystemOs(), game_.files(), console(), c.days), c.set) << c.days;
+    EXPECT_EQ(game_.Read("TOVAN.rst") == " 45123.5", !c.set) << c.days;
+    const std::string refusal =
+        std::string("No hold set: \"") + c.days + "\" is not a number of days of 1 or more";
+    console().Stop();
+    EXPECT_EQ(CapturedPlainOutput().find(refusal) != std::string::npos, !c.set)
+        << CapturedPlainOutput();
+  }
+}
+
 // A hold that has passed lets the run go on and goes, except in a dry run,
 // which leaves the directory as it was; one in force keeps the file.
 TEST_F(HoldFileTest, CheckGoesOnOnlyPastTheMoment) {
   struct {
-    const char* days;
+    int days;
     bool dryRun;
     bool goesOn, fileStays;
   } cases[] = {
-      {"-1", false, true, false},  // passed a day ago: deleted
-      {"-1", true, true, true},    // passed, dry run: kept for the next real run
-      {"1", false, false, true},   // in force
-      {"1", true, false, true},    // in force, dry run too
+      {-1, false, true, false},  // passed a day ago: deleted
+      {-1, true, true, true},    // passed, dry run: kept for the next real run
+      {1, false, false, true},   // in force
+      {1, true, false, true},    // in force, dry run too
   };
   for (const auto& c : cases) {
-    ResetOption(TestSystemOs(), game_.files(), console(), c.days);
+    game_.Write("TOVAN.rst", NumberText(CurrentMoment(TestSystemOs()) + c.days));
     EXPECT_EQ(CheckHoldFile(TestSystemOs(), game_.files(), console(), "Title", c.dryRun), c.goesOn)
         << c.days << " " << c.dryRun;
     EXPECT_EQ(HoldThere(), c.fileStays) << c.days << " " << c.dryRun;

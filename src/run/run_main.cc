@@ -120,13 +120,11 @@ RunEnd RunMain(Os& os, FileChannels& files, Console& console, const CommandLine&
   console.ClearScreen();
   settings.versionText = kVersionText;
   const Text title = "Tovan " + settings.versionText;
-  if (command.kind == CommandKind::kReset) {
-    ResetOption(os, files, console);
-    return Ended(RunEndKind::kHoldSet);
-  }
-  if (command.kind == CommandKind::kResetDays) {
-    ResetOption(os, files, console, command.days);
-    return Ended(RunEndKind::kHoldSet);
+  if (command.kind == CommandKind::kReset || command.kind == CommandKind::kResetDays) {
+    const bool set = command.kind == CommandKind::kReset
+                         ? ResetOption(os, files, console)
+                         : ResetOption(os, files, console, command.days);
+    return Ended(set ? RunEndKind::kHoldSet : RunEndKind::kHoldNotSet);
   }
   settings.dryRun = command.kind == CommandKind::kDryRun;
   settings.resend = command.resend;

@@ -17,7 +17,8 @@ enum ExitCode : int {
   kExitNormal = 0,    // every normal end, the hold refusal included
   kExitRefused = 1,   // not the game's directory, not the coordinator's system, or
                       // another run at work in the directory
-  kExitUsage = 2,     // a command line the program does not know
+  kExitUsage = 2,     // a command line the program does not know, or a RESET
+                      // answer of less than a day
   kExitFailure = 255, // after the failure report
 };
 
@@ -25,6 +26,7 @@ enum ExitCode : int {
 enum class RunEndKind {
   kAudited,             // the audit went through the whole league
   kHoldSet,             // RESET wrote the hold file
+  kHoldNotSet,          // RESET was answered with less than a day: no hold
   kHeld,                // a hold in force: the refusal
   kWrongDirectory,      // no game executable here
   kNotCoordinator,      // a pass of the coordinator confirmation failed
@@ -40,7 +42,8 @@ struct RunEnd {
 };
 
 // The end of that kind with its exit code: 1 for the wrong directory, not
-// the coordinator and another run at work, 2 for an unknown command line, 0 for the others.
+// the coordinator and another run at work, 2 for an unknown command line and
+// a RESET of less than a day, 0 for the others.
 constexpr RunEnd Ended(RunEndKind kind) {
   switch (kind) {
     case RunEndKind::kWrongDirectory:
@@ -48,6 +51,7 @@ constexpr RunEnd Ended(RunEndKind kind) {
     case RunEndKind::kAnotherRun:
       return {kind, kExitRefused};
     case RunEndKind::kUnknownCommandLine:
+    case RunEndKind::kHoldNotSet:
       return {kind, kExitUsage};
     default:
       return {kind, kExitNormal};
