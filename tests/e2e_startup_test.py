@@ -114,12 +114,15 @@ class HoldFileTest(harness.TempDirTest):
         self.assertEqual(screen.find(harness.title()), (2, 35))
         self.assertEqual(screen.row_text(3).strip(), "")
         self.assertEqual(screen.row_text(4).rstrip(),
-                         " Reset Flag is still valid, Please delete tovan.rst if")
+                         " Reset Flag is still valid, Please delete tovan.RST if")
         self.assertEqual(screen.row_text(5).rstrip(),
                          " you want to resume normal operations. Else Tovan will not")
         self.assertEqual(screen.row_text(6).rstrip(), " Run until after " + hold_text(until))
         self.assertEqual(screen.fg(6, 2), 10)
         self.assertTrue(os.path.exists(os.path.join(d, "tovan.RST")))
+        # The name shown is the one on the disk: the command it suggests works.
+        subprocess.run(["rm", screen.row_text(4).split()[-2]], cwd=d, check=True)
+        self.assertFalse([n for n in os.listdir(d) if n.lower() == "tovan.rst"])
 
     def test_a_hold_is_compared_to_the_minute(self):
         # A check that were a day out either way would let a hold of less

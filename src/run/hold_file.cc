@@ -72,7 +72,10 @@ bool CheckHoldFile(Os& os, FileChannels& files, Console& console, const Text& ti
   }
   console.PrintCentered(title, 10, 2);
   console.PrintLine("");
-  console.PrintLine(" Reset Flag is still valid, Please delete tovan.rst if");
+  // The file by the name it has on the disk, so that the command the sysop
+  // types from the screen finds it where names keep their case.
+  console.PrintLine(" Reset Flag is still valid, Please delete " + os.ResolvePath(kHoldFileName) +
+                    " if");
   console.PrintLine(" you want to resume normal operations. Else Tovan will not");
   console.PrintLine(" Run until after " + FormatMoment(holdUntil, kMomentPattern));
   console.Pause(2);
