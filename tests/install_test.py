@@ -244,11 +244,14 @@ class DebianPackage(harness.TempDirTest):
 
 
 class ReproducibleBuild(harness.TempDirTest):
-    """Two clones of the commit in folders of different depth, each built
-    and packaged on its own: the same package, byte for byte."""
+    """Two builds of the commit, each packaged on its own: a clone in one
+    folder, and a `git archive` export in a deeper one made and built under
+    umask 002 (its directories 0775, its files 0664), as a packager may
+    build it. The same package, byte for byte, whose modes lintian takes,
+    with no override left unused."""
 
-    def test_two_folders_give_the_same_package(self):
-        for tool in ("git", "cpack", "dpkg-shlibdeps"):
+    def test_a_clone_and_an_export_give_the_same_package(self):
+        for tool in ("git", "cpack", "dpkg-shlibdeps", "lintian"):
             if shutil.which(tool) is None:
                 harness.skip_with_reason(self, tool + " is not installed")
         head = subprocess.run(["git", "-C", harness.ROOT, "rev-parse", "HEAD"],
@@ -256,21 +259,40 @@ class ReproducibleBuild(harness.TempDirTest):
         if head.returncode != 0:
             harness.skip_with_reason(self, "the sources are not a git checkout")
         commit = head.stdout.decode().strip()
+        moment = run(["git", "-C", harness.ROOT, "log", "-1", "--format=%ct", commit])
         packages = []
-        for folder in ("a", os.path.join("somewhat", "deeper", "b")):
+        for folder, export in (("a", False), (os.path.join("somewhat", "deeper", "b"), True)):
             source = os.path.join(self.tmp, folder)
-            run(["git", "clone", "--quiet", "--no-checkout", harness.ROOT, source])
-            run(["git", "-C", source, "checkout", "--quiet", commit])
-            build = os.path.join(source, "build-deb")
             env = dict(os.environ)
             env.pop("SOURCE_DATE_EPOCH", None)
-            run(["cmake", "-S", source, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
-                 "-DTOVAN_TESTS=OFF"], env=env)
-            run(["cmake", "--build", build, "-j", "4"], env=env)
-            deb = harness.cpack_package(self, build, "DEB",
-                                        os.path.join(self.tmp, "package-" + str(len(packages))))
+            saved = os.umask(0o002 if export else 0o022)
+            try:
+                if export:
+                    # No .git to read the moment from: the packager gives it.
+                    env["SOURCE_DATE_EPOCH"] = moment.stdout.decode().strip()
+                    os.makedirs(source)
+                    archive = subprocess.Popen(["git", "-C", harness.ROOT, "archive", commit],
+                                               stdout=subprocess.PIPE)
+                    run(["tar", "-x", "-C", source], stdin=archive.stdout)
+                    self.assertEqual(0, archive.wait())
+                else:
+                    run(["git", "clone", "--quiet", "--no-checkout", harness.ROOT, source])
+                    run(["git", "-C", source, "checkout", "--quiet", commit])
+                build = os.path.join(source, "build-deb")
+                run(["cmake", "-S", source, "-B", build, "-G", "Ninja",
+                     "-DCMAKE_BUILD_TYPE=Release", "-DTOVAN_TESTS=OFF"], env=env)
+                run(["cmake", "--build", build, "-j", "4"], env=env)
+                deb = harness.cpack_package(self, build, "DEB",
+                                            os.path.join(self.tmp, "package-" + str(len(packages))))
+            finally:
+                os.umask(saved)
             with open(deb, "rb") as f:
                 packages.append(f.read())
+        p = subprocess.run(["lintian", "--fail-on", "error,warning", "--pedantic", "--info", deb],
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        report = p.stdout.decode(errors="replace")
+        self.assertEqual(0, p.returncode, report)
+        self.assertNotRegex(report, r"non-standard-|unused-override|empty-directory", report)
         self.assertTrue(packages[0] == packages[1],
                         "the two packages differ (compare them with diffoscope)")
 
