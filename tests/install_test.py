@@ -244,11 +244,19 @@ class DebianPackage(harness.TempDirTest):
 
 
 class ReproducibleBuild(harness.TempDirTest):
-    """Two builds of the commit, each packaged on its own: a clone in one
-    folder, and a `git archive` export in a deeper one made and built under
-    umask 002 (its directories 0775, its files 0664), as a packager may
-    build it. The same package, byte for byte, whose modes lintian takes,
-    with no override left unused."""
+    """Builds of the commit, each packaged on its own: clones in two folders
+    of different depth give the same package, byte for byte; a `git
+    archive` export made, built and packed under umask 002 (its directories
+    0775, its files 0664), as a packager may build it, gives the same files
+    with the same modes, which lintian takes, with no override left unused.
+    (Only the ar header of its debian-binary member keeps the packer's
+    umask: cpack writes that file as the umask lets it.)"""
+
+    def contents(self, deb):
+        listing = run(["dpkg-deb", "-c", deb]).stdout
+        control = run(["dpkg-deb", "-I", deb]).stdout
+        data = run(["sh", "-c", 'dpkg-deb --fsys-tarfile "$1" | tar -xO', "sh", deb]).stdout
+        return listing, control, data
 
     def test_a_clone_and_an_export_give_the_same_package(self):
         for tool in ("git", "cpack", "dpkg-shlibdeps", "lintian"):
@@ -261,7 +269,8 @@ class ReproducibleBuild(harness.TempDirTest):
         commit = head.stdout.decode().strip()
         moment = run(["git", "-C", harness.ROOT, "log", "-1", "--format=%ct", commit])
         packages = []
-        for folder, export in (("a", False), (os.path.join("somewhat", "deeper", "b"), True)):
+        for folder, export in (("a", False), (os.path.join("somewhat", "deeper", "b"), False),
+                               (os.path.join("exported", "c"), True)):
             source = os.path.join(self.tmp, folder)
             env = dict(os.environ)
             env.pop("SOURCE_DATE_EPOCH", None)
@@ -295,6 +304,10 @@ class ReproducibleBuild(harness.TempDirTest):
         self.assertNotRegex(report, r"non-standard-|unused-override|empty-directory", report)
         self.assertTrue(packages[0] == packages[1],
                         "the two packages differ (compare them with diffoscope)")
+        first = os.path.join(self.tmp, "package-0")
+        first = os.path.join(first, os.listdir(first)[0])
+        self.assertEqual(self.contents(first), self.contents(deb),
+                         "the export's package has other files or modes")
 
 
 if __name__ == "__main__":
