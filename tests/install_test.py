@@ -304,8 +304,9 @@ class ReproducibleBuild(harness.TempDirTest):
         self.assertNotRegex(report, r"non-standard-|unused-override|empty-directory", report)
         self.assertTrue(packages[0] == packages[1],
                         "the two packages differ (compare them with diffoscope)")
-        first = os.path.join(self.tmp, "package-0")
-        first = os.path.join(first, os.listdir(first)[0])
+        first = os.path.join(self.tmp, "first.deb")
+        with open(first, "wb") as f:
+            f.write(packages[0])
         self.assertEqual(self.contents(first), self.contents(deb),
                          "the export's package has other files or modes")
 
