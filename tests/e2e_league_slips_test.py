@@ -71,8 +71,8 @@ class LeagueSlipsTest(harness.TempDirTest):
                 self.assertEqual(0, code, out)
                 self.assertEqual(clean_messages, messages_without_moments(game))
                 self.assertEqual(log_without_moments(clean), log_without_moments(game))
-                self.assertEqual(clean_out.decode("utf-8").splitlines(),
-                                 out.decode("utf-8").splitlines())
+                self.assertEqual(harness.without_run_line(clean_out).decode("utf-8").splitlines(),
+                                 harness.without_run_line(out).decode("utf-8").splitlines())
 
     def test_an_age_limit_longer_than_three_characters_is_refused(self):
         for number, line in enumerate(("1000", "14.5 days", "  1000")):

@@ -88,7 +88,9 @@ class LineEndsTest(harness.TempDirTest):
                     self.assertEqual(want, got[1].get(name), name)
                 self.assertEqual(sorted(reference[1]), sorted(got[1]))
                 self.assertEqual(reference[2], got[2])  # the log, CR LF as before
-                self.assertEqual(reference[3], got[3])  # what the screen said
+                # what the screen said
+                self.assertEqual(harness.without_run_line(reference[3]),
+                                 harness.without_run_line(got[3]))
                 self.assertTrue(got[4])
 
     def test_line_of_blanks_ends_the_list_of_bbses(self):

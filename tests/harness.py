@@ -119,6 +119,17 @@ def run_plain(cwd, args=(), stdin=b"", timeout=120, binary=None):
     return p.returncode, p.stdout
 
 
+RUN_LINE = re.compile(rb"tovan v[0-9.]+, \d\d-\d\d-\d{4} \d\d:\d\d:\d\d, [^\n]*\n")
+
+
+def without_run_line(output):
+    """A plain run's output without the first line that names the run (its
+    version, date, time and directory), for comparing runs made in other
+    directories or at other moments."""
+    m = RUN_LINE.match(output)
+    return output[m.end():] if m else output
+
+
 def run_split(cwd, args=(), stdin=b"", timeout=120, binary=None):
     """As run_plain, with standard error kept apart: (exit code, stdout,
     stderr)."""
@@ -384,12 +395,12 @@ def joined_rows(rows):
     return "".join(row.ljust(80) for row in rows[:-1]) + rows[-1] if rows else ""
 
 
-def last_line(output, expected):
-    """What a plain run printed last on as many rows as the line `expected`
-    takes (80 columns a row), joined: compared with `expected`, it shows
-    that line ended the output (the audit's summary)."""
-    rows = max(1, -(-len(expected) // 80))
-    return joined_rows(output.decode("utf-8").splitlines()[-rows:])
+def last_line(output, expected=None):
+    """The last line of a plain run's output, which plain output never cuts
+    at column 80: compared with `expected`, it shows that line ended the
+    output (the audit's summary)."""
+    lines = output.decode("utf-8").splitlines()
+    return lines[-1] if lines else ""
 
 
 NOT_COORDINATOR = b" You are not the LC as far as we are showing"

@@ -175,6 +175,12 @@ void Console::Start() {
   Show();  // the first draw clears the terminal
 }
 
+void Console::PrintPlainOnly(const Text& text) {
+  if (terminal_) return;
+  Show();
+  EmitPlain(GlyphsOf(text) + "\n");
+}
+
 void Console::Flush() {
   Show();
   WritePending();

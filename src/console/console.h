@@ -44,6 +44,11 @@ class Console {
   // terminal and not read are dropped. Safe to call more than once.
   void Stop();
 
+  // In plain output: the text as a line of its own, written after what was
+  // printed before it, outside the screen (nothing on the screen moves). On
+  // a terminal: nothing. For the line that names a run in a log.
+  void PrintPlainOnly(const Text& text);
+
   void ClearScreen();
   // Rows run 1..25 and columns 1..80; anything else is error 5.
   void PlaceCursor(int row, int column, Where where = Where::current());

@@ -36,6 +36,9 @@ void Screen::SetColour(int fg, int bg) {
 void Screen::PrintText(const std::string& text) {
   if (text.empty()) return;
   int room = kScreenColumns + 1 - column_;
+  // A text moved by the fit rule begins a plain line of its own too, as it
+  // begins a row on the screen: a refusal stays apart from the pass line
+  // above it.
   if (column_ != 1 && static_cast<int>(text.size()) > room) EndLine();
   // A row's worth at a time: every line of the run's output passes here.
   for (size_t at = 0; at < text.size();) at += PutRun(text.data() + at, text.size() - at);
@@ -45,6 +48,14 @@ void Screen::EndLine() {
   // After a full row the cursor already stands at its end: one line end
   // takes it to the row below, as the wrap would have.
   NextRow();
+  column_ = 1;
+}
+
+void Screen::RunOnToNextRow() {
+  // The plain line goes on: what comes on the next row follows what the
+  // full row holds.
+  plainOffset_ += static_cast<size_t>(kScreenColumns);
+  MoveDown();
   column_ = 1;
 }
 
@@ -64,7 +75,8 @@ void Screen::EraseBack() {
     return;
   }
   cells_[row_ - 1][column_ - 1] = Cell{' ', fg_, bg_};
-  if (static_cast<int>(plainLine_.size()) >= column_) plainLine_[column_ - 1] = ' ';
+  const size_t at = plainOffset_ + static_cast<size_t>(column_ - 1);
+  if (plainLine_.size() > at) plainLine_[at] = ' ';
 }
 
 int Screen::CursorRow() const {
@@ -83,6 +95,7 @@ std::string Screen::RowText(int row) const {
 void Screen::KeepPlainLines(bool on) {
   keepPlainLines_ = on;
   plainLine_.clear();
+  plainOffset_ = 0;
   plainTouched_ = false;
   plainLines_.clear();
 }
@@ -96,19 +109,16 @@ std::vector<std::string> Screen::TakePlainLines() {
 void Screen::FinishPlainLine() { LeaveRow(false); }
 
 size_t Screen::PutRun(const char* bytes, size_t size) {
-  if (column_ > kScreenColumns) {
-    NextRow();
-    column_ = 1;
-  }
+  if (column_ > kScreenColumns) RunOnToNextRow();
   size_t count = std::min(size, static_cast<size_t>(kScreenColumns + 1 - column_));
   auto& row = cells_[row_ - 1];
   for (size_t i = 0; i < count; ++i)
     row[column_ - 1 + i] = Cell{static_cast<unsigned char>(bytes[i]), fg_, bg_};
   lastRowUsed_ = std::max(lastRowUsed_, row_);
   if (keepPlainLines_) {
-    size_t end = static_cast<size_t>(column_ - 1) + count;
-    if (plainLine_.size() < end) plainLine_.resize(end, ' ');
-    plainLine_.replace(column_ - 1, count, bytes, count);
+    const size_t start = plainOffset_ + static_cast<size_t>(column_ - 1);
+    if (plainLine_.size() < start + count) plainLine_.resize(start + count, ' ');
+    plainLine_.replace(start, count, bytes, count);
     plainTouched_ = true;
   }
   column_ += static_cast<int>(count);
@@ -117,6 +127,10 @@ size_t Screen::PutRun(const char* bytes, size_t size) {
 
 void Screen::NextRow() {
   LeaveRow(true);
+  MoveDown();
+}
+
+void Screen::MoveDown() {
   if (row_ < kScrollRows) {
     ++row_;
     return;
@@ -139,6 +153,7 @@ void Screen::LeaveRow(bool lineEnd) {
     plainLines_.emplace_back();
   }
   plainLine_.clear();
+  plainOffset_ = 0;
   plainTouched_ = false;
 }
 

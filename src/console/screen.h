@@ -56,7 +56,9 @@ class Screen {
   // The screen as a log would show it, for output that is not a terminal.
   // While on, each row the cursor leaves becomes one plain line: the texts
   // printed on it since the cursor came to it, at their columns, trailing
-  // blanks dropped. A row left with only blanks printed gives no line; a row
+  // blanks dropped. A text that runs on past column 80 goes on in the same
+  // plain line, so that no line of a log is cut inside a word; a line end,
+  // the fit rule's move to the next row, PlaceCursor and Clear end it. A row left with only blanks printed gives no line; a row
   // left by a line end with nothing printed gives an empty line; a row left
   // by PlaceCursor or Clear with nothing printed gives none.
   void KeepPlainLines(bool on);
@@ -69,7 +71,12 @@ class Screen {
   // Puts as many of the `size` bytes as fit in the cursor's row (a full row
   // wraps first) and gives how many that was.
   size_t PutRun(const char* bytes, size_t size);
+  // To the next row, ending the plain line.
   void NextRow();
+  // To the next row, the plain line going on.
+  void RunOnToNextRow();
+  // The cursor one row down, scrolling rows 1..24 at row 24.
+  void MoveDown();
   void LeaveRow(bool lineEnd);
 
   CellRows cells_;
@@ -81,6 +88,7 @@ class Screen {
 
   bool keepPlainLines_ = false;
   std::string plainLine_;        // what was printed on the cursor's row
+  size_t plainOffset_ = 0;       // where in it column 1 of the cursor's row falls
   bool plainTouched_ = false;    // anything printed on it at all
   std::vector<std::string> plainLines_;
 };

@@ -174,7 +174,11 @@ TEST(ScreenTest, PlainLines) {
   screen.PlaceCursor(11, 10);                // same row: the line goes on
   screen.PrintText("b   ");
   screen.PlaceCursor(3, 1);
-  screen.PrintText(std::string(85, 'x'));    // runs on: two lines
+  screen.PrintText(std::string(85, 'x'));    // runs on: still one line
+  screen.EndLine();
+  screen.PlaceCursor(5, 70);
+  screen.PrintText("fits");
+  screen.PrintText(" 1 without a netmail address");  // the fit rule: a line of its own
   screen.Clear();
   screen.PrintText("end");
   screen.FinishPlainLine();
@@ -183,8 +187,9 @@ TEST(ScreenTest, PlainLines) {
       "Checking  -ok",
       "",
       "a        b",
-      std::string(80, 'x'),
-      "xxxxx",
+      std::string(85, 'x'),
+      std::string(69, ' ') + "fits",
+      " 1 without a netmail address",
       "end",
   };
   EXPECT_EQ(screen.TakePlainLines(), expected);

@@ -8,6 +8,7 @@
 #include "audit/file_names.h"
 #include "audit/recon_audit.h"
 #include "audit/run_settings.h"
+#include "base/date.h"
 #include "console/console.h"
 #include "console/failure_report.h"
 #include "console/process.h"
@@ -126,6 +127,11 @@ RunEnd RunMain(Os& os, FileChannels& files, Console& console, const CommandLine&
                          : ResetOption(os, files, console, command.days);
     return Ended(set ? RunEndKind::kHoldSet : RunEndKind::kHoldNotSet);
   }
+  // A log that gathers the output of many runs (cron's, a BBS event's) says
+  // which run each part comes from.
+  const ClockReading now = os.ReadClock();
+  console.PrintPlainOnly("tovan " + settings.versionText + ", " + TodayTextOf(now) + " " +
+                         ClockTextOf(now) + ", " + os.CurrentDirectory());
   settings.dryRun = command.kind == CommandKind::kDryRun;
   settings.resend = command.resend;
   if (!CheckHoldFile(os, files, console, title, settings.dryRun)) return Ended(RunEndKind::kHeld);
