@@ -2,8 +2,12 @@
 // fixed columns.
 #include "audit/league_files.h"
 
+#include <deque>
+#include <utility>
+
 #include "audit/file_names.h"
 #include "files/files.h"
+#include "netmail/address.h"
 
 namespace tovan {
 
@@ -88,21 +92,36 @@ bool FirstWordIs(const Text& nodeListLine, const Text& bbsNumber) {
 
 std::optional<NodeEntry> FindNodeEntry(FileChannels& files, const Text& gameCode,
                                        const Text& bbsNumber) {
-  std::optional<NodeEntry> entry;
+  std::optional<NodeEntry> entry, firstWithoutAddress;
   int channel = files.NextFreeChannel();
   files.OpenFile(NodeListName(gameCode), channel, FileMode::ForReading);
+  // The lines read past the one looked at: a passed-over line's name and
+  // address lines are read before their turn comes. Never more than two.
+  std::deque<Text> ahead;
   Text line;
-  while (files.ReadNextLine(channel, line)) {
+  int lineNumber = 0;
+  auto nextLine = [&] {
+    if (ahead.empty()) return files.ReadNextLine(channel, line);
+    line = std::move(ahead.front());
+    ahead.pop_front();
+    return true;
+  };
+  while (nextLine()) {
+    ++lineNumber;
     // Every line is looked at, not only the number lines: the first line in
-    // file order whose first word is the number wins.
-    if (FirstWordIs(line, bbsNumber)) {
-      Text nameLine = TrimBlanksAndTabs(files.ReadLine(channel));
-      entry = NodeEntry{nameLine, TrimBlanksAndTabs(files.ReadLine(channel))};
+    // file order whose first word is the number, and that has an address,
+    // wins.
+    if (!FirstWordIs(line, bbsNumber)) continue;
+    while (ahead.size() < 2) ahead.push_back(files.ReadLine(channel));
+    NodeEntry candidate{TrimBlanksAndTabs(ahead[0]), TrimBlanksAndTabs(ahead[1]), lineNumber};
+    if (ParseNetAddress(candidate.addressLine)) {
+      entry = std::move(candidate);
       break;
     }
+    if (!firstWithoutAddress) firstWithoutAddress = std::move(candidate);
   }
   files.CloseFile(channel);
-  return entry;
+  return entry ? entry : firstWithoutAddress;
 }
 
 }  // namespace tovan
