@@ -2,7 +2,6 @@
 // fixed columns.
 #include "audit/league_files.h"
 
-#include <deque>
 #include <utility>
 
 #include "audit/file_names.h"
@@ -95,15 +94,17 @@ std::optional<NodeEntry> FindNodeEntry(FileChannels& files, const Text& gameCode
   std::optional<NodeEntry> entry, firstWithoutAddress;
   int channel = files.NextFreeChannel();
   files.OpenFile(NodeListName(gameCode), channel, FileMode::ForReading);
-  // The lines read past the one looked at: a passed-over line's name and
-  // address lines are read before their turn comes. Never more than two.
-  std::deque<Text> ahead;
+  // The lines read past the one looked at, in file order: a passed-over
+  // line's name and address lines are read before their turn comes.
+  Text ahead[2];
+  int aheadCount = 0;
   Text line;
   int lineNumber = 0;
   auto nextLine = [&] {
-    if (ahead.empty()) return files.ReadNextLine(channel, line);
-    line = std::move(ahead.front());
-    ahead.pop_front();
+    if (aheadCount == 0) return files.ReadNextLine(channel, line);
+    line.swap(ahead[0]);
+    ahead[0].swap(ahead[1]);
+    --aheadCount;
     return true;
   };
   while (nextLine()) {
@@ -112,7 +113,7 @@ std::optional<NodeEntry> FindNodeEntry(FileChannels& files, const Text& gameCode
     // file order whose first word is the number, and that has an address,
     // wins.
     if (!FirstWordIs(line, bbsNumber)) continue;
-    while (ahead.size() < 2) ahead.push_back(files.ReadLine(channel));
+    while (aheadCount < 2) ahead[aheadCount++] = files.ReadLine(channel);
     NodeEntry candidate{TrimBlanksAndTabs(ahead[0]), TrimBlanksAndTabs(ahead[1]), lineNumber};
     if (ParseNetAddress(candidate.addressLine)) {
       entry = std::move(candidate);
