@@ -12,6 +12,7 @@
 #include "audit/recon_message.h"
 #include "files/files.h"
 #include "fuzz_support.h"
+#include "netmail/address.h"
 
 namespace {
 
@@ -60,8 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::optional<AddressOverride> found = CheckAddressLine(line, matchName);
     if (found && !first) first = found;
     bool hold = MatchHoldLine(line, address);
-    FuzzCheck(hold == (!(line.size() > 0 && line[0] == ';') &&
-                       TrimBlanksAndTabs(line) == TrimBlanksAndTabs(address)),
+    // Two addresses by their parts, anything else by its trimmed text.
+    const std::optional<NetAddress> a = ParseNetAddress(line), b = ParseNetAddress(address);
+    const bool same = a && b ? a->zone == b->zone && a->net == b->net && a->node == b->node &&
+                                   a->point == b->point
+                             : !a && !b && TrimBlanksAndTabs(line) == TrimBlanksAndTabs(address);
+    FuzzCheck(hold == (!(line.size() > 0 && line[0] == ';') && same),
               "a HOLD.dat line matched against the format's rule");
     held = held || hold;
   }

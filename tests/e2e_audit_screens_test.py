@@ -241,7 +241,7 @@ class AuditScreensTest(harness.TempDirTest, ScreenChecks):
             bbs_line(2, "No Recons Recieved"),
             red("    No Recons Recived. Writing Message!"),
             red("    No valid netmail address for BBS 2, no message written!"),
-            [('    MOnodes.dat gives "1:103" for BBS 2, which is not zone:net/node', 7)],
+            [('    MOnodes.dat line 4 gives "1:103" for BBS 2, which is not zone:net/node', 7)],
             bbs_line(1, "Home"), recon_line(0, " - OK"),
             [("   Version # : ", 9), ("1.0", 15), (" - not checked", 14)],
         ])

@@ -7,6 +7,7 @@
 #include "audit/file_names.h"
 #include "base/date.h"
 #include "files/files.h"
+#include "netmail/address.h"
 #include "os/clock.h"
 
 namespace tovan {
@@ -22,8 +23,10 @@ const Text kAt = " at ";
 const Text kFor = " For:";
 
 // One text for an address and a reason; no address or reason holds a LF.
+// The address counts by its parts, so a line logged to 1:234/043 is the
+// reminder to 1:234/43.
 Text KeyOf(const Text& recipientAddress, const Text& reasonText) {
-  return recipientAddress + "\n" + reasonText;
+  return AddressKey(recipientAddress) + "\n" + reasonText;
 }
 
 }  // namespace

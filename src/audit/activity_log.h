@@ -21,6 +21,7 @@ Text LogLineText(const Text& todayText, const Text& clockText, const Text& recip
 // The reminders the log holds lines of for one day, by the address and the
 // reason each line names ("... Message sent to <name> at <address>
 // For:<reason>"), counted: two BBSes may share an address and a reason.
+// Addresses are matched by their parts, as SameAddressText compares them.
 class LoggedReminders {
  public:
   // Notes the line's text behind its date and time; a text not of that

@@ -64,7 +64,7 @@ TEST(ActivityLogTest, LogMessageSentAppends) {
 
 // What a second run of the day learns from the log: each line of today once,
 // by its address and reason, so that two BBSes sharing both are told apart
-// by count, and whoever the line names at the address.
+// by count, and whoever the line names at the address, matched by its parts.
 TEST(ActivityLogTest, RemindersOfTheDay) {
   TestGameDir dir;
   EXPECT_FALSE(
@@ -77,7 +77,9 @@ TEST(ActivityLogTest, RemindersOfTheDay) {
             "07-14-2023 06:00:02 Message sent to Bob at Home at 4:4/4 For:No Recon's\r\n"
             "07-14-2023 junk\r\n"
             "07-14-2023 06:00:03 Message sent to Cut\r\n\x1A" + std::string(130, 'x') + "\r\n" +
-                "07-14-2023 06:00:04 Message sent to Ann at 3:3/3 For:Old Recon\r\n");
+                "07-14-2023 06:00:04 Message sent to Ann at 3:3/3 For:Old Recon\r\n"
+                "07-14-2023 06:00:05 Message sent to Eve at 1:234/043 For:Old Recon\r\n"
+                "07-14-2023 06:00:06 Message sent to Max at 5:5/5.0 For:No Recon's\r\n");
   LoggedReminders logged = ReadRemindersOf(TestSystemOs(), dir.files(), {2023, 7, 14});
   EXPECT_FALSE(logged.Take("1:1/1", "No Recon's"));  // yesterday's
   EXPECT_TRUE(logged.Take("1:1/1", "Old Recon"));
@@ -88,6 +90,11 @@ TEST(ActivityLogTest, RemindersOfTheDay) {
   EXPECT_FALSE(logged.Take("1:1/1", "Wrong Version"));  // another reason
   EXPECT_FALSE(logged.Take("1:1/2", "Old Recon"));      // another address
   EXPECT_TRUE(logged.Take("3:3/3", "Old Recon"));       // behind a Ctrl-Z
+  // Addresses by their parts: leading zeros and point 0 do not count.
+  EXPECT_FALSE(logged.Take("1:234/43.1", "Old Recon"));
+  EXPECT_TRUE(logged.Take("1:234/43", "Old Recon"));
+  EXPECT_FALSE(logged.Take("1:234/043", "Old Recon"));  // taken
+  EXPECT_TRUE(logged.Take("05:5/005", "No Recon's"));
 }
 
 TEST(ActivityLogTest, PreparingTheLog) {

@@ -2,8 +2,11 @@
 // fixed columns.
 #include "audit/league_files.h"
 
+#include <utility>
+
 #include "audit/file_names.h"
 #include "files/files.h"
+#include "netmail/address.h"
 
 namespace tovan {
 
@@ -88,21 +91,38 @@ bool FirstWordIs(const Text& nodeListLine, const Text& bbsNumber) {
 
 std::optional<NodeEntry> FindNodeEntry(FileChannels& files, const Text& gameCode,
                                        const Text& bbsNumber) {
-  std::optional<NodeEntry> entry;
+  std::optional<NodeEntry> entry, firstWithoutAddress;
   int channel = files.NextFreeChannel();
   files.OpenFile(NodeListName(gameCode), channel, FileMode::ForReading);
+  // The lines read past the one looked at, in file order: a passed-over
+  // line's name and address lines are read before their turn comes.
+  Text ahead[2];
+  int aheadCount = 0;
   Text line;
-  while (files.ReadNextLine(channel, line)) {
+  int lineNumber = 0;
+  auto nextLine = [&] {
+    if (aheadCount == 0) return files.ReadNextLine(channel, line);
+    line.swap(ahead[0]);
+    ahead[0].swap(ahead[1]);
+    --aheadCount;
+    return true;
+  };
+  while (nextLine()) {
+    ++lineNumber;
     // Every line is looked at, not only the number lines: the first line in
-    // file order whose first word is the number wins.
-    if (FirstWordIs(line, bbsNumber)) {
-      Text nameLine = TrimBlanksAndTabs(files.ReadLine(channel));
-      entry = NodeEntry{nameLine, TrimBlanksAndTabs(files.ReadLine(channel))};
+    // file order whose first word is the number, and that has an address,
+    // wins.
+    if (!FirstWordIs(line, bbsNumber)) continue;
+    while (aheadCount < 2) ahead[aheadCount++] = files.ReadLine(channel);
+    NodeEntry candidate{TrimBlanksAndTabs(ahead[0]), TrimBlanksAndTabs(ahead[1]), lineNumber};
+    if (ParseNetAddress(candidate.addressLine)) {
+      entry = std::move(candidate);
       break;
     }
+    if (!firstWithoutAddress) firstWithoutAddress = std::move(candidate);
   }
   files.CloseFile(channel);
-  return entry;
+  return entry ? entry : firstWithoutAddress;
 }
 
 }  // namespace tovan

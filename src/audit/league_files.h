@@ -80,11 +80,17 @@ Text FirstWordOf(const Text& nodeListLine);
 struct NodeEntry {
   Text nameLine;     // trimmed of blanks and tabs
   Text addressLine;  // the same
+  int lineNumber = 0;  // the line whose first word is the number, counted from 1
 };
-// Scans the node list of the game `gameCode` for the first line whose first
-// word is `bbsNumber` and gives the two lines after it as the entry's name
-// and address; nothing when no line has that word. 53 when the list is
-// missing; 62 when fewer than two lines follow the match.
+// Scans the node list of the game `gameCode` for the BBS's entry: a line
+// whose first word is `bbsNumber`, the two lines after it its name and
+// address. A line with that word whose address line is no zone:net/node
+// address (often another BBS's name line that begins with the number) is
+// passed over, and the scan goes on with the line right after it, so its
+// own name and address lines are looked at too. The first line in file
+// order with an address wins; when no such line has one, the first of them,
+// as it stands; nothing when no line has that word. 53 when the list is
+// missing; 62 when fewer than two lines follow a line with that word.
 std::optional<NodeEntry> FindNodeEntry(FileChannels& files, const Text& gameCode,
                                        const Text& bbsNumber);
 

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "audit/test_support.h"
 #include "base/text.h"
 #include "files/test_support.h"
+#include "netmail/address.h"
 #include "os/test_support.h"
 
 namespace tovan {
@@ -98,13 +101,128 @@ TEST(LeagueFilesTest, FindNodeEntryTakesTheFirstLineWhoseFirstWordIsTheNumber) {
   EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [&] { FindNodeEntry(dir.files(), "MO", "9"); }));
 }
 
-TEST(LeagueFilesTest, AnEarlierLineWhoseFirstWordIsTheNumberWins) {
+// A line with the number whose address line is no address, as another
+// BBS's name line that begins with the number: passed over, and the scan
+// goes on with the line right after it.
+TEST(LeagueFilesTest, ALineWithTheNumberButNoAddressIsPassedOver) {
+  struct Case {
+    const char* remark;
+    std::string list;
+    std::string name, address;
+    int line;
+  } cases[] = {
+      {"a name line right before the BBS's own entry",
+       "7\r\n8 Ball Saloon\r\n2:250/100.5\r\n8\r\nLost Signal\r\n1:234/80\r\n",
+       "Lost Signal", "1:234/80", 4},
+      {"an entry between them",
+       "7\r\n8 Ball Saloon\r\n1:234/7\r\n9\r\nNine\r\n1:234/9\r\n8\r\nEight\r\n1:234/8\r\n",
+       "Eight", "1:234/8", 7},
+      {"the passed-over line's own address line is looked at",
+       "8\r\n8 Ball Saloon\r\n8\r\nEight\r\n1:1/8\r\n", "Eight", "1:1/8", 3},
+      {"an earlier line with an address still wins",
+       "2\r\n8 Up\r\n1:1/2\r\n1:1/9\r\n8\r\nEight\r\n1:1/8\r\n", "1:1/2", "1:1/9", 2},
+      {"no line has an address: the first, with its own line",
+       "x\r\n8\r\n8 Ball\r\n6\r\nsix\r\n", "8 Ball", "6", 2},
+  };
+  for (const auto& c : cases) {
+    TestGameDir dir;
+    dir.Write("ZInodes.dat", c.list);
+    std::optional<NodeEntry> e = FindNodeEntry(dir.files(), "ZI", "8");
+    ASSERT_TRUE(e) << c.remark;
+    EXPECT_EQ(c.name, e->nameLine) << c.remark;
+    EXPECT_EQ(c.address, e->addressLine) << c.remark;
+    EXPECT_EQ(c.line, e->lineNumber) << c.remark;
+  }
+  // A later line with the number that has no two lines after it stops the
+  // run as the first would.
   TestGameDir dir;
-  dir.Write("ZInodes.dat", "4\r\n1 Up North\r\n1:1/4\r\n1\r\nOne\r\n1:1/1\r\n");
-  std::optional<NodeEntry> e = FindNodeEntry(dir.files(), "ZI", "1");
-  ASSERT_TRUE(e);
-  EXPECT_EQ("1:1/4", e->nameLine);
-  EXPECT_EQ("1", e->addressLine);
+  dir.Write("ZInodes.dat", "8\r\nEight\r\nnone\r\n9\r\n8 Ball\r\n1:1/9\r\n");
+  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [&] { FindNodeEntry(dir.files(), "ZI", "8"); }));
+}
+
+// The lookup as it was: the first line whose first word is the number, and
+// the two lines after it, whatever they hold.
+struct FirstLineLookup {
+  bool cutOff = false;  // that line is the last or next-to-last
+  std::optional<NodeEntry> entry;
+};
+FirstLineLookup LookUpByFirstLine(const std::vector<std::string>& lines,
+                                  const std::string& number) {
+  FirstLineLookup result;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (FirstWordOf(lines[i]) != number) continue;
+    if (i + 2 >= lines.size()) {
+      result.cutOff = true;
+    } else {
+      result.entry = NodeEntry{TrimBlanksAndTabs(lines[i + 1]), TrimBlanksAndTabs(lines[i + 2]),
+                               static_cast<int>(i) + 1};
+    }
+    break;
+  }
+  return result;
+}
+
+// Over generated node lists: wherever the first-line lookup gives an
+// address, the lookup gives the same entry; it stops where that one stops
+// and finds nothing where that one finds nothing; and where the two differ,
+// the lookup has an address and the first-line one had none.
+TEST(LeagueFilesTest, EveryAddressTheFirstLineLookupGaveStays) {
+  const std::vector<std::string> pieces = {
+      "1",          "2",         " 3\t",      "1 Ball Room", "2 Fast",   "3",     "Name",
+      "",           "1:234/5",   "2:250/1.5", " 1:1/1 ",     "1:234",    "x:1/1", "1/1:1",
+      "1:2/99999",  "1 1:2/3",   "2:2/02.0",  ";1:1/1",      "\t2\t",  "12",    "1:1/1.x",
+  };
+  std::mt19937 random(21);
+  TestGameDir dir;
+  int withAddress = 0, withoutAddress = 0, movedOn = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<std::string> lines(random() % 13);
+    std::string list;
+    for (std::string& line : lines) {
+      line = pieces[random() % pieces.size()];
+      list += line + "\r\n";
+    }
+    dir.Write("MOnodes.dat", list);
+    for (const std::string number : {"1", "2", "3"}) {
+      const FirstLineLookup before = LookUpByFirstLine(lines, number);
+      std::optional<NodeEntry> now;
+      int error = 0;
+      try {
+        now = FindNodeEntry(dir.files(), "MO", number);
+      } catch (const RunError& e) {
+        error = e.number();
+        dir.files().CloseAllFiles();  // as the top of the run does
+      }
+      const std::string context = "number " + number + " in:\n" + list;
+      if (before.cutOff || !before.entry) {
+        EXPECT_EQ(before.cutOff ? kInputPastEndOfFile : 0, error) << context;
+        EXPECT_FALSE(now) << context;
+        continue;
+      }
+      const bool hadAddress = ParseNetAddress(before.entry->addressLine).has_value();
+      hadAddress ? ++withAddress : ++withoutAddress;
+      // Stopping is left only past an entry without an address, where a
+      // later line with the number has no two lines after it.
+      if (error == kInputPastEndOfFile && !hadAddress) continue;
+      ASSERT_EQ(0, error) << context;
+      ASSERT_TRUE(now) << context;
+      const bool sameEntry = now->nameLine == before.entry->nameLine &&
+                             now->addressLine == before.entry->addressLine &&
+                             now->lineNumber == before.entry->lineNumber;
+      if (hadAddress) {
+        EXPECT_TRUE(sameEntry) << context;
+      } else if (!sameEntry) {
+        ++movedOn;
+        EXPECT_TRUE(ParseNetAddress(now->addressLine)) << context;
+        EXPECT_GT(now->lineNumber, before.entry->lineNumber) << context;
+      }
+    }
+  }
+  // The lists are varied enough to hold both kinds of entry often, and
+  // entries found past a line without an address.
+  EXPECT_GT(withAddress, 500) << withAddress;
+  EXPECT_GT(withoutAddress, 500) << withoutAddress;
+  EXPECT_GT(movedOn, 100) << movedOn;
 }
 
 TEST(LeagueFilesTest, ReadBbsConfigTakesSixLinesTrimmed) {

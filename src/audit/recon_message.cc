@@ -34,7 +34,7 @@ std::optional<AddressOverride> MatchAddressLine(const Text& line, const Text& ma
 }
 
 bool MatchHoldLine(const Text& line, const Text& recipientAddress) {
-  return !IsRemark(line) && TrimBlanksAndTabs(line) == TrimBlanksAndTabs(recipientAddress);
+  return !IsRemark(line) && SameAddressText(line, recipientAddress);
 }
 
 std::optional<AddressOverride> FindAddressOverride(FileChannels& files, const Text& matchName) {
@@ -66,6 +66,7 @@ ReminderRecipient FindRecipient(const RunSettings& settings, const Text& leagueL
     matchName = node->nameLine;
     recipient.recipientAddress = node->addressLine;
     recipient.addressSource = NodeListName(settings.gameCode);
+    recipient.entryLine = node->lineNumber;
   }
   recipient.toName = leagueLabel + " SysOp";
   if (settings.useAddressFile) {
@@ -74,6 +75,7 @@ ReminderRecipient FindRecipient(const RunSettings& settings, const Text& leagueL
       recipient.toName = found->toName;
       recipient.recipientAddress = found->recipientAddress;
       recipient.addressSource = kAddressFileName;
+      recipient.entryLine = 0;
     }
   }
   recipient.destination = ParseNetAddress(recipient.recipientAddress);
@@ -94,11 +96,16 @@ void ShowNoAddress(const ReminderSender& sender, const BbsFields& bbs,
   console.PrintLine("    No valid netmail address for BBS " + bbs.bbsNumber +
                     ", no message written!");
   console.SetColour(7);
+  // The node list's line is named: the entry found may be another BBS's
+  // name line that begins with the number.
+  const Text source = recipient.entryLine == 0 ? recipient.addressSource
+                                               : recipient.addressSource + " line " +
+                                                     PlainNumberText(recipient.entryLine);
   console.PrintLine(
       recipient.addressSource.empty()
           ? "    BBS " + bbs.bbsNumber + " is not in " + NodeListName(sender.settings.gameCode)
-          : "    " + recipient.addressSource + " gives \"" + recipient.recipientAddress +
-                "\" for BBS " + bbs.bbsNumber + ", which is not zone:net/node");
+          : "    " + source + " gives \"" + recipient.recipientAddress + "\" for BBS " +
+                bbs.bbsNumber + ", which is not zone:net/node");
 }
 
 StoredMessage ComposeReminder(const ReminderSender& sender, const ReminderRecipient& recipient,

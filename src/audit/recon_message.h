@@ -37,8 +37,10 @@ struct AddressOverride {
 // `matchName` trimmed, and matching lines without a second "|". Trimming
 // takes blanks and tabs.
 std::optional<AddressOverride> MatchAddressLine(const Text& line, const Text& matchName);
-// One line of HOLD.dat: not a remark, and equal after trimming blanks and
-// tabs to the address trimmed (so an empty line holds only an empty address).
+// One line of HOLD.dat: not a remark, and the same address as SameAddressText
+// compares them (1:124/012.0 holds 1:124/12); a text that is no address,
+// equal after trimming blanks and tabs (so an empty line holds only an empty
+// address).
 bool MatchHoldLine(const Text& line, const Text& recipientAddress);
 
 // The first match in Email.dat, read up to it (53 when it is missing).
@@ -58,6 +60,7 @@ struct ReminderRecipient {
   // The file that gave the address (the node list, or Email.dat over it);
   // empty when neither knows the BBS.
   Text addressSource;
+  int entryLine = 0;  // the node list's line of the entry that gave it; 0 for Email.dat
   std::optional<NetAddress> destination;  // nothing: no valid address, no message
   bool onHold = false;
 };

@@ -54,6 +54,12 @@ TEST(ReconMessageTest, MatchHoldLine) {
       {"1:234/70", "1:234/7", false}, {";1:234/7", "1:234/7", false},
       {"", "", true},                 {"", "1:234/7", false},
       {"\t1:234/7\t", "1:234/7", true}, {"1:234/7", "1:234/7\t ", true},
+      // Addresses compare by their parts: point 0 is no point, leading
+      // zeros do not count.
+      {"1:124/12.0", "1:124/12", true},  {"1:124/012", "1:124/12", true},
+      {"1:124/12", "01:124/12.00", true}, {"1:124/12.1", "1:124/12", false},
+      {"1:124/12", "1:124/12.1", false}, {"1:124/120", "1:124/12", false},
+      {";1:124/012", "1:124/12", false},
   };
   for (const auto& c : cases) EXPECT_EQ(c.held, MatchHoldLine(c.line, c.address)) << c.line;
 }

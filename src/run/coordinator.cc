@@ -9,6 +9,7 @@
 #include "audit/league_files.h"
 #include "console/console.h"
 #include "files/files.h"
+#include "netmail/address.h"
 
 namespace tovan {
 
@@ -46,7 +47,9 @@ std::optional<Text> FailedPass(const RunSettings& settings) {
   const Text nodeList = NodeListName(settings.gameCode);
   Text systemAddress = TrimBlanksAndTabs(ThirdLineOf(settings.files, kBbsConfigName));
   Text firstEntryAddress = TrimBlanksAndTabs(ThirdLineOf(settings.files, nodeList));
-  if (firstEntryAddress != systemAddress) {
+  // Compared as addresses, so 1:123/001 and 1:123/1.0 are 1:123/1; the
+  // refusal shows both lines as written.
+  if (!SameAddressText(firstEntryAddress, systemAddress)) {
     return kBbsConfigName + Text(" line 3 gives ") + systemAddress + ", but the first entry of " +
            nodeList + " gives " + firstEntryAddress;
   }

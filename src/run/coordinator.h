@@ -8,8 +8,9 @@
 namespace tovan {
 
 // Runs the three passes (coord.key present, this system's address is the
-// first entry of the node list of `settings.gameCode`, bbsinfo.lst present),
-// each with its screen line. True when all pass; otherwise shows the
+// address of the first entry of the node list of `settings.gameCode`,
+// compared as addresses by SameAddressText, bbsinfo.lst present), each with
+// its screen line. True when all pass; otherwise shows the
 // not-coordinator screen with a line under it saying what failed, and gives
 // false: the run ends there.
 bool ConfirmCoordinator(const RunSettings& settings);
