@@ -364,7 +364,8 @@ void AuditLeague(const RunSettings& settings) {
   ShowHeader(settings.console, config);
   AuditTally tally;
   for (const AuditedBbs& bbs : league.bbses) ShowBlock(sender, templates, league, bbs, tally);
-  // Where the next block would have begun: the last line of plain output.
+  // Where the next block would have begun, the lines that match nothing
+  // under it: the last lines of plain output.
   settings.console.SetColour(15, 0);
   settings.console.PrintLine(SummaryLine(tally, settings.dryRun));
   ShowUnmatchedLines(settings.console, unmatched);
