@@ -27,7 +27,7 @@ def node_list(entries):
 
 
 def text_lines(out):
-    return out.decode("utf-8").splitlines()
+    return harness.without_run_line(out).decode("utf-8").splitlines()
 
 
 def intl_lines(game):

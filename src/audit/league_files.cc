@@ -90,7 +90,7 @@ bool FirstWordIs(const Text& nodeListLine, const Text& bbsNumber) {
 }  // namespace
 
 std::optional<NodeEntry> FindNodeEntry(FileChannels& files, const Text& gameCode,
-                                       const Text& bbsNumber) {
+                                       const Text& bbsNumber, CutOffEntry cutOff) {
   std::optional<NodeEntry> entry, firstWithoutAddress;
   int channel = files.NextFreeChannel();
   files.OpenFile(NodeListName(gameCode), channel, FileMode::ForReading);
@@ -113,6 +113,15 @@ std::optional<NodeEntry> FindNodeEntry(FileChannels& files, const Text& gameCode
     // file order whose first word is the number, and that has an address,
     // wins.
     if (!FirstWordIs(line, bbsNumber)) continue;
+    // An entry cut off by the end of the list stops the run, unless a line
+    // with the number was found before it (the lookup then gives that one,
+    // as it did before lines were passed over) or the lookup is only asked
+    // to know the BBS.
+    if (firstWithoutAddress || cutOff == CutOffEntry::kIsNoEntry) {
+      bool whole = true;
+      while (whole && aheadCount < 2) whole = files.ReadNextLine(channel, ahead[aheadCount++]);
+      if (!whole) break;
+    }
     while (aheadCount < 2) ahead[aheadCount++] = files.ReadLine(channel);
     NodeEntry candidate{TrimBlanksAndTabs(ahead[0]), TrimBlanksAndTabs(ahead[1]), lineNumber};
     if (ParseNetAddress(candidate.addressLine)) {

@@ -90,9 +90,14 @@ struct NodeEntry {
 // own name and address lines are looked at too. The first line in file
 // order with an address wins; when no such line has one, the first of them,
 // as it stands; nothing when no line has that word. 53 when the list is
-// missing; 62 when fewer than two lines follow a line with that word.
+// missing; 62 when fewer than two lines follow the first line with that
+// word. A later such line cut off by the end ends the scan: the first one
+// is given. With kIsNoEntry (a lookup that only wants to know the BBS, for
+// a BBS that needs no reminder) a cut-off line is no entry and never 62.
+enum class CutOffEntry { kStopsTheRun, kIsNoEntry };
 std::optional<NodeEntry> FindNodeEntry(FileChannels& files, const Text& gameCode,
-                                       const Text& bbsNumber);
+                                       const Text& bbsNumber,
+                                       CutOffEntry cutOff = CutOffEntry::kStopsTheRun);
 
 }  // namespace tovan
 

@@ -133,11 +133,20 @@ TEST(LeagueFilesTest, ALineWithTheNumberButNoAddressIsPassedOver) {
     EXPECT_EQ(c.address, e->addressLine) << c.remark;
     EXPECT_EQ(c.line, e->lineNumber) << c.remark;
   }
-  // A later line with the number that has no two lines after it stops the
-  // run as the first would.
+  // A later line with the number that has no two lines after it ends the
+  // scan: the first line is given, as before lines were passed over, rather
+  // than a stop where there was none.
   TestGameDir dir;
   dir.Write("ZInodes.dat", "8\r\nEight\r\nnone\r\n9\r\n8 Ball\r\n1:1/9\r\n");
+  std::optional<NodeEntry> first = FindNodeEntry(dir.files(), "ZI", "8");
+  ASSERT_TRUE(first);
+  EXPECT_EQ("none", first->addressLine);
+  EXPECT_EQ(1, first->lineNumber);
+  // The first line cut off stops the run, unless the lookup only asks to
+  // know the BBS.
+  dir.Write("ZInodes.dat", "1\r\nOne\r\n1:1/1\r\n8 Ball\r\n");
   EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [&] { FindNodeEntry(dir.files(), "ZI", "8"); }));
+  EXPECT_FALSE(FindNodeEntry(dir.files(), "ZI", "8", CutOffEntry::kIsNoEntry));
 }
 
 // The lookup as it was: the first line whose first word is the number, and

@@ -13,6 +13,7 @@
 #include "audit/file_names.h"
 #include "audit/recon_message.h"
 #include "audit/templates.h"
+#include "audit/unmatched_lines.h"
 #include "base/number.h"
 #include "console/console.h"
 #include "netmail/address.h"
@@ -200,15 +201,19 @@ void CheckMailDirectoryNamed(const BbsConfig& config) {
 struct JudgedLeague {
   std::vector<AuditedBbs> bbses;
   Text referenceVersion;  // the first BBS line's, which every BBS is held to
+  // Every BBS's name and node-list address, passing ones too, for naming
+  // the lines of Email.dat and HOLD.dat that match none; only when the run
+  // uses one of them.
+  std::vector<KnownBbs> known;
 };
 
 // A failing BBS's reminder: its recipient, and whether today's log already
 // has it, in which case it goes out again only when asked for.
 PlannedReminder PlanReminder(const RunSettings& settings, const Text& leagueLabel,
-                             const BbsJudgement& judgement, const Templates& templates,
-                             LoggedReminders& logged) {
+                             const BbsJudgement& judgement, const std::optional<NodeEntry>& node,
+                             const Templates& templates, LoggedReminders& logged) {
   PlannedReminder reminder;
-  reminder.recipient = FindRecipient(settings, leagueLabel, judgement.fields);
+  reminder.recipient = FindRecipient(settings, leagueLabel, judgement.fields, node);
   const ReminderRecipient& to = reminder.recipient;
   const Text reasonText = ReminderFor(judgement.verdict, templates).content.reasonText;
   reminder.alreadySent =
@@ -218,6 +223,8 @@ PlannedReminder PlanReminder(const RunSettings& settings, const Text& leagueLabe
 
 // The first step: every BBS line read and judged, and each failing BBS's
 // recipient found and its reminder settled, with nothing shown or written.
+// A failing BBS is looked up in the node list, and so is every BBS when the
+// run uses Email.dat or HOLD.dat; once each.
 JudgedLeague JudgeLeague(const RunSettings& settings, const Text& leagueLabel,
                          const Templates& templates, const CalendarDay& today,
                          LoggedReminders& logged) {
@@ -232,11 +239,30 @@ JudgedLeague JudgeLeague(const RunSettings& settings, const Text& leagueLabel,
     if (league.bbses.empty()) league.referenceVersion = CutBbsFields(line->text).bbsVersion;
     bbs.judgement = JudgeBbsLine(line->text, league.referenceVersion, templates.maxAgeDays,
                                  todaySerial, today.year);
-    if (bbs.judgement.verdict != Verdict::kPassed)
-      bbs.reminder = PlanReminder(settings, leagueLabel, bbs.judgement, templates, logged);
+    const bool failing = bbs.judgement.verdict != Verdict::kPassed;
+    const bool known = settings.useAddressFile || settings.useHoldList;
+    std::optional<NodeEntry> node;
+    if (failing || known)
+      node = FindNodeEntry(settings.files, settings.gameCode, bbs.judgement.fields.bbsNumber,
+                           failing ? CutOffEntry::kStopsTheRun : CutOffEntry::kIsNoEntry);
+    if (known) league.known.push_back(KnownBbsOf(bbs.judgement.fields, node));
+    if (failing)
+      bbs.reminder = PlanReminder(settings, leagueLabel, bbs.judgement, node, templates, logged);
     league.bbses.push_back(std::move(bbs));
   }
   return league;
+}
+
+// "TOVAN.CFG has no :VERSION: section", and, when the marker stands inside
+// another section whose end line is missing, where it is.
+Text MissingSectionDetail(const Templates& templates, const Text& marker) {
+  Text detail = kTemplatesName + Text(" has no ") + marker + " section";
+  for (const SwallowedMarker& swallowed : templates.swallowedMarkers) {
+    if (swallowed.marker == marker)
+      return detail + ": line " + PlainNumberText(swallowed.lineNumber) + " is " +
+             SwallowedMarkerFate(swallowed);
+  }
+  return detail;
 }
 
 // Everything a message to be written needs is checked before the first
@@ -251,8 +277,7 @@ NetAddress CheckBeforeTheFirstBlock(const RunSettings& settings, const BbsConfig
     if (bbs.judgement.verdict == Verdict::kPassed || !bbs.reminder.Writes()) continue;
     VerdictReminder reminder = ReminderFor(bbs.judgement.verdict, templates);
     if (!reminder.sectionPresent)
-      Fail(kIllegalFunctionCall,
-           kTemplatesName + Text(" has no ") + reminder.marker + " section");
+      Fail(kIllegalFunctionCall, MissingSectionDetail(templates, reminder.marker));
     writes = true;
   }
   if (!writes) return {};
@@ -333,15 +358,18 @@ void AuditLeague(const RunSettings& settings) {
   const CalendarDay today = DayOfMoment(CurrentMoment(settings.os));
   LoggedReminders logged = ReadRemindersOf(settings.os, settings.files, today);
   const JudgedLeague league = JudgeLeague(settings, leagueLabel, templates, today, logged);
+  const std::vector<Text> unmatched = UnmatchedLines(settings, templates, league.known);
   const ReminderSender sender{settings, config, leagueLabel,
                               CheckBeforeTheFirstBlock(settings, config, templates, league)};
 
   ShowHeader(settings.console, config);
   AuditTally tally;
   for (const AuditedBbs& bbs : league.bbses) ShowBlock(sender, templates, league, bbs, tally);
-  // Where the next block would have begun: the last line of plain output.
+  // Where the next block would have begun, the lines that match nothing
+  // under it: the last lines of plain output.
   settings.console.SetColour(15, 0);
   settings.console.PrintLine(SummaryLine(tally, settings.dryRun));
+  ShowUnmatchedLines(settings.console, unmatched);
 }
 
 }  // namespace tovan

@@ -58,10 +58,9 @@ bool IsOnHoldList(FileChannels& files, const Text& recipientAddress) {
 }
 
 ReminderRecipient FindRecipient(const RunSettings& settings, const Text& leagueLabel,
-                                const BbsFields& bbs) {
+                                const BbsFields& bbs, const std::optional<NodeEntry>& node) {
   ReminderRecipient recipient;
   Text matchName = bbs.bbsName;
-  std::optional<NodeEntry> node = FindNodeEntry(settings.files, settings.gameCode, bbs.bbsNumber);
   if (node) {
     matchName = node->nameLine;
     recipient.recipientAddress = node->addressLine;

@@ -49,10 +49,10 @@ std::optional<AddressOverride> FindAddressOverride(FileChannels& files, const Te
 bool IsOnHoldList(FileChannels& files, const Text& recipientAddress);
 
 // Who the reminder to a failing BBS goes to, found before the audit shows
-// anything: the node list's entry for its number (or its own name when the
-// list has none), overridden by the first matching Email.dat line when the
-// run uses the file, then looked up in HOLD.dat when the run uses that and
-// the address is valid.
+// anything: `node`, the node list's entry for its number (FindNodeEntry;
+// the BBS's own name when the list has none), overridden by the first
+// matching Email.dat line when the run uses the file, then looked up in
+// HOLD.dat when the run uses that and the address is valid.
 struct ReminderRecipient {
   Text toName;            // "<game> SysOp", or field 2 of the Email.dat line
   Text recipientAddress;  // trimmed, for the screen, the hold list and the log
@@ -65,7 +65,7 @@ struct ReminderRecipient {
   bool onHold = false;
 };
 ReminderRecipient FindRecipient(const RunSettings& settings, const Text& leagueLabel,
-                                const BbsFields& bbs);
+                                const BbsFields& bbs, const std::optional<NodeEntry>& node);
 
 // One failing BBS's reminder, as the audit settles it before the first
 // block is shown.

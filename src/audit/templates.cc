@@ -20,12 +20,18 @@ const Text kEndLine = "::";
 // of blanks and tabs and upper-cased, so that :version: is :VERSION:.
 Text MarkerOf(const Text& line) { return UpperCase(TrimBlanksAndTabs(line)); }
 
-// Reads the lines after the marker at `scanPosition` into `section` up to the
-// end line, leaving `scanPosition` on the end line and `taken` holding it.
-// Without an end line the section runs to the file's last line. Text lines
-// lose their blanks at both ends and keep their tabs.
-void ReadSection(const LineTable& templateTable, int& scanPosition, Text& taken,
-                 LineTable& section) {
+bool IsMarker(const Text& taken) {
+  return taken == kOldReconMarker || taken == kNoReconMarker || taken == kVersionMarker;
+}
+
+// Reads the lines after the marker `sectionMarker` at `scanPosition` into
+// `section` up to the end line, leaving `scanPosition` on the end line and
+// `taken` holding it. Without an end line the section runs to the file's
+// last line. Text lines lose their blanks at both ends and keep their tabs;
+// a marker line among them is text too, and is noted in `swallowed`.
+void ReadSection(const LineTable& templateTable, const Text& sectionMarker, int& scanPosition,
+                 Text& taken, LineTable& section, std::vector<SwallowedMarker>& swallowed) {
+  const int sectionLine = scanPosition;
   int entry = 0;
   while (scanPosition < templateTable.Size()) {
     ++entry;
@@ -33,6 +39,9 @@ void ReadSection(const LineTable& templateTable, int& scanPosition, Text& taken,
     const Text& line = templateTable.Entry(scanPosition);
     taken = MarkerOf(line);
     if (taken == kEndLine) return;
+    if (IsMarker(taken))
+      swallowed.push_back(
+          {scanPosition, TrimBlanksAndTabs(line), taken, sectionMarker, sectionLine});
     section.Store(entry, TrimBlanks(line));
   }
   taken.clear();
@@ -58,6 +67,11 @@ Text AgeLimitWord(const LineTable& templateTable) {
 }
 
 }  // namespace
+
+Text SwallowedMarkerFate(const SwallowedMarker& swallowed) {
+  return "text of the " + swallowed.sectionMarker + " section from line " +
+         PlainNumberText(swallowed.sectionLine) + ", which has no \"::\" before it";
+}
 
 Templates LoadTemplates(FileChannels& files) {
   LineTable templateTable;
@@ -100,15 +114,18 @@ Templates TemplatesFromLines(const LineTable& templateTable) {
     Text taken = MarkerOf(templateTable.Entry(scanPosition));
     if (taken == kOldReconMarker) {
       templates.hasOldReconSection = true;
-      ReadSection(templateTable, scanPosition, taken, templates.oldReconSection);
+      ReadSection(templateTable, kOldReconMarker, scanPosition, taken, templates.oldReconSection,
+                  templates.swallowedMarkers);
     }
     if (taken == kNoReconMarker) {
       templates.hasNoReconSection = true;
-      ReadSection(templateTable, scanPosition, taken, templates.noReconSection);
+      ReadSection(templateTable, kNoReconMarker, scanPosition, taken, templates.noReconSection,
+                  templates.swallowedMarkers);
     }
     if (taken == kVersionMarker) {
       templates.hasVersionSection = true;
-      ReadSection(templateTable, scanPosition, taken, templates.versionSection);
+      ReadSection(templateTable, kVersionMarker, scanPosition, taken, templates.versionSection,
+                  templates.swallowedMarkers);
     }
   }
   templates.maxAgeDays = static_cast<float>(TextToNumber(AgeLimitText(templateTable)));

@@ -5,6 +5,8 @@
 #ifndef TOVAN_AUDIT_TEMPLATES_H_
 #define TOVAN_AUDIT_TEMPLATES_H_
 
+#include <vector>
+
 #include "audit/line_table.h"
 #include "base/text.h"
 #include "files/files.h"
@@ -20,6 +22,20 @@ extern const Text kOldReconMarker;
 extern const Text kNoReconMarker;
 extern const Text kVersionMarker;
 
+// A marker line that the scan took as text of another section, because that
+// section's end line "::" is missing before it.
+struct SwallowedMarker {
+  int lineNumber = 0;   // the marker line's, in TOVAN.CFG
+  Text lineText;        // as written, trimmed of blanks and tabs
+  Text marker;          // the marker it is, in upper case (kVersionMarker ...)
+  Text sectionMarker;   // the marker of the section that took it
+  int sectionLine = 0;  // that section's marker line
+};
+
+// What became of a swallowed marker: "text of the :NORECON: section from
+// line 9, which has no "::" before it".
+Text SwallowedMarkerFate(const SwallowedMarker& swallowed);
+
 struct Templates {
   LineTable templateTable;    // every line of the file, untrimmed
   LineTable oldReconSection;  // section lines, blanks trimmed (tabs kept)
@@ -29,6 +45,9 @@ struct Templates {
   bool hasOldReconSection = false;
   bool hasNoReconSection = false;
   bool hasVersionSection = false;
+  // Marker lines inside sections, in file order. They stay text of the
+  // section they stand in.
+  std::vector<SwallowedMarker> swallowedMarkers;
   // The first three characters of line 1 after its leading blanks and tabs,
   // as a number; too long when a digit follows them (1000, 14.5).
   float maxAgeDays = 0;
@@ -46,8 +65,9 @@ Templates LoadTemplates(FileChannels& files);
 // Markers and the end line are recognised trimmed of blanks and tabs, in any
 // letter case.
 // A section occurring twice writes over the entries of the first from entry
-// 1 on; lines inside a section are never taken as markers; a section whose
-// end line is missing runs to the end of the file.
+// 1 on; lines inside a section are never taken as markers (a marker line
+// there is noted in swallowedMarkers); a section whose end line is missing
+// runs to the next end line, or to the end of the file.
 Templates TemplatesFromLines(const LineTable& templateTable);
 
 // The message text of a section: its lines in order, each ended by CR LF,

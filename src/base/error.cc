@@ -27,6 +27,7 @@ constexpr UnitEntry kUnits[] = {
     {"audit/league_files.cc", 0x0201},
     {"audit/templates.cc", 0x0202},    {"audit/recon_audit.cc", 0x0203},
     {"audit/recon_message.cc", 0x0204}, {"audit/activity_log.cc", 0x0205},
+    {"audit/unmatched_lines.cc", 0x0206},
     {"netmail/address.cc", 0x0301},    {"netmail/message_number.cc", 0x0302},
     {"netmail/message_writer.cc", 0x0303}, {"base/text.cc", 0x0401},
     {"base/number.cc", 0x0402},        {"base/date.cc", 0x0403},

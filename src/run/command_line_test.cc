@@ -73,7 +73,7 @@ TEST(CommandLineTest, ComplaintShowsOnlyPrintableText) {
 TEST(CommandLineTest, UsageNamesEveryFormAndExitCode) {
   const Text usage = UsageText();
   for (const char* part : {"--dry-run", "--resend", "reminded today", "TOVAN.LCK", "RESET", "--help", "-h", "/?", "--version", "bbs.cfg",
-                           "TOVAN.CFG", "bbsinfo.lst", "1:124/12.0", "Exit codes: 0", "1 not", "2 a", "255"}) {
+                           "TOVAN.CFG", "bbsinfo.lst", "1:124/12.0", "match\nnothing", "Exit codes: 0", "1 not", "2 a", "255"}) {
     EXPECT_NE(Text::npos, usage.find(part)) << part;
   }
   for (size_t start = 0, end; (end = usage.find('\n', start)) != Text::npos; start = end + 1)

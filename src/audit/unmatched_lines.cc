@@ -1,0 +1,149 @@
+// Naming the lines of Email.dat, HOLD.dat and TOVAN.CFG that match nothing.
+#include "audit/unmatched_lines.h"
+
+#include <map>
+#include <set>
+
+#include "audit/file_names.h"
+#include "audit/recon_message.h"
+#include "base/number.h"
+#include "files/files.h"
+#include "netmail/address.h"
+
+namespace tovan {
+
+namespace {
+
+constexpr size_t kLinesShown = 10;
+
+bool IsRemark(const Text& line) { return !line.empty() && line[0] == ';'; }
+
+// Only the letters A to Z taken as their small letters: the near miss the
+// sysop sees as the same name.
+Text AsciiFolded(const Text& text) {
+  Text folded = text;
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
+}
+
+// Field 1 of an Email.dat line as MatchAddressLine compares it; nothing for
+// a remark and for a line without "|", which have no name.
+std::optional<Text> AddressLineName(const Text& line) {
+  if (IsRemark(line)) return std::nullopt;
+  const size_t bar = line.find('|');
+  if (bar == Text::npos) return std::nullopt;
+  return TrimBlanksAndTabs(line.substr(0, bar));
+}
+
+Text LineLabel(const char* fileName, int number) {
+  return Text(fileName) + " line " + PlainNumberText(number) + ": ";
+}
+
+std::vector<NumberedLine> ReadNumberedLines(FileChannels& files, const char* fileName) {
+  std::vector<NumberedLine> lines;
+  int channel = files.NextFreeChannel();
+  files.OpenFile(fileName, channel, FileMode::ForReading);
+  Text line;
+  while (files.ReadNextLine(channel, line))
+    lines.push_back({static_cast<int>(lines.size()) + 1, line});
+  files.CloseFile(channel);
+  return lines;
+}
+
+}  // namespace
+
+KnownBbs KnownBbsOf(const BbsFields& bbs, const std::optional<NodeEntry>& node) {
+  if (node) return {node->nameLine, node->addressLine};
+  return {bbs.bbsName, ""};
+}
+
+std::vector<Text> UnmatchedAddressLines(const std::vector<NumberedLine>& addressLines,
+                                        const std::vector<KnownBbs>& bbses) {
+  std::set<Text> names;
+  std::map<Text, Text> foldedNames;  // the first BBS's name, in report order
+  for (const KnownBbs& bbs : bbses) {
+    const Text name = TrimBlanksAndTabs(bbs.matchName);
+    names.insert(name);
+    foldedNames.emplace(AsciiFolded(name), name);
+  }
+  std::vector<Text> named;
+  for (const NumberedLine& line : addressLines) {
+    const std::optional<Text> name = AddressLineName(line.text);
+    if (!name || names.contains(*name)) continue;
+    Text text = LineLabel(kAddressFileName, line.number) + "\"" + *name +
+                "\" is the name of no BBS in this report";
+    auto nearMiss = foldedNames.find(AsciiFolded(*name));
+    if (nearMiss != foldedNames.end())
+      text += " (\"" + nearMiss->second + "\" differs only in case)";
+    named.push_back(text);
+  }
+  return named;
+}
+
+std::vector<Text> UnmatchedHoldLines(const std::vector<NumberedLine>& holdLines,
+                                     const std::vector<NumberedLine>& addressLines,
+                                     const std::vector<KnownBbs>& bbses) {
+  // Each name's address as the first Email.dat line that matches it gives
+  // it (MatchAddressLine against the line's own name: the same line wins).
+  std::map<Text, Text> overrides;
+  for (const NumberedLine& line : addressLines) {
+    const std::optional<Text> name = AddressLineName(line.text);
+    if (!name || overrides.contains(*name)) continue;
+    if (std::optional<AddressOverride> found = MatchAddressLine(line.text, *name))
+      overrides.emplace(*name, found->recipientAddress);
+  }
+  std::set<Text> addresses;  // AddressKey: one key for the texts of one address
+  for (const KnownBbs& bbs : bbses) {
+    if (!bbs.nodeAddress.empty()) addresses.insert(AddressKey(bbs.nodeAddress));
+    auto found = overrides.find(TrimBlanksAndTabs(bbs.matchName));
+    if (found != overrides.end()) addresses.insert(AddressKey(found->second));
+  }
+  std::vector<Text> named;
+  for (const NumberedLine& line : holdLines) {
+    const Text address = TrimBlanksAndTabs(line.text);
+    if (IsRemark(line.text) || address.empty() || addresses.contains(AddressKey(address)))
+      continue;
+    named.push_back(LineLabel(kHoldListName, line.number) + address +
+                    " is the address of no BBS in this report");
+  }
+  return named;
+}
+
+std::vector<Text> SwallowedMarkerLines(const Templates& templates) {
+  std::vector<Text> named;
+  for (const SwallowedMarker& swallowed : templates.swallowedMarkers)
+    named.push_back(LineLabel(kTemplatesName, swallowed.lineNumber) + "\"" +
+                    swallowed.lineText + "\" is " + SwallowedMarkerFate(swallowed));
+  return named;
+}
+
+std::vector<Text> UnmatchedLines(const RunSettings& settings, const Templates& templates,
+                                 const std::vector<KnownBbs>& bbses) {
+  std::vector<NumberedLine> addressLines;
+  std::vector<Text> named;
+  if (settings.useAddressFile) {
+    addressLines = ReadNumberedLines(settings.files, kAddressFileName);
+    named = UnmatchedAddressLines(addressLines, bbses);
+  }
+  if (settings.useHoldList) {
+    const std::vector<Text> hold =
+        UnmatchedHoldLines(ReadNumberedLines(settings.files, kHoldListName), addressLines, bbses);
+    named.insert(named.end(), hold.begin(), hold.end());
+  }
+  const std::vector<Text> markers = SwallowedMarkerLines(templates);
+  named.insert(named.end(), markers.begin(), markers.end());
+  return named;
+}
+
+void ShowUnmatchedLines(Console& console, const std::vector<Text>& lines) {
+  if (lines.empty()) return;
+  console.SetColour(14, 0);
+  for (size_t i = 0; i < lines.size() && i < kLinesShown; ++i) console.PrintLine(lines[i]);
+  if (lines.size() > kLinesShown)
+    console.PrintLine("and " + PlainNumberText(static_cast<int32_t>(lines.size() - kLinesShown)) +
+                      " more");
+}
+
+}  // namespace tovan

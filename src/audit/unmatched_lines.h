@@ -1,0 +1,73 @@
+// Lines of the coordinator's files that match nothing: an Email.dat line
+// whose name is no BBS's of the report, a HOLD.dat line that is no BBS's
+// address, a marker line that a section without its end line took as its
+// text. Such a line changes nothing that is sent, which is what makes a slip
+// in it easy to miss; the audit names each after its summary.
+#ifndef TOVAN_AUDIT_UNMATCHED_LINES_H_
+#define TOVAN_AUDIT_UNMATCHED_LINES_H_
+
+#include <optional>
+#include <vector>
+
+#include "audit/league_files.h"
+#include "audit/run_settings.h"
+#include "audit/templates.h"
+#include "base/text.h"
+#include "console/console.h"
+
+namespace tovan {
+
+// What the check needs of one BBS of the report.
+struct KnownBbs {
+  // The name an Email.dat line is matched with: the name line of its
+  // node-list entry, or the report's name when the node list lacks it.
+  Text matchName;
+  Text nodeAddress;  // the entry's address line; empty without an entry
+};
+KnownBbs KnownBbsOf(const BbsFields& bbs, const std::optional<NodeEntry>& node);
+
+// One line of a file as read, with its number in the file (from 1).
+struct NumberedLine {
+  int number = 0;
+  Text text;
+};
+
+// The named lines of Email.dat, in file order: every line that is no remark
+// and holds a "|" but whose name (field 1) is the match name of none of
+// `bbses`, compared as the audit compares it (trimmed of blanks and tabs,
+// case counted): `Email.dat line 3: "night shift" is the name of no BBS in
+// this report ("Night Shift" differs only in case)`, the part in brackets
+// naming the first BBS whose name differs only in ASCII letter case, when
+// one does. A line without "|" cannot be cut into a name and is passed over.
+std::vector<Text> UnmatchedAddressLines(const std::vector<NumberedLine>& addressLines,
+                                        const std::vector<KnownBbs>& bbses);
+
+// The named lines of HOLD.dat, in file order: every line that is no remark,
+// not empty once trimmed of blanks and tabs, and no BBS's address as
+// SameAddressText compares them, a BBS's addresses being its node-list
+// address and the address the first matching line of `addressLines`
+// (Email.dat; none when the run does not use it) gives it:
+// `HOLD.dat line 2: 1:124/99 is the address of no BBS in this report`.
+std::vector<Text> UnmatchedHoldLines(const std::vector<NumberedLine>& holdLines,
+                                     const std::vector<NumberedLine>& addressLines,
+                                     const std::vector<KnownBbs>& bbses);
+
+// The named lines of TOVAN.CFG: each marker line that stands inside another
+// section's text, `TOVAN.CFG line 12: ":VERSION:" is text of the :NORECON:
+// section from line 9, which has no "::" before it`.
+std::vector<Text> SwallowedMarkerLines(const Templates& templates);
+
+// All of the named lines of a run, Email.dat's, HOLD.dat's (each file read
+// once, and only when the run uses it) and TOVAN.CFG's, in that order.
+// `bbses` holds every BBS of the report, passing ones too; it is needed only
+// when the run uses Email.dat or HOLD.dat.
+std::vector<Text> UnmatchedLines(const RunSettings& settings, const Templates& templates,
+                                 const std::vector<KnownBbs>& bbses);
+
+// Draws the named lines below the summary, one each in colour 14, at most
+// ten, then "and 4 more" for those left out.
+void ShowUnmatchedLines(Console& console, const std::vector<Text>& lines);
+
+}  // namespace tovan
+
+#endif  // TOVAN_AUDIT_UNMATCHED_LINES_H_
