@@ -41,8 +41,7 @@ constexpr Game kGames[] = {
 // reminders would go out on stale data: the run stops instead, saying what
 // the game's directory needs, or, when the sysop's wrapper beside the game
 // is there and ran but could not start the game (an emulator missing), what
-// it said about that.
-// Gives the command's exit status.
+// it said about that. A command that ran gives its exit status.
 int RefreshLeagueReport(Os& os, Console& console, const Game& game) {
   const CommandOutcome outcome = RunCommand(os, console, game.refreshCommand);
   if (outcome.started) return outcome.status;
