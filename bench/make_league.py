@@ -114,7 +114,8 @@ def write_league(directory, bbs_count, today):
     write_lines(os.path.join(directory, "MOK.EXE"), ["Stands in for the game's executable."])
     mok = os.path.join(directory, "mok")
     with open(mok, "w") as f:
-        f.write("#!/bin/sh\n# The bench's game: the report stays as generated.\nexit 0\n")
+        f.write("#!/bin/sh\n# The bench's game: the report stays as generated, with the\n"
+                "# new modification time of a refresh.\ntouch bbsinfo.lst\n")
     os.chmod(mok, os.stat(mok).st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
 
 

@@ -144,7 +144,7 @@ class AuditMessagesTest(harness.TempDirTest):
         # node list and the names of the reminders.
         bbs = [report_line(1, "Home", ago(0), "1.0"), report_line(2, "Two", ago(30), "1.0")]
         game = league(self.tmp, bbs, ["2", "Two", "1:1/2"], {
-            "QZ.EXE": "", "QZ": "#!/bin/sh\nexit 0\n",
+            "QZ.EXE": "", "QZ": harness.REWRITING_GAME,
             "QZnodes.dat": crlf("1", "Home", "1:234/5", "2", "Two", "3:3/2")})
         os.chmod(os.path.join(game, "QZ"), 0o755)
         code, out = self.run_audit(game)

@@ -190,15 +190,6 @@ class RefreshCommandTest(harness.TempDirTest):
                 if "silences" not in remark:
                     self.assertNotEqual(b"", err)
 
-    def test_a_refresh_that_fails_otherwise_is_not_looked_at(self):
-        path = game_dir(self.tmp, {"mok": "#!/bin/sh\nexit 3\n"}, example=True)
-        subprocess.run(["sh", os.path.join(harness.EXAMPLE, "mok"), "bbsinfo"], cwd=path,
-                       check=True)
-        os.chmod(os.path.join(path, "mok"), 0o755)
-        code, out = run_plain(path)
-        self.assertEqual(0, code, out)
-        self.assertEqual(5, len(message_files(path)))
-
 
 class DumbTerminalTest(harness.TempDirTest):
 

@@ -91,7 +91,7 @@ def big_league(tmp, league_id, netmail):
     game = harness.game_dir(tmp, example=True)
     subprocess.run(["./mok", "bbsinfo"], cwd=game, check=True)
     with open(os.path.join(game, "mok"), "w") as f:
-        f.write("#!/bin/sh\nexit 0\n")  # the report written here stays
+        f.write(harness.REWRITING_GAME)  # the report written here stays
     old = time.strftime("%m/%d/%Y", time.localtime(time.time() - 20 * 86400))
     with open(os.path.join(game, "bbsinfo.lst"), "ab") as report, \
             open(os.path.join(game, "MOnodes.dat"), "ab") as nodes:

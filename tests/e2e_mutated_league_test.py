@@ -41,7 +41,7 @@ INSERTS = [b"\r", b"\n", b"\r\n", b"\n\r", b"\x1a", b"\x00", b"|", b":", b"/", b
 HUGE = [b"99999999999999999999", b"32768", b"-32769", b"1e400", b"9D99", b"&HFFFFFFFF",
         b"2147483648", b"-0", b"0" * 140 + b"5", b"99/99/9999", b"02/30/1997", b"00/00/0000"]
 
-NOOP_GAME = "#!/bin/sh\n# Stands in for the game: the report is the test's own.\nexit 0\n"
+NOOP_GAME = harness.REWRITING_GAME  # the report is the test's own
 
 
 def league_report():

@@ -122,7 +122,8 @@ class OnceADayTest(harness.TempDirTest):
         game = harness.quiet_example(self.tmp)
         with open(os.path.join(game, "mok"), "w") as f:
             f.write("#!/bin/sh\necho refresh >>refreshes\n"
-                    "while [ ! -e go ]; do sleep 0.02; done\n")
+                    "while [ ! -e go ]; do sleep 0.02; done\n"
+                    "cat bbsinfo.lst >.refresh.tmp && mv .refresh.tmp bbsinfo.lst\n")
         refreshes = os.path.join(game, "refreshes")
         with harness.run_held(game, "refreshes") as first:
             for args in ([], ["--dry-run"], ["RESET", "2"]):

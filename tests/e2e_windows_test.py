@@ -35,7 +35,12 @@ SYSTEM_DLLS = {"KERNEL32.DLL", "MSVCRT.DLL", "SHELL32.DLL", "USER32.DLL", "ADVAP
 # The sysop's wrapper beside the game: on Windows it would start the DOS game
 # in an emulator; here it notes how it was called. cmd must pick it before
 # MOK.EXE, which is no program at all in the example league.
-MOK_BAT = "@echo off\r\necho mok %*>>calls.log\r\necho noise from mok\r\n"
+# The stand-in rewrites the report with the lines it holds, as a new file
+# under the same name (copy keeps the time; the move gives it a file of its
+# own), as harness.REWRITING_GAME does on the Linux side.
+REWRITE_BAT = ("if exist bbsinfo.lst copy /y bbsinfo.lst refresh.tmp >nul\r\n"
+               "if exist refresh.tmp move /y refresh.tmp bbsinfo.lst >nul\r\n")
+MOK_BAT = "@echo off\r\necho mok %*>>calls.log\r\necho noise from mok\r\n" + REWRITE_BAT
 # A BBS name made to attack a terminal: an OSC title, a bell, a CSI through
 # the 8-bit introducer, and the CP437 bytes for a smile, shades and a block.
 HOSTILE = b"\x1b]0;pwn\x07\x01\x9b2J\xb0\xb1\xb2\xdb\x1b[31m"
@@ -45,15 +50,15 @@ HOSTILE_GLYPHS = "\u2190]0;pwn\u2022\u263a\u00a22J\u2591\u2592\u2593\u2588\u2190
 def twin_leagues(tmp, edit=None):
     """The example league twice, under tmp/windows/game and tmp/linux/game,
     with one report bbsinfo.lst made by the example's own stand-in game and
-    a stand-in on each side that leaves it alone: mok.bat for Windows, a
-    shell script for Linux. `edit(game)` changes both before the split."""
+    a stand-in on each side that rewrites it with the lines it holds: mok.bat
+    for Windows, a shell script for Linux. `edit(game)` changes both before the split."""
     base = harness.quiet_example(tmp, "base")
     os.remove(os.path.join(base, "mok"))
     if edit:
         edit(base)
     games = []
     for side, name, script in (("windows", "mok.bat", MOK_BAT),
-                               ("linux", "mok", "#!/bin/sh\nexit 0\n")):
+                               ("linux", "mok", harness.REWRITING_GAME)):
         game = os.path.join(tmp, side, "game")
         shutil.copytree(base, game)
         with open(os.path.join(game, name), "w", newline="") as f:
@@ -422,7 +427,7 @@ class WindowsBuildTest(harness.TempDirTest):
         games = twin_leagues(self.tmp)
         with open(os.path.join(games[0], "mok.bat"), "w", newline="") as f:
             f.write("@echo off\r\necho mok>>calls.log\r\n:wait\r\n"
-                    "if not exist go goto wait\r\n")
+                    "if not exist go goto wait\r\n" + REWRITE_BAT)
         with harness.run_held(games[0], "calls.log") as first:
             code, out = run_plain(games[0], timeout=60)
             self.assertEqual((1, b"Another tovan run is working in this directory; "

@@ -480,14 +480,27 @@ def log_without_moments(game):
                             b" For:" + m.group(3), f.read())
 
 
+# A stand-in game for a test that lays out the report itself: its refresh
+# rewrites bbsinfo.lst (in any letter case) with the lines it holds, as a new
+# file under the same name, as the game's own refresh makes a new report. A
+# report that is missing or no ordinary file is left as it is.
+REWRITING_GAME = ("#!/bin/sh\n"
+                  "for f in [Bb][Bb][Ss][Ii][Nn][Ff][Oo].[Ll][Ss][Tt]; do\n"
+                  "  [ -f \"$f\" ] && cat \"$f\" >.refresh.tmp && "
+                  "mv .refresh.tmp \"$f\"\n"
+                  "done\n"
+                  "exit 0\n")
+
+
 def quiet_example(tmp, name="game"):
     """The example league with its report written once by its stand-in game
-    (CR LF, as the game writes it) and that game replaced by one that leaves
-    the report alone, so that a test can change the report."""
+    (CR LF, as the game writes it) and that game replaced by one that
+    rewrites the report with the lines it holds (REWRITING_GAME), so that a
+    test can change the report."""
     path = game_dir(os.path.join(tmp, name), example=True)
     subprocess.run(["sh", "./mok", "bbsinfo"], cwd=path, check=True)
     with open(os.path.join(path, "mok"), "w") as f:
-        f.write("#!/bin/sh\nexit 0\n")
+        f.write(REWRITING_GAME)
     return path
 
 

@@ -40,7 +40,7 @@ def league(tmp, bbs_lines, nodes=None, extra=None, coordinator="Coord"):
     files = {
         "coord.key": "",
         "MOK.EXE": "",
-        "mok": "#!/bin/sh\nexit 0\n",
+        "mok": harness.REWRITING_GAME,
         "bbs.cfg": crlf(coordinator, "Home", OWN, "x", "netmail", "7"),
         "MOnodes.dat": crlf("1", "Home", OWN, *(nodes or [])),
         "bbsinfo.lst": report(*bbs_lines),

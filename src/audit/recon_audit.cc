@@ -12,6 +12,7 @@
 #include "audit/activity_log.h"
 #include "audit/file_names.h"
 #include "audit/recon_message.h"
+#include "audit/report_refresh.h"
 #include "audit/templates.h"
 #include "audit/unmatched_lines.h"
 #include "base/number.h"
@@ -111,6 +112,7 @@ Text SummaryLine(const AuditTally& tally, bool dryRun) {
   if (tally.alreadyReminded > 0)
     line += ", " + PlainNumberText(tally.alreadyReminded) + " already reminded today";
   if (tally.versionsNotChecked) line += "; versions not checked";
+  if (tally.reportNotRefreshed) line += "; report not refreshed";
   return line;
 }
 
@@ -347,6 +349,13 @@ void ShowBlock(const ReminderSender& sender, const Templates& templates,
   if (console.CursorRow() > 15) ClearListArea(console);
 }
 
+// The lines under the summary, in colour 14: what the sysop should know
+// about the run beyond its count.
+void ShowAfterSummary(Console& console, const std::vector<Text>& notes) {
+  console.SetColour(14);
+  for (const Text& note : notes) console.PrintLine(note);
+}
+
 }  // namespace
 
 void AuditLeague(const RunSettings& settings) {
@@ -364,11 +373,13 @@ void AuditLeague(const RunSettings& settings) {
 
   ShowHeader(settings.console, config);
   AuditTally tally;
+  tally.reportNotRefreshed = !settings.refresh.rewritten;
   for (const AuditedBbs& bbs : league.bbses) ShowBlock(sender, templates, league, bbs, tally);
   // Where the next block would have begun, the lines that match nothing
   // under it: the last lines of plain output.
   settings.console.SetColour(15, 0);
   settings.console.PrintLine(SummaryLine(tally, settings.dryRun));
+  ShowAfterSummary(settings.console, RefreshNotes(settings.refresh));
   ShowUnmatchedLines(settings.console, unmatched);
 }
 

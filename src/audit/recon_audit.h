@@ -49,12 +49,13 @@ struct AuditTally {
   int withoutAddress = 0;    // failing, but with no valid netmail address
   int alreadyReminded = 0;   // failing, but reminded today already
   bool versionsNotChecked = false;  // a version line said " - not checked"
+  bool reportNotRefreshed = false;  // bbsinfo.lst audited as the refresh left it, unchanged
 };
 
 // "9 BBSes: 4 passed, 4 reminders written (1 held), 1 without a netmail
 // address": the held, without-address and already-reminded parts only when
-// there are any, "; versions not checked" when so; "would be written" in a
-// dry run.
+// there are any, "; versions not checked" and "; report not refreshed" when
+// so; "would be written" in a dry run.
 Text SummaryLine(const AuditTally& tally, bool dryRun);
 
 // "Mok", "Zin" or "Qz" for the game codes MO, ZI and QZ; else empty.

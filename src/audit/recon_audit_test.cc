@@ -88,6 +88,9 @@ TEST(ReconAuditTest, SummaryLine) {
       {{5, 1, 2, 0, 0, 2, true}, false,
        "5 BBSes: 1 passed, 2 reminders written, 2 already reminded today; versions not checked"},
       {{1, 0, 1, 0, 0, 0, false}, false, "1 BBS: 0 passed, 1 reminder written"},
+      {{2, 1, 1, 0, 0, 0, true, true}, true,
+       "2 BBSes: 1 passed, 1 reminder would be written; versions not checked; report not "
+       "refreshed"},
       {{}, false, "0 BBSes: 0 passed, 0 reminders written"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.line, SummaryLine(c.tally, c.dryRun));

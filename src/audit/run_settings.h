@@ -6,12 +6,24 @@
 #ifndef TOVAN_AUDIT_RUN_SETTINGS_H_
 #define TOVAN_AUDIT_RUN_SETTINGS_H_
 
+#include "base/clock_reading.h"
 #include "base/text.h"
 #include "console/console.h"
 #include "files/files.h"
 #include "os/os.h"
 
 namespace tovan {
+
+// What the league's game's refresh command did to bbsinfo.lst. The report
+// counts as not refreshed only when it is still exactly the file that stood
+// there before the command ran (its size, modification time and identity),
+// never by its age: a copy that keeps its source's time is a new report.
+struct ReportRefresh {
+  Text command;           // the refresh command as it was run ("mok bbsinfo >>NUL")
+  int status = 0;         // its exit status
+  bool rewritten = true;  // false: bbsinfo.lst is the very file it was before
+  ClockReading modified;  // bbsinfo.lst's modification time, local, when not rewritten
+};
 
 struct RunSettings {
   RunSettings(Os& system, FileChannels& channels, Console& screen)
@@ -26,6 +38,8 @@ struct RunSettings {
   bool useHoldList = false;     // HOLD.dat present
   bool dryRun = false;          // --dry-run: no message, log line or hold file written
   bool resend = false;          // --resend: also the reminders already sent today
+  bool oldReport = false;       // --old-report: audit a report the refresh did not rewrite
+  ReportRefresh refresh;        // what the league's game's refresh did to the report
 };
 
 }  // namespace tovan

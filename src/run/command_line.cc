@@ -37,20 +37,24 @@ bool IsDecimalNumber(const Text& text) {
   return digit;
 }
 
-// The options of an audit run: --dry-run and --resend, each at most once.
+// The options of an audit run: --dry-run, --resend and --old-report, each
+// at most once.
 bool ReadAuditOptions(const std::vector<Text>& words, CommandLine& command) {
-  int dryRun = 0, resend = 0;
+  int dryRun = 0, resend = 0, oldReport = 0;
   for (const Text& word : words) {
     if (word == "--DRY-RUN")
       ++dryRun;
     else if (word == "--RESEND")
       ++resend;
+    else if (word == "--OLD-REPORT")
+      ++oldReport;
     else
       return false;
   }
-  if (dryRun > 1 || resend > 1) return false;
+  if (dryRun > 1 || resend > 1 || oldReport > 1) return false;
   command.kind = dryRun ? CommandKind::kDryRun : CommandKind::kAudit;
   command.resend = resend == 1;
+  command.oldReport = oldReport == 1;
   return true;
 }
 
@@ -84,7 +88,8 @@ CommandLine ParseCommandLine(const Text& tail) {
 }
 
 Text UsageText() {
-  return "Usage: tovan [--dry-run] [--resend] | RESET [days] | --help | --version\n"
+  return "Usage: tovan [--dry-run] [--resend] [--old-report] | RESET [days] | --help |\n"
+         "       --version\n"
          "\n"
          "Run it in the game's directory, the one holding MOK.EXE, ZIN.EXE or QZ.EXE.\n"
          "  tovan              audit the league and write a netmail reminder to every\n"
@@ -95,6 +100,9 @@ Text UsageText() {
          "                     hold file; shows to whom each reminder would go\n"
          "  tovan --resend     also writes the reminders already sent today (with\n"
          "                     --dry-run: shows them)\n"
+         "  tovan --old-report also audits a bbsinfo.lst that the game's refresh left\n"
+         "                     as it was; without it such a run sends nothing and\n"
+         "                     ends with exit code 1\n"
          "  tovan RESET        asks for a number of days (1 or more) and does not run\n"
          "                     until they have passed; delete TOVAN.rst to lift it\n"
          "  tovan RESET days   the same without asking, for scripts and events\n"
@@ -120,6 +128,9 @@ Text UsageText() {
          "a marker taken into a section that has no \"::\" before it.\n"
          "\n"
          "Exit codes: 0 done (a hold in force included); 1 not the game's directory,\n"
+         "not the league coordinator's system, a league report the refresh did not\n"
+         "rewrite, or another run working in this directory; 2 a command line it\n"
+         "does not know;\n"
          "not the league coordinator's system, or another run working in this\n"
          "directory; 2 a command line it does not know, or a RESET of less than a day;\n"
          "255 a failure, reported on the screen.\n";

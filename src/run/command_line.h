@@ -26,7 +26,8 @@ enum class CommandKind {
 struct CommandLine {
   CommandKind kind = CommandKind::kAudit;
   Text days;            // kResetDays: the number of days as given ("2.5")
-  bool resend = false;  // kAudit, kDryRun: --resend, also what was sent today
+  bool resend = false;     // kAudit, kDryRun: --resend, also what was sent today
+  bool oldReport = false;  // kAudit, kDryRun: --old-report, audit a report not refreshed
 };
 
 // The arguments after the program's name as given (Os::ProgramArguments),
@@ -39,8 +40,8 @@ Text CommandTail(const std::vector<std::string>& arguments);
 // Reads the command tail (as CommandTail gives it): upper-cased and trimmed
 // of blanks, then taken word by word, words parted by blanks. Letters count
 // without regard to case. The days of RESET are a decimal number: an
-// optional sign, digits with at most one point. --dry-run and --resend may
-// go together, in either order, each once.
+// optional sign, digits with at most one point. --dry-run, --resend and
+// --old-report may go together, in any order, each once.
 CommandLine ParseCommandLine(const Text& tail);
 
 // The usage text: the forms of the command line, the files read in the

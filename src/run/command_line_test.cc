@@ -16,6 +16,7 @@ TEST(CommandLineTest, FormsAndTheirKinds) {
     CommandKind kind;
     const char* days;
     bool resend = false;
+    bool oldReport = false;
   } cases[] = {
       {"", CommandKind::kAudit, ""},
       {"   ", CommandKind::kAudit, ""},
@@ -31,6 +32,9 @@ TEST(CommandLineTest, FormsAndTheirKinds) {
       {"--resend", CommandKind::kAudit, "", true},
       {"--dry-run --resend", CommandKind::kDryRun, "", true},
       {"--RESEND  --Dry-Run", CommandKind::kDryRun, "", true},
+      {"--old-report", CommandKind::kAudit, "", false, true},
+      {"--resend --OLD-REPORT --dry-run", CommandKind::kDryRun, "", true, true},
+      {"--old-report --dry-run", CommandKind::kDryRun, "", false, true},
       {"--help", CommandKind::kHelp, ""},
       {"-h", CommandKind::kHelp, ""},
       {"/?", CommandKind::kHelp, ""},
@@ -54,12 +58,16 @@ TEST(CommandLineTest, FormsAndTheirKinds) {
       {"--dry-run --dry-run", CommandKind::kUnknown, ""},
       {"--resend RESET", CommandKind::kUnknown, ""},
       {"--resend x", CommandKind::kUnknown, ""},
+      {"--old-report --old-report", CommandKind::kUnknown, ""},
+      {"--old-reports", CommandKind::kUnknown, ""},
+      {"--old-report RESET 3", CommandKind::kUnknown, ""},
   };
   for (const auto& c : cases) {
     CommandLine command = ParseCommandLine(c.tail);
     EXPECT_EQ(c.kind, command.kind) << '"' << c.tail << '"';
     EXPECT_EQ(c.days, command.days) << '"' << c.tail << '"';
     EXPECT_EQ(c.resend, command.resend) << '"' << c.tail << '"';
+    EXPECT_EQ(c.oldReport, command.oldReport) << '"' << c.tail << '"';
   }
 }
 
@@ -72,7 +80,7 @@ TEST(CommandLineTest, ComplaintShowsOnlyPrintableText) {
 
 TEST(CommandLineTest, UsageNamesEveryFormAndExitCode) {
   const Text usage = UsageText();
-  for (const char* part : {"--dry-run", "--resend", "reminded today", "TOVAN.LCK", "RESET", "--help", "-h", "/?", "--version", "bbs.cfg",
+  for (const char* part : {"--dry-run", "--resend", "--old-report", "reminded today", "TOVAN.LCK", "RESET", "--help", "-h", "/?", "--version", "bbs.cfg",
                            "TOVAN.CFG", "bbsinfo.lst", "1:124/12.0", "match\nnothing", "Exit codes: 0", "1 not", "2 a", "255"}) {
     EXPECT_NE(Text::npos, usage.find(part)) << part;
   }

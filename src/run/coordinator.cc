@@ -7,6 +7,7 @@
 
 #include "audit/file_names.h"
 #include "audit/league_files.h"
+#include "audit/report_refresh.h"
 #include "console/console.h"
 #include "files/files.h"
 #include "netmail/address.h"
@@ -33,8 +34,9 @@ Text ThirdLineOf(FileChannels& files, const Text& name) {
   return line;
 }
 
-// The passes in order, each line marked as it holds. Nothing when all hold;
-// else what failed at the first that does not, whose line is left unmarked.
+// The passes in order, each line marked as it holds but the last, whose mark
+// waits for the report's freshness. Nothing when all hold; else what failed
+// at the first that does not, whose line is left unmarked.
 std::optional<Text> FailedPass(const RunSettings& settings) {
   Console& console = settings.console;
   console.PrintText("Conferming that you are the LC Pass 1");
@@ -59,7 +61,6 @@ std::optional<Text> FailedPass(const RunSettings& settings) {
   if (!RegularFileExists(settings.os, kLeagueReportName)) {
     return kLeagueReportName + Text(" is missing: the refresh command did not write it");
   }
-  MarkPass(console);
   return std::nullopt;
 }
 
@@ -73,19 +74,34 @@ void ShowNotCoordinator(Console& console, const Text& why) {
   console.Pause(5);
 }
 
+// A report the game did not rewrite would remind the league of what it was
+// days ago: nothing is sent from it.
+void ShowNotRefreshed(Console& console, const ReportRefresh& refresh) {
+  console.SetColour(12, 0);
+  console.PrintLine("The game did not refresh the league report; nothing was sent.");
+  console.SetColour(7);
+  console.PrintLine(NotRewrittenDetail(refresh));
+  console.Pause(5);
+}
+
 }  // namespace
 
-bool ConfirmCoordinator(const RunSettings& settings) {
+Confirmation ConfirmCoordinator(const RunSettings& settings) {
   Console& console = settings.console;
   if (std::optional<Text> why = FailedPass(settings)) {
     ShowNotCoordinator(console, *why);
-    return false;
+    return Confirmation::kNotCoordinator;
   }
+  if (!settings.refresh.rewritten && !settings.oldReport) {
+    ShowNotRefreshed(console, settings.refresh);
+    return Confirmation::kReportNotRefreshed;
+  }
+  MarkPass(console);
   console.PrintLine("");
   console.SetColour(12);
   console.PrintLine("LC Status Confermed!");
   console.Pause(1);
-  return true;
+  return Confirmation::kConfirmed;
 }
 
 }  // namespace tovan

@@ -7,13 +7,23 @@
 
 namespace tovan {
 
+// How the confirmation ended.
+enum class Confirmation {
+  kConfirmed,           // all three passes hold: the audit may start
+  kNotCoordinator,      // a pass failed: the not-coordinator screen
+  kReportNotRefreshed,  // bbsinfo.lst is the very file the refresh found: its refusal
+};
+
 // Runs the three passes (coord.key present, this system's address is the
 // address of the first entry of the node list of `settings.gameCode`,
 // compared as addresses by SameAddressText, bbsinfo.lst present), each with
-// its screen line. True when all pass; otherwise shows the
-// not-coordinator screen with a line under it saying what failed, and gives
-// false: the run ends there.
-bool ConfirmCoordinator(const RunSettings& settings);
+// its screen line. A pass that fails shows the not-coordinator
+// screen with a line under it saying what failed. A report that the refresh
+// did not rewrite (`settings.refresh`) fails pass 3 as well, unless
+// --old-report asked for it as it is: then the screen says the game did not
+// refresh it, with a line naming the command, its exit status and the
+// report's time. Either way the run ends there.
+Confirmation ConfirmCoordinator(const RunSettings& settings);
 
 }  // namespace tovan
 

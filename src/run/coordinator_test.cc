@@ -37,12 +37,23 @@ class CoordinatorTest : public PlainConsoleTest {
   // How a confirmation ended: "returned" (confirmed), "ended" (the
   // not-coordinator screen), or the number of the run-time error. What an
   // error left open is closed with the table, as at the top of a run.
-  std::string Outcome() {
+  // "not refreshed" for the refusal of a report the refresh left alone.
+  std::string Outcome(const ReportRefresh& refresh = {}, bool oldReport = false) {
     FileChannels files(TestSystemOs());
     RunSettings settings(TestSystemOs(), files, console());
     settings.gameCode = "MO";
+    settings.refresh = refresh;
+    settings.oldReport = oldReport;
     try {
-      return ConfirmCoordinator(settings) ? "returned" : "ended";
+      switch (ConfirmCoordinator(settings)) {
+        case Confirmation::kConfirmed:
+          return "returned";
+        case Confirmation::kNotCoordinator:
+          return "ended";
+        case Confirmation::kReportNotRefreshed:
+          return "not refreshed";
+      }
+      return "?";
     } catch (const RunError& error) {
       return std::to_string(error.number());
     }
@@ -170,6 +181,48 @@ TEST_F(CoordinatorTest, FailingPassesAndErrors) {
     EXPECT_EQ(c.why, Row(failedRow + 4)) << c.remark;
     EXPECT_EQ(7, console().CurrentScreen().At(failedRow + 4, 1).fg) << c.remark;
   }
+}
+
+// A report the refresh did not rewrite fails pass 3 with a refusal of its
+// own, unless --old-report takes it as it is; a pass that fails before it
+// is still the not-coordinator screen.
+TEST_F(CoordinatorTest, AReportTheRefreshLeftAlone) {
+  dir_.Write("coord.key", "");
+  dir_.Write("bbs.cfg", "\r\n\r\n1:234/5\r\n");
+  dir_.Write("MOnodes.dat", "\r\n\r\n1:234/5\r\n");
+  dir_.Write("bbsinfo.lst", "Num BBS\r\n");
+  ReportRefresh stale;
+  stale.command = "mok bbsinfo >>NUL";
+  stale.status = 1;
+  stale.rewritten = false;
+  stale.modified = {2026, 12, 23, 10, 0, 30, 0};
+
+  EXPECT_EQ("not refreshed", Outcome(stale));
+  const Screen& screen = console().CurrentScreen();
+  EXPECT_EQ(kPass2 + "  -ok", Row(5));
+  EXPECT_EQ(kPass3, Row(6));  // no mark
+  EXPECT_EQ("The game did not refresh the league report; nothing was sent.", Row(7));
+  EXPECT_EQ((Cell{'T', 12, 0}), screen.At(7, 1));
+  const std::string detail =
+      "bbsinfo.lst was not rewritten by \"mok bbsinfo >>NUL\" (exit status 1); it is from "
+      "12/23/26 10:00 AM";
+  EXPECT_EQ(detail, screen.RowText(8) + Row(9));
+  EXPECT_EQ(7, screen.At(8, 1).fg);
+  EXPECT_EQ("", Row(10));
+
+  ResetConsole("");
+  console().PlaceCursor(4, 1);
+  console().SetColour(15);
+  EXPECT_EQ("returned", Outcome(stale, true));
+  EXPECT_EQ(kPass3 + "  -ok", Row(6));
+  EXPECT_EQ("LC Status Confermed!", Row(8));
+
+  dir_.Write("MOnodes.dat", "\r\n\r\n1:234/6\r\n");
+  ResetConsole("");
+  console().PlaceCursor(4, 1);
+  console().SetColour(15);
+  EXPECT_EQ("ended", Outcome(stale));
+  EXPECT_EQ(kPass2, Row(5));
 }
 
 }  // namespace

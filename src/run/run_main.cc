@@ -4,6 +4,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "audit/file_names.h"
 #include "audit/recon_audit.h"
@@ -41,10 +42,10 @@ constexpr Game kGames[] = {
 // reminders would go out on stale data: the run stops instead, saying what
 // the game's directory needs, or, when the sysop's wrapper beside the game
 // is there and ran but could not start the game (an emulator missing), what
-// it said about that.
-void RefreshLeagueReport(Os& os, Console& console, const Game& game) {
+// it said about that. A command that ran gives its exit status.
+int RefreshLeagueReport(Os& os, Console& console, const Game& game) {
   const CommandOutcome outcome = RunCommand(os, console, game.refreshCommand);
-  if (outcome.started) return;
+  if (outcome.started) return outcome.status;
   const Text wrapper = Text(game.program) + os.CommandFileExtension();
   const Text failed = "Could not run \"" + Text(game.refreshCommand) + "\": ";
   if (!os.CommandFileRunnable(wrapper))
@@ -53,6 +54,23 @@ void RefreshLeagueReport(Os& os, Console& console, const Game& game) {
                           std::to_string(outcome.status) + "): " +
                           (outcome.firstErrorLine.empty() ? "it wrote nothing to standard error"
                                                           : outcome.firstErrorLine));
+}
+
+// The league's game's refresh, with what it did to bbsinfo.lst: the report
+// is noted just before the command runs and looked at again after it. The
+// report still exactly the file noted was not refreshed; one that was
+// missing before is new, and one missing after is pass 3's to refuse.
+ReportRefresh WatchedRefresh(Os& os, Console& console, const Game& game) {
+  const std::optional<FileStamp> before = StampOfFile(os, kLeagueReportName);
+  ReportRefresh refresh;
+  refresh.command = game.refreshCommand;
+  refresh.status = RefreshLeagueReport(os, console, game);
+  const std::optional<FileStamp> after = StampOfFile(os, kLeagueReportName);
+  if (before && after && SameFileStamp(*before, *after)) {
+    refresh.rewritten = false;
+    refresh.modified = after->modified;
+  }
+  return refresh;
 }
 
 void ShowWrongDirectory(Os& os, Console& console) {
@@ -134,6 +152,7 @@ RunEnd RunMain(Os& os, FileChannels& files, Console& console, const CommandLine&
                          ClockTextOf(now) + ", " + os.CurrentDirectory());
   settings.dryRun = command.kind == CommandKind::kDryRun;
   settings.resend = command.resend;
+  settings.oldReport = command.oldReport;
   if (!CheckHoldFile(os, files, console, title, settings.dryRun)) return Ended(RunEndKind::kHeld);
 
   console.ClearScreen();
@@ -148,17 +167,29 @@ RunEnd RunMain(Os& os, FileChannels& files, Console& console, const CommandLine&
     console.PrintLine("Hold.Dat file found Will hold systems listed");
     settings.useHoldList = true;
   }
-  for (const Game& game : kGames) {
-    if (FileExists(os, game.executable)) {
-      RefreshLeagueReport(os, console, game);
-      settings.gameCode = game.code;
-    }
+  std::vector<const Game*> present;
+  for (const Game& game : kGames)
+    if (FileExists(os, game.executable)) present.push_back(&game);
+  for (const Game* game : present) {
+    // Only the league's game's refresh counts for the report that is audited.
+    if (game == present.back())
+      settings.refresh = WatchedRefresh(os, console, *game);
+    else
+      RefreshLeagueReport(os, console, *game);
+    settings.gameCode = game->code;
   }
   if (settings.gameCode.empty()) {
     ShowWrongDirectory(os, console);
     return Ended(RunEndKind::kWrongDirectory);
   }
-  if (!ConfirmCoordinator(settings)) return Ended(RunEndKind::kNotCoordinator);
+  switch (ConfirmCoordinator(settings)) {
+    case Confirmation::kNotCoordinator:
+      return Ended(RunEndKind::kNotCoordinator);
+    case Confirmation::kReportNotRefreshed:
+      return Ended(RunEndKind::kReportNotRefreshed);
+    case Confirmation::kConfirmed:
+      break;
+  }
 
   console.ClearScreen();
   console.PrintCentered(title, 10, 2);

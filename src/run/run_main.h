@@ -15,8 +15,9 @@ namespace tovan {
 // The program's exit codes.
 enum ExitCode : int {
   kExitNormal = 0,    // every normal end, the hold refusal included
-  kExitRefused = 1,   // not the game's directory, not the coordinator's system, or
-                      // another run at work in the directory
+  kExitRefused = 1,   // not the game's directory, not the coordinator's system, a
+                      // league report the refresh did not rewrite, or another run
+                      // at work in the directory
   kExitUsage = 2,     // a command line the program does not know, or a RESET
                       // answer of less than a day
   kExitFailure = 255, // after the failure report
@@ -30,6 +31,7 @@ enum class RunEndKind {
   kHeld,                // a hold in force: the refusal
   kWrongDirectory,      // no game executable here
   kNotCoordinator,      // a pass of the coordinator confirmation failed
+  kReportNotRefreshed,  // the refresh left bbsinfo.lst as it was: nothing sent
   kAnotherRun,          // another run holds this directory's lock: nothing done
   kUsageShown,          // --help
   kVersionShown,        // --version
@@ -42,12 +44,13 @@ struct RunEnd {
 };
 
 // The end of that kind with its exit code: 1 for the wrong directory, not
-// the coordinator and another run at work, 2 for an unknown command line and
-// a RESET of less than a day, 0 for the others.
+// the coordinator, a report not refreshed and another run at work, 2 for an
+// unknown command line and a RESET of less than a day, 0 for the others.
 constexpr RunEnd Ended(RunEndKind kind) {
   switch (kind) {
     case RunEndKind::kWrongDirectory:
     case RunEndKind::kNotCoordinator:
+    case RunEndKind::kReportNotRefreshed:
     case RunEndKind::kAnotherRun:
       return {kind, kExitRefused};
     case RunEndKind::kUnknownCommandLine:

@@ -27,6 +27,7 @@ TEST(RunEndTest, EveryEndHasItsExitCode) {
       {RunEndKind::kHeld, kExitNormal},  // a hold in force is no refusal
       {RunEndKind::kWrongDirectory, kExitRefused},
       {RunEndKind::kNotCoordinator, kExitRefused},
+      {RunEndKind::kReportNotRefreshed, kExitRefused},
       {RunEndKind::kAnotherRun, kExitRefused},
       {RunEndKind::kUsageShown, kExitNormal},
       {RunEndKind::kVersionShown, kExitNormal},
