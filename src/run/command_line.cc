@@ -1,7 +1,10 @@
 // The forms of the command line and the texts that describe them.
 #include "run/command_line.h"
 
+#include <optional>
 #include <vector>
+
+#include "audit/log_history.h"
 
 namespace tovan {
 
@@ -58,6 +61,18 @@ bool ReadAuditOptions(const std::vector<Text>& words, CommandLine& command) {
   return true;
 }
 
+// The days of --history: a whole number of 1 to 3650, digits only.
+std::optional<int> HistoryDays(const Text& word) {
+  if (word.empty() || word.size() > 6) return std::nullopt;
+  int days = 0;
+  for (char c : word) {
+    if (!IsDigit(c)) return std::nullopt;
+    days = days * 10 + (c - '0');
+  }
+  if (days < 1 || days > kHistoryMostDays) return std::nullopt;
+  return days;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const Text& tail) {
@@ -66,6 +81,13 @@ CommandLine ParseCommandLine(const Text& tail) {
   if (words.empty()) return command;
   if (ReadAuditOptions(words, command)) return command;
   const Text& first = words[0];
+  if (first == "--HISTORY" && words.size() <= 2) {
+    std::optional<int> days =
+        words.size() == 1 ? std::optional<int>(kHistoryDefaultDays) : HistoryDays(words[1]);
+    command.kind = days ? CommandKind::kHistory : CommandKind::kUnknown;
+    command.historyDays = days.value_or(0);
+    return command;
+  }
   if (words.size() == 1) {
     if (first == "RESET") {
       command.kind = CommandKind::kReset;
@@ -88,8 +110,8 @@ CommandLine ParseCommandLine(const Text& tail) {
 }
 
 Text UsageText() {
-  return "Usage: tovan [--dry-run] [--resend] [--old-report] | RESET [days] | --help |\n"
-         "       --version\n"
+  return "Usage: tovan [--dry-run] [--resend] [--old-report] | RESET [days] |\n"
+         "       --history [days] | --help | --version\n"
          "\n"
          "Run it in the game's directory, the one holding MOK.EXE, ZIN.EXE or QZ.EXE.\n"
          "  tovan              audit the league and write a netmail reminder to every\n"
@@ -106,6 +128,10 @@ Text UsageText() {
          "  tovan RESET        asks for a number of days (1 or more) and does not run\n"
          "                     until they have passed; delete TOVAN.rst to lift it\n"
          "  tovan RESET days   the same without asking, for scripts and events\n"
+         "  tovan --history [days]\n"
+         "                     who TOVAN.LOG says was reminded in the last days (30\n"
+         "                     unless given, 1 to 3650), one line per address;\n"
+         "                     writes nothing, and works while a run is going on\n"
          "  tovan --help       this text (also -h and /?)\n"
          "  tovan --version    the program's name and version\n"
          "\n"
@@ -123,6 +149,7 @@ Text UsageText() {
          "address two lines below (another BBS's name, say) is passed over. Addresses\n"
          "are compared by their parts (1:124/012 and 1:124/12.0 are 1:124/12) in\n"
          "bbs.cfg, HOLD.dat and TOVAN.LOG.\n"
+         "\n"
          "Under the summary, lines of Email.dat, HOLD.dat and TOVAN.CFG that match\n"
          "nothing are named, ten at most: a name or address of no BBS in the report,\n"
          "a marker taken into a section that has no \"::\" before it.\n"
@@ -130,9 +157,7 @@ Text UsageText() {
          "Exit codes: 0 done (a hold in force included); 1 not the game's directory,\n"
          "not the league coordinator's system, a league report the refresh did not\n"
          "rewrite, or another run working in this directory; 2 a command line it\n"
-         "does not know;\n"
-         "not the league coordinator's system, or another run working in this\n"
-         "directory; 2 a command line it does not know, or a RESET of less than a day;\n"
+         "does not know, or a RESET of less than a day;\n"
          "255 a failure, reported on the screen.\n";
 }
 

@@ -18,6 +18,7 @@ enum class CommandKind {
   kDryRun,     // --dry-run: the whole run, writing nothing
   kReset,      // RESET: asks for the days of the hold
   kResetDays,  // RESET n: the hold of n days without asking
+  kHistory,    // --history [days]: what TOVAN.LOG says was sent
   kHelp,       // --help, -h, /?
   kVersion,    // --version
   kUnknown,    // anything else
@@ -27,6 +28,7 @@ struct CommandLine {
   CommandKind kind = CommandKind::kAudit;
   Text days;            // kResetDays: the number of days as given ("2.5")
   bool resend = false;     // kAudit, kDryRun: --resend, also what was sent today
+  int historyDays = 0;     // kHistory: the days to look back, 1..3650
   bool oldReport = false;  // kAudit, kDryRun: --old-report, audit a report not refreshed
 };
 

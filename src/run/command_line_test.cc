@@ -71,6 +71,30 @@ TEST(CommandLineTest, FormsAndTheirKinds) {
   }
 }
 
+// --history takes a whole number of days from 1 to 3650, 30 without one;
+// anything else is the usage text.
+TEST(CommandLineTest, HistoryDays) {
+  struct {
+    const char* tail;
+    CommandKind kind;
+    int days;
+  } cases[] = {
+      {"--history", CommandKind::kHistory, 30},  {"--HISTORY 7", CommandKind::kHistory, 7},
+      {"--history 1", CommandKind::kHistory, 1}, {"--history 3650", CommandKind::kHistory, 3650},
+      {"--history 007", CommandKind::kHistory, 7},
+      {"--history 0", CommandKind::kUnknown, 0}, {"--history 3651", CommandKind::kUnknown, 0},
+      {"--history -1", CommandKind::kUnknown, 0}, {"--history 2.5", CommandKind::kUnknown, 0},
+      {"--history x", CommandKind::kUnknown, 0}, {"--history 7 7", CommandKind::kUnknown, 0},
+      {"--history 99999999999", CommandKind::kUnknown, 0},
+      {"--dry-run --history", CommandKind::kUnknown, 0},
+  };
+  for (const auto& c : cases) {
+    CommandLine command = ParseCommandLine(c.tail);
+    EXPECT_EQ(c.kind, command.kind) << c.tail;
+    EXPECT_EQ(c.days, command.historyDays) << c.tail;
+  }
+}
+
 TEST(CommandLineTest, ComplaintShowsOnlyPrintableText) {
   EXPECT_EQ("tovan: unknown command line \"help\"; nothing was done\n",
             UnknownCommandLine("help"));
@@ -80,7 +104,7 @@ TEST(CommandLineTest, ComplaintShowsOnlyPrintableText) {
 
 TEST(CommandLineTest, UsageNamesEveryFormAndExitCode) {
   const Text usage = UsageText();
-  for (const char* part : {"--dry-run", "--resend", "--old-report", "reminded today", "TOVAN.LCK", "RESET", "--help", "-h", "/?", "--version", "bbs.cfg",
+  for (const char* part : {"--dry-run", "--resend", "--old-report", "--history", "reminded today", "TOVAN.LCK", "RESET", "--help", "-h", "/?", "--version", "bbs.cfg",
                            "TOVAN.CFG", "bbsinfo.lst", "1:124/12.0", "match\nnothing", "Exit codes: 0", "1 not", "2 a", "255"}) {
     EXPECT_NE(Text::npos, usage.find(part)) << part;
   }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "audit/file_names.h"
+#include "audit/log_history.h"
+#include "base/cp437.h"
 #include "audit/recon_audit.h"
 #include "audit/run_settings.h"
 #include "base/date.h"
@@ -84,6 +86,20 @@ void ShowWrongDirectory(Os& os, Console& console) {
   console.Pause(5);
 }
 
+// --history: the report on standard output, plain text even on a terminal;
+// a log that cannot be read is reported there too, with its error line.
+RunEnd ShowHistory(Os& os, int days) {
+  try {
+    std::optional<Text> report = LogHistory(os, days);
+    os.WriteOut(report ? *report : Text("No ") + kActivityLogName + " in this directory\n");
+    return Ended(RunEndKind::kHistoryShown);
+  } catch (const RunError& error) {
+    const Text detail = error.Explanation();
+    os.WriteErr(FailureLine(error) + "\n" + (detail.empty() ? "" : GlyphsOf(detail) + "\n"));
+    return {RunEndKind::kHistoryShown, kExitFailure};
+  }
+}
+
 // The forms of the command line that only print, answered before the
 // console takes the screen; a command line the program does not know starts
 // nothing. Nothing for the forms that start a run.
@@ -95,6 +111,8 @@ std::optional<RunEnd> AnswerWithoutRun(Os& os, const CommandLine& command) {
     case CommandKind::kVersion:
       os.WriteOut(VersionLine());
       return Ended(RunEndKind::kVersionShown);
+    case CommandKind::kHistory:
+      return ShowHistory(os, command.historyDays);
     case CommandKind::kUnknown:
       os.WriteErr(UnknownCommandLine(ArgumentsText(os.ProgramArguments())) + "\n" + UsageText());
       return Ended(RunEndKind::kUnknownCommandLine);

@@ -35,6 +35,7 @@ enum class RunEndKind {
   kAnotherRun,          // another run holds this directory's lock: nothing done
   kUsageShown,          // --help
   kVersionShown,        // --version
+  kHistoryShown,        // --history
   kUnknownCommandLine,  // refused before anything was done
 };
 
