@@ -22,9 +22,17 @@ import subprocess
 import time
 
 import harness
-from harness import (log_without_moments, messages_without_moments, run_plain, run_split,
+from harness import (log_without_moments, messages_without_moments, run_split,
                      run_terminal)
 from league_fixture import read_message
+
+
+def run_plain(*args, **options):
+    """harness.run_plain without the line that names the run: its time and
+    its directory differ between the twin runs."""
+    code, out = harness.run_plain(*args, **options)
+    return code, harness.without_run_line(out)
+
 
 LINUX = os.environ.get("TOVAN_LINUX_BINARY") or ""
 
@@ -255,7 +263,7 @@ class WindowsBuildTest(harness.TempDirTest):
                 self.assertEqual(data.count(b"\n"), data.count(b"\r\n"), data)
                 self.assertNotIn(b"\r\r", data)
                 lin = run_plain(games[1], args, binary=LINUX)[1]
-                self.assertEqual(lin.splitlines(), data.splitlines())
+                self.assertEqual(lin.splitlines(), harness.without_run_line(data).splitlines())
 
     def test_reset_reads_its_days_from_a_pipe(self):
         games = twin_dirs(self.tmp, {})

@@ -71,7 +71,9 @@ class WindowsZip(harness.TempDirTest):
         lin = subprocess.run([LINUX], cwd=linux, stdin=subprocess.DEVNULL,
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
         self.assertEqual(0, lin.returncode, lin.stdout)
-        self.assertEqual(lin.stdout.splitlines(), win.stdout.splitlines())
+        self.assertIn(b", C:\\" + FOLDER.encode() + b"\\example", win.stdout.splitlines()[0])
+        self.assertEqual(harness.without_run_line(lin.stdout).splitlines(),
+                         harness.without_run_line(win.stdout).splitlines())
         self.assertEqual(5, len(messages_without_moments(example)))
         self.assertEqual(messages_without_moments(linux), messages_without_moments(example))
         self.assertEqual(log_without_moments(linux), log_without_moments(example))
