@@ -3,8 +3,8 @@
 // first word is the number, the first whose address line (the second line
 // after it) is a zone:net/node address gives the two lines after it, trimmed
 // of blanks and tabs; when none has one, the first of them does; a line with
-// the number reached on the last or next-to-last line is error 62 and the
-// only way it fails.
+// the number reached on the last or next-to-last line ends the scan, and is
+// error 62 (the only way the lookup fails) when it is the first such line.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   if (!found) found = first;
-  if (cutOff) {
+  if (cutOff && !first) {
     FuzzCheck(error == kInputPastEndOfFile,
               "a match on the last or next-to-last line is not error 62");
   } else if (!found) {
