@@ -48,13 +48,14 @@ struct AuditTally {
   int held = 0;              // of those, with Hold for pickup
   int withoutAddress = 0;    // failing, but with no valid netmail address
   int alreadyReminded = 0;   // failing, but reminded today already
+  int found = 0;             // failing, its message found from an earlier run of today
   bool versionsNotChecked = false;  // a version line said " - not checked"
 };
 
 // "9 BBSes: 4 passed, 4 reminders written (1 held), 1 without a netmail
-// address": the held, without-address and already-reminded parts only when
-// there are any, "; versions not checked" when so; "would be written" in a
-// dry run.
+// address": the held, without-address, already-reminded and found parts
+// only when there are any, "; versions not checked" when so; "would be
+// written" in a dry run.
 Text SummaryLine(const AuditTally& tally, bool dryRun);
 
 // "Mok", "Zin" or "Qz" for the game codes MO, ZI and QZ; else empty.
