@@ -48,8 +48,8 @@ struct AuditTally {
   int held = 0;              // of those, with Hold for pickup
   int withoutAddress = 0;    // failing, but with no valid netmail address
   int alreadyReminded = 0;   // failing, but reminded today already
-  int found = 0;             // failing, its message found from an earlier run of today
   bool versionsNotChecked = false;  // a version line said " - not checked"
+  int found = 0;  // failing, its message found from an earlier run of today and logged
 };
 
 // "9 BBSes: 4 passed, 4 reminders written (1 held), 1 without a netmail
