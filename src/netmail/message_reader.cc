@@ -1,7 +1,8 @@
 // Finding the program's own messages of a day. The mail directory may hold
 // many thousands of messages, so each one costs a look at its stamp; only a
-// file modified that day is opened, and only its header is read unless the
-// header's date and sender are the ones sought.
+// file modified that day and long enough to be one of ours is opened, and
+// only its header is read unless the header's date and sender are the ones
+// sought.
 #include "netmail/message_reader.h"
 
 #include <algorithm>
@@ -24,6 +25,10 @@ constexpr char kSoh = '\x01';
 constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 constexpr size_t kDateLength = 9;  // "dd mmm yy"
+// The least a message of ours holds beyond its header and its signature
+// line: the shortest INTL line ("INTL 0:0/0 0:0/0") and the FLAGS line, each
+// SOH ... CR.
+constexpr int64_t kLeastControlLines = 18 + 8;
 // The most of a message read after its header: the signature stands right
 // after the control lines, and a text this long is no reminder of ours.
 constexpr size_t kMostTextRead = 65536;
@@ -143,6 +148,10 @@ std::vector<FoundMessage> FindMessagesOfDay(Os& os, const Text& mailDirectory,
   const Text fromName = HeaderText(signature.fromName, kMaxNameLength);
   const Text signatureLine = TrimBlanks(signature.signatureLine);
   const Text prefix = MessageDirectoryPrefix(os, mailDirectory);
+  // A file too short to be a message of ours is not opened: in a directory
+  // of a tosser's small messages that saves an open of nearly every one.
+  const int64_t leastSize =
+      kHeaderSize + kLeastControlLines + static_cast<int64_t>(signatureLine.size());
 
   std::vector<FoundMessage> found;
   std::unique_ptr<DirectoryListing> listing = os.ListDirectory(prefix);
@@ -151,8 +160,8 @@ std::vector<FoundMessage> FindMessagesOfDay(Os& os, const Text& mailDirectory,
     if (!entry.regular || entry.hidden || !HasMessageExtension(os, entry.name)) continue;
     const std::string path = prefix + entry.name;
     std::optional<FileStamp> stamp = os.StampOf(path);
-    if (!stamp || stamp->modified.year != day.year || stamp->modified.month != day.month ||
-        stamp->modified.day != day.day)
+    if (!stamp || stamp->size < leastSize || stamp->modified.year != day.year ||
+        stamp->modified.month != day.month || stamp->modified.day != day.day)
       continue;
     if (std::optional<FoundMessage> message =
             ReadIfSigned(os, path, dateText, fromName, signatureLine)) {

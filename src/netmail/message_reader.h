@@ -31,7 +31,8 @@ struct FoundMessage {
 
 // The messages of the mail directory (the *.msg names, in any case, that the
 // number scan counts) that carry the signature, in the order of their
-// numbers. Only files modified on the signature's day are opened; a file
+// numbers. Only files modified on the signature's day, and long enough to
+// hold a header, an INTL and a FLAGS line and the signature, are opened; a file
 // that cannot be read, or one without an INTL line, is passed over.
 std::vector<FoundMessage> FindMessagesOfDay(Os& os, const Text& mailDirectory,
                                             const MessageSignature& signature);
