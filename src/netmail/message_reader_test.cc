@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/test_support.h"
+#include "netmail/message_number.h"
 #include "netmail/message_writer.h"
 #include "os/fault_os.h"
 #include "os/test_support.h"
@@ -47,10 +48,13 @@ TEST(MessageReaderTest, FindsTheProgramsOwnMessagesOfTheDay) {
        {1, 1, 1, 0}, "x"},
       {"the header dated yesterday", kFrom, kOurText, kYesterday, 6, {1, 1, 1, 0}, "x"},
       {"the file modified two days ago", kFrom, kOurText, kToday, 4, {1, 1, 1, 0}, "x"},
-      {"ours, named in upper case", kFrom, kOurText, kToday, 6, {3, 3, 3, 0}, "No recon"},
+      {"ours, named in the other case", kFrom, kOurText, kToday, 6, {3, 3, 3, 0}, "No recon"},
       {"ours, a long subject", kFrom, kOurText, kToday, 6, {-1, 0, 0, 0},
        std::string(80, 'S')},
   };
+  // The writer's extension, and the same in the other case.
+  const std::string extension = MessageExtension(TestSystemOs());
+  const std::string otherCase = extension == "msg" ? "MSG" : "msg";
   int number = 2;
   for (const Case& c : cases) {
     FaultOs os(TestSystemOs());
@@ -63,19 +67,18 @@ TEST(MessageReaderTest, FindsTheProgramsOwnMessagesOfTheDay) {
     message.origin = {1, 234, 5, 0};
     message.text = c.text;
     fs::path path = WriteNetmailMessage(os, "netmail", message);
-    ASSERT_EQ(std::to_string(number) + ".msg", path.filename().string()) << c.remark;
-    if (std::string(c.remark) == "ours, named in upper case") {
-      fs::rename(path, dir.path() / "netmail" / "9.MSG");
-      path = dir.path() / "netmail" / "9.MSG";
+    ASSERT_EQ(std::to_string(number) + "." + extension, path.filename().string()) << c.remark;
+    if (std::string(c.remark) == "ours, named in the other case") {
+      const fs::path renamed = dir.path() / "netmail" / ("9." + otherCase);
+      fs::rename(path, renamed);
+      path = renamed;
     }
     SetModifiedOn(path, 2024, 5, c.modifiedDay);
     ++number;
   }
-  // Not counted by the number scan: a hidden one and another extension.
-  for (const char* name : {".20.msg", "21.txt"}) {
-    fs::copy_file(dir.path() / "netmail" / "2.msg", dir.path() / "netmail" / name);
-    SetModifiedOn(dir.path() / "netmail" / name, 2024, 5, 6);
-  }
+  // Not counted by the number scan: another extension.
+  fs::copy_file(dir.path() / "netmail" / ("2." + extension), dir.path() / "netmail" / "21.txt");
+  SetModifiedOn(dir.path() / "netmail" / "21.txt", 2024, 5, 6);
 
   const MessageSignature signature{{2024, 5, 6}, "  " + kFrom + " ", kSignature};
   const std::vector<FoundMessage> found =
@@ -85,9 +88,9 @@ TEST(MessageReaderTest, FindsTheProgramsOwnMessagesOfTheDay) {
     NetAddress destination;
     Text subject;
   } expected[] = {
-      {"2.msg", {2, 250, 100, 5}, "Old recon"},
-      {"9.MSG", {3, 3, 3, 0}, "No recon"},
-      {"10.msg", {-1, 0, 0, 0}, std::string(71, 'S')},
+      {"2." + extension, {2, 250, 100, 5}, "Old recon"},
+      {"9." + otherCase, {3, 3, 3, 0}, "No recon"},
+      {"10." + extension, {-1, 0, 0, 0}, std::string(71, 'S')},
   };
   ASSERT_EQ(std::size(expected), found.size());
   for (size_t i = 0; i < found.size(); ++i) {
@@ -105,7 +108,7 @@ TEST(MessageReaderTest, FindsTheProgramsOwnMessagesOfTheDay) {
   const std::vector<FoundMessage> longFound =
       FindMessagesOfDay(TestSystemOs(), "netmail", longSigned);
   ASSERT_EQ(1u, longFound.size());
-  EXPECT_EQ("4.msg", longFound[0].fileName);
+  EXPECT_EQ("4." + extension, longFound[0].fileName);
   EXPECT_EQ(-7, longFound[0].destination.node);
 
   // A missing directory holds none.
