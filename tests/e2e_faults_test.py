@@ -94,8 +94,10 @@ class DiskFullTest(FaultTest):
     def test_full_game_disk_stops_at_the_log_line_that_does_not_fit(self):
         """The game's directory on a full disk whose log has room for one
         more line and a part of the next: the second log line is refused as
-        Disk full in TOVAN, the message it was for stays whole, and the log
-        keeps its earlier lines and the one line that fitted."""
+        Disk full in TOVAN, the report names the message it was for, which
+        stays whole, and the log keeps its earlier lines and the one line
+        that fitted. With room again, the next run logs that message and
+        writes it no second time."""
         game = os.path.join(self.tmp, "game")
         harness.small_tmpfs(self, game, "64k")
         shutil.copytree(harness.EXAMPLE, game, dirs_exist_ok=True)
@@ -116,11 +118,24 @@ class DiskFullTest(FaultTest):
         code, out = run_plain(game)
         self.assertEqual(255, code, out)
         self.assertEqual(("Disk full", "TOVAN   "), failure_of(out), out)
+        self.assertEqual('File: TOVAN.LOG, for bbsinfo.lst line 4: "  3 No Recons Recieved" '
+                         '(3.msg to 2:250/100 is written but not logged)',
+                         harness.failure_detail(out))
         self.assertEqual(["2.msg", "3.msg"], sorted(os.listdir(netmail)))
         self.assert_whole_example_messages(netmail, 2)
         log = read(os.path.join(game, "TOVAN.LOG"))
         self.assertTrue(log.startswith(earlier), log[:100])
         self.assert_example_log(log[len(earlier):], 1)
+
+        os.remove(os.path.join(game, "filler.bin"))
+        code, out = run_plain(game)
+        self.assertEqual(0, code, out)
+        self.assertEqual((1, 1, 3), (out.count(b"Already reminded today"),
+                                     out.count(b"Found from an earlier run, logged now"),
+                                     out.count(b"Message Written to")), out)
+        self.assertEqual(["%d.msg" % n for n in range(2, 7)], sorted(os.listdir(netmail)))
+        self.assert_whole_example_messages(netmail, 5)
+        self.assert_example_log(read(os.path.join(game, "TOVAN.LOG"))[len(earlier):], 5)
 
 
 class RefusedAccessTest(FaultTest):

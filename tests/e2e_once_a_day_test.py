@@ -1,17 +1,44 @@
 """Each reminder once a day, and one run at a time in a game directory: a run
-started again after a crash writes only what is still missing, a second run
-of the day writes nothing unless --resend asks, and a run that finds another
-at work in its directory does nothing at all."""
+started again after a crash writes only what is still missing, a message
+that a crash left without its log line is logged and not written again, a
+second run of the day writes nothing unless --resend asks, and a run that
+finds another at work in its directory does nothing at all."""
 import os
 import signal
 import subprocess
 
 import harness
-from harness import log_entries, run_plain
+import league_fixture
+from harness import ago, crlf, log_entries, report_line, run_plain
 
 ALREADY = b"    Already reminded today, no message written!"
+FOUND = b"    Found from an earlier run, logged now, no message written!"
+FOUND_DRY = b"    Found from an earlier run, no message would be written!"
 # The example league's reminders: BBS 8 has no valid address.
 REMINDERS = 5
+
+
+def drop_log_lines(game, numbers):
+    """TOVAN.LOG without the lines of the given numbers (from 1): the log a
+    run leaves that was stopped after those messages had their names and
+    before their lines were written."""
+    log = os.path.join(game, "TOVAN.LOG")
+    with open(log, "rb") as f:
+        lines = f.read().split(b"\r\n")[:-1]
+    with open(log, "wb") as f:
+        f.write(b"".join(line + b"\r\n" for i, line in enumerate(lines, 1)
+                         if i not in numbers))
+
+
+def without_section(game, marker):
+    """TOVAN.CFG without the section `marker` begins."""
+    path = os.path.join(game, "TOVAN.CFG")
+    with open(path, "rb") as f:
+        lines = f.read().split(b"\r\n")
+    start = lines.index(marker)
+    end = lines.index(b"::", start)
+    with open(path, "wb") as f:
+        f.write(b"\r\n".join(lines[:start] + lines[end + 1:]))
 
 
 def sent(game):
@@ -70,6 +97,102 @@ class OnceADayTest(harness.TempDirTest):
         self.assertEqual(REMINDERS, len(sent(game)[1]))
         self.assertFalse(os.path.exists(os.path.join(game, "TOVAN.LCK")))
 
+    def test_messages_left_without_their_log_lines(self):
+        """The log lacks the lines of two messages on the disk, the No
+        Recon's one to 2:250/100 and the Wrong Version one to the point
+        2:250/100.5: the next run logs them and writes no message, and needs
+        no section for them (TOVAN.CFG without :NORECON:); a dry run says
+        so and changes nothing; --resend writes every reminder again and
+        leaves the two found ones unlogged."""
+        complete = harness.quiet_example(self.tmp, "complete")
+        self.assertEqual(0, run_plain(complete)[0])
+        cases = [  # args, TOVAN.CFG without :NORECON:, found line, written
+            ([], True, FOUND, 0),
+            (["--dry-run"], True, FOUND_DRY, 0),
+            (["--resend"], False, None, REMINDERS),
+        ]
+        for args, no_section, found_line, written in cases:
+            with self.subTest(args=args):
+                game = harness.quiet_example(self.tmp, "game" + "".join(args))
+                self.assertEqual(0, run_plain(game)[0])
+                drop_log_lines(game, {2, 5})
+                if no_section:
+                    without_section(game, b":NORECON:")
+                before = harness.snapshot(game)
+                messages, lines = sent(game)
+                code, out = run_plain(game, args)
+                self.assertEqual(0, code, out)
+                if found_line:
+                    self.assertEqual((3, 2), (out.count(ALREADY), out.count(found_line)), out)
+                    self.assertNotIn(b"Found from", out.replace(found_line, b""))
+                    summary = ("8 BBSes: 2 passed, 0 reminders %s, 1 without a netmail "
+                               "address, 3 already reminded today, 2 found from an earlier run"
+                               % ("would be written" if args else "written"))
+                    self.assertEqual(summary, harness.last_line(out, summary))
+                else:
+                    self.assertNotIn(b"Found from", out)
+                self.assertEqual(written, out.count(b"Message Written to"), out)
+                if args == ["--dry-run"]:
+                    self.assertEqual(before, harness.snapshot(game))
+                elif args == []:
+                    # Each reminder once, on the disk and in the log.
+                    self.assertEqual(sent(complete), sent(game))
+                    self.assertEqual(0, run_plain(game)[0])
+                    self.assertEqual(sent(complete), sent(game))
+                else:
+                    self.assertEqual(sorted(messages * 2), sent(game)[0])
+                    self.assertEqual(sorted(lines + sent(complete)[1]), sent(game)[1])
+
+    def test_reminders_sharing_address_and_subject(self):
+        """BBSes 2 and 3 both get an old-recon reminder at 1:234/011; BBSes 4
+        (old recon) and 5 (no recon) both at 1:234/9, where every reminder
+        has the subject "Recon". A run stopped after the first log line:
+        that line accounts for BBS 2's message (also against 1:234/11 in
+        its header), so BBS 3 is written. One stopped with BBS 4's message
+        named and not logged: BBS 4, first in the report, takes it, and
+        BBS 5 is written. Either way each reminder is there once, byte for
+        byte, with its log line."""
+        def make(name):
+            tmp = os.path.join(self.tmp, name)
+            game = league_fixture.league(
+                tmp,
+                [report_line(1, "Home", ago(1), "1.0"),
+                 report_line(2, "Twin One", ago(30), "1.0"),
+                 report_line(3, "Twin Two", ago(30), "1.0"),
+                 report_line(4, "Shared A", ago(30), "1.0"),
+                 report_line(5, "No Recons Recieved")],
+                nodes=["2", "Twin One", "1:234/011", "3", "Twin Two", "1:234/011",
+                       "4", "Shared A", "1:234/9", "5", "Shared B", "1:234/9"],
+                extra={"TOVAN.CFG": crlf("14", "Recon", "Recon", "Recon",
+                                         ":OLDRECON:", "Your recon is old.", "::",
+                                         ":NORECON:", "No recon yet.", "::",
+                                         ":VERSION:", "Please update.", "::")})
+            self.assertEqual(0, run_plain(game)[0])
+            return game
+
+        def whole(game):
+            return (sorted(harness.messages_without_moments(game).values()),
+                    harness.log_without_moments(game))
+
+        complete = whole(make("complete"))
+        self.assertEqual(4, len(complete[0]))
+        cases = [  # remark, messages kept, log lines kept, already, found, written
+            ("stopped after the first log line", {"2.msg"}, {1}, 1, 0, 3),
+            ("stopped before BBS 4's log line", {"2.msg", "3.msg", "4.msg"}, {1, 2}, 2, 1, 1),
+        ]
+        for remark, kept, logged, already, found, written in cases:
+            with self.subTest(remark):
+                game = make(remark.replace(" ", "_").replace("'", ""))
+                for name in {"2.msg", "3.msg", "4.msg", "5.msg"} - kept:
+                    os.remove(os.path.join(game, "netmail", name))
+                drop_log_lines(game, {1, 2, 3, 4} - logged)
+                code, out = run_plain(game)
+                self.assertEqual(0, code, out)
+                self.assertEqual((already, found, written),
+                                 (out.count(ALREADY), out.count(FOUND),
+                                  out.count(b"Message Written to")), out)
+                self.assertEqual(complete, whole(game))
+
     def test_a_second_run_of_the_day_and_resend(self):
         game = harness.quiet_example(self.tmp)
         code, out = run_plain(game)
@@ -96,7 +219,7 @@ class OnceADayTest(harness.TempDirTest):
         self.assertEqual(sorted(first[0] * 2), sent(game)[0])
         self.assertEqual(sorted(first[1] * 2), sent(game)[1])
 
-    def test_the_already_reminded_line_on_the_screen(self):
+    def test_the_already_reminded_and_found_lines_on_the_screen(self):
         try:
             import pyte  # noqa: F401
         except ImportError:
@@ -109,12 +232,17 @@ class OnceADayTest(harness.TempDirTest):
         with open(report, "wb") as f:
             f.write(b"\r\n".join(lines[:3]) + b"\r\n")
         run_plain(game)
-        code, screen = harness.run_terminal(game, keys=b" ")
-        self.assertEqual(0, code)
-        found = screen.find(ALREADY.decode())
-        self.assertIsNotNone(found, screen.text())
-        row, column = found
-        self.assertEqual(14, screen.fg(row, column))
+        # Then, with the log gone, the message is found instead.
+        for line, before in ((ALREADY, lambda: None),
+                             (FOUND, lambda: os.remove(os.path.join(game, "TOVAN.LOG")))):
+            with self.subTest(line=line):
+                before()
+                code, screen = harness.run_terminal(game, keys=b" ")
+                self.assertEqual(0, code)
+                found = screen.find(line.decode())
+                self.assertIsNotNone(found, screen.text())
+                row, column = found
+                self.assertEqual(14, screen.fg(row, column))
 
     def test_a_second_run_while_the_first_is_in_its_refresh(self):
         """The second run ends at once with exit 1 and does not run the

@@ -4,6 +4,8 @@
 // and a second program appending the same way never writes over it.
 #include "audit/activity_log.h"
 
+#include <vector>
+
 #include "audit/file_names.h"
 #include "base/date.h"
 #include "files/files.h"
@@ -56,6 +58,16 @@ bool LoggedReminders::Take(const Text& recipientAddress, const Text& reasonText)
   if (found == count_.end() || found->second == 0) return false;
   --found->second;
   return true;
+}
+
+std::vector<LoggedReminders::Lines> LoggedReminders::Untaken() const {
+  std::vector<Lines> untaken;
+  for (const auto& [key, count] : count_) {
+    if (count == 0) continue;
+    const size_t cut = key.find('\n');
+    untaken.push_back({key.substr(0, cut), key.substr(cut + 1), count});
+  }
+  return untaken;
 }
 
 LoggedReminders ReadRemindersOf(Os& os, FileChannels& files, const CalendarDay& today) {

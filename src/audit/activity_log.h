@@ -5,6 +5,7 @@
 #define TOVAN_AUDIT_ACTIVITY_LOG_H_
 
 #include <map>
+#include <vector>
 
 #include "base/date.h"
 #include "base/text.h"
@@ -30,6 +31,14 @@ class LoggedReminders {
   // Whether a line for the address and reason is there that no earlier
   // call has taken; takes it.
   bool Take(const Text& recipientAddress, const Text& reasonText);
+
+  // The lines not taken yet, by the address and the reason they name.
+  struct Lines {
+    Text recipientAddress;
+    Text reasonText;
+    int count = 0;
+  };
+  std::vector<Lines> Untaken() const;
 
  private:
   std::map<Text, int> count_;

@@ -6,6 +6,7 @@
 // netmail/message_writer_test.cc's.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -196,6 +197,45 @@ TEST_F(PowerCutTest, EveryLoggedReminderIsOnTheDiskWhole) {
     EXPECT_EQ(cut < whole.steps, os.PowerWasCut()) << "cut after step " << cut;
     os.DropUnsynced();
     ASSERT_NO_FATAL_FAILURE(ExpectWholeAfterCut(dir, os, cut, whole));
+  }
+}
+
+// The same walk, each cut followed by a run of the same day: together the
+// two runs write every reminder once, and log it once, whatever step the
+// cut came after. A message that the cut left without its log line is
+// found by the second run, which logs it and writes it no second time.
+TEST_F(PowerCutTest, EveryReminderOnceAfterACutAndARerun) {
+  WholeRun whole = RunWithoutCut();
+  ASSERT_EQ(5u, whole.messages.size());
+  std::sort(whole.messages.begin(), whole.messages.end());
+  std::sort(whole.logLines.begin(), whole.logLines.end());
+
+  for (int cut = 0; cut <= whole.steps; ++cut) {
+    TestGameDir dir;
+    MakeLeague(dir);
+    {
+      FaultOs os(TestSystemOs());
+      os.SetClock(kToday);
+      os.CutPowerAfter(cut);
+      Audit(os);
+      os.DropUnsynced();
+    }
+    // The clock of these runs says 03/20/1997: their messages were written
+    // that day.
+    for (const std::string& name : dir.Names("netmail"))
+      SetModifiedOn(dir.path() / "netmail" / name, kToday.year, kToday.month, kToday.day);
+    FaultOs os(TestSystemOs());
+    os.SetClock(kToday);
+    Audit(os);
+    std::vector<std::string> messages;
+    for (const std::string& name : dir.Names("netmail"))
+      if (name != ".gitkeep") messages.push_back(dir.Read("netmail/" + name));
+    std::sort(messages.begin(), messages.end());
+    std::vector<std::string> logged = LogLines(dir);
+    std::sort(logged.begin(), logged.end());
+    EXPECT_TRUE(whole.messages == messages)
+        << "cut after step " << cut << ": " << messages.size() << " messages";
+    EXPECT_EQ(whole.logLines, logged) << "cut after step " << cut;
   }
 }
 

@@ -6,6 +6,8 @@
 // 23) once a block ends with the cursor past row 15.
 #include "audit/recon_audit.h"
 
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "base/number.h"
 #include "console/console.h"
 #include "netmail/address.h"
+#include "netmail/message_reader.h"
 #include "netmail/message_writer.h"
 #include "os/clock.h"
 
@@ -97,6 +100,9 @@ void CountOutcome(ReminderOutcome outcome, AuditTally& tally) {
     case ReminderOutcome::kAlreadyReminded:
       ++tally.alreadyReminded;
       break;
+    case ReminderOutcome::kFound:
+      ++tally.found;
+      break;
   }
 }
 
@@ -111,6 +117,8 @@ Text SummaryLine(const AuditTally& tally, bool dryRun) {
     line += ", " + PlainNumberText(tally.withoutAddress) + " without a netmail address";
   if (tally.alreadyReminded > 0)
     line += ", " + PlainNumberText(tally.alreadyReminded) + " already reminded today";
+  if (tally.found > 0)
+    line += ", " + PlainNumberText(tally.found) + " found from an earlier run";
   if (tally.versionsNotChecked) line += "; versions not checked";
   if (tally.reportNotRefreshed) line += "; report not refreshed";
   return line;
@@ -267,24 +275,93 @@ Text MissingSectionDetail(const Templates& templates, const Text& marker) {
   return detail;
 }
 
+// A reminder among the messages found: its address as an address, its
+// subject as the header holds it.
+Text FoundKey(const Text& addressText, const Text& subject) {
+  return AddressKey(addressText) + "\n" + HeaderText(subject, kMaxSubjectLength);
+}
+
+Text AddressTextOf(const NetAddress& address) {
+  return PlainNumberText(address.zone) + ":" + PlainNumberText(address.net) + "/" +
+         PlainNumberText(address.node) + "." + PlainNumberText(address.point);
+}
+
+// The subject of the reminders a log line's reason names; nothing for a
+// reason that is none of the audit's.
+std::optional<Text> SubjectOfReason(const Text& reasonText, const Templates& templates) {
+  for (Verdict verdict : {Verdict::kNoRecon, Verdict::kOldRecon, Verdict::kWrongVersion}) {
+    const ReminderContent content = ReminderFor(verdict, templates).content;
+    if (content.reasonText == reasonText) return content.subject;
+  }
+  return std::nullopt;
+}
+
+// The messages an earlier run of today left in the mail directory without a
+// log line: every message of this program's of today (its date, its sender,
+// its signature) that no line of `logLines` accounts for, a line accounting
+// for one message to its address with the subject of its reason. A failing
+// BBS still to be written to whose reminder such a message is (its address
+// and subject) takes it, the first in report order first, and is logged
+// instead of written again. Not asked for with --resend, which writes them
+// anyway; the directory is read only when some reminder is to be written.
+void TakeFoundMessages(const RunSettings& settings, const BbsConfig& config,
+                       const Text& leagueLabel, const Templates& templates,
+                       const CalendarDay& today,
+                       const std::vector<LoggedReminders::Lines>& logLines,
+                       JudgedLeague& league) {
+  if (settings.resend) return;
+  if (std::none_of(league.bbses.begin(), league.bbses.end(),
+                   [](const AuditedBbs& bbs) { return bbs.reminder.Writes(); }))
+    return;
+  const MessageSignature signature{today, SenderName(leagueLabel, config),
+                                   SignatureLine(settings.versionText)};
+  // The file names of each reminder's messages, in the order of their
+  // numbers; the lines of the log account for the first ones.
+  std::map<Text, std::vector<Text>> unlogged;
+  for (FoundMessage& message : FindMessagesOfDay(settings.os, config.mailDirectory, signature))
+    unlogged[FoundKey(AddressTextOf(message.destination), message.subject)].push_back(
+        std::move(message.fileName));
+  for (const LoggedReminders::Lines& lines : logLines) {
+    const std::optional<Text> subject = SubjectOfReason(lines.reasonText, templates);
+    if (!subject) continue;
+    auto messages = unlogged.find(FoundKey(lines.recipientAddress, *subject));
+    if (messages == unlogged.end()) continue;
+    std::vector<Text>& names = messages->second;
+    names.erase(names.begin(),
+                names.begin() + std::min(static_cast<size_t>(lines.count), names.size()));
+  }
+  for (AuditedBbs& bbs : league.bbses) {
+    if (!bbs.reminder.Writes()) continue;
+    const Text& subject = ReminderFor(bbs.judgement.verdict, templates).content.subject;
+    auto messages = unlogged.find(FoundKey(bbs.reminder.recipient.recipientAddress, subject));
+    if (messages == unlogged.end() || messages->second.empty()) continue;
+    bbs.reminder.foundMessage = messages->second.front();
+    messages->second.erase(messages->second.begin());
+  }
+}
+
 // Everything a message to be written needs is checked before the first
 // block: its section, this system's address (error 5 or 6 when it cannot be
 // cut or its parts overflow), and a log that takes lines. Gives the origin
 // of every message, parsed once here, and only when some reminder will be
-// written (a dry run's would-be reminders included).
+// written (a dry run's would-be reminders included). A message found from
+// an earlier run needs only the log.
 NetAddress CheckBeforeTheFirstBlock(const RunSettings& settings, const BbsConfig& config,
                                     const Templates& templates, const JudgedLeague& league) {
   bool writes = false;
+  bool logs = false;
   for (const AuditedBbs& bbs : league.bbses) {
-    if (bbs.judgement.verdict == Verdict::kPassed || !bbs.reminder.Writes()) continue;
+    if (bbs.judgement.verdict == Verdict::kPassed || !bbs.reminder.Logs()) continue;
+    logs = true;
+    if (!bbs.reminder.Writes()) continue;
     VerdictReminder reminder = ReminderFor(bbs.judgement.verdict, templates);
     if (!reminder.sectionPresent)
       Fail(kIllegalFunctionCall, MissingSectionDetail(templates, reminder.marker));
     writes = true;
   }
-  if (!writes) return {};
-  NetAddress origin = ParseSystemAddress(config.systemAddress);
-  PrepareActivityLog(settings.os, settings.files, settings.dryRun);
+  NetAddress origin;
+  if (writes) origin = ParseSystemAddress(config.systemAddress);
+  if (logs) PrepareActivityLog(settings.os, settings.files, settings.dryRun);
   return origin;
 }
 
@@ -366,7 +443,9 @@ void AuditLeague(const RunSettings& settings) {
   const Templates templates = LoadTemplates(settings.files);
   const CalendarDay today = DayOfMoment(CurrentMoment(settings.os));
   LoggedReminders logged = ReadRemindersOf(settings.os, settings.files, today);
-  const JudgedLeague league = JudgeLeague(settings, leagueLabel, templates, today, logged);
+  const std::vector<LoggedReminders::Lines> logLines = logged.Untaken();
+  JudgedLeague league = JudgeLeague(settings, leagueLabel, templates, today, logged);
+  TakeFoundMessages(settings, config, leagueLabel, templates, today, logLines, league);
   const std::vector<Text> unmatched = UnmatchedLines(settings, templates, league.known);
   const ReminderSender sender{settings, config, leagueLabel,
                               CheckBeforeTheFirstBlock(settings, config, templates, league)};

@@ -50,12 +50,13 @@ struct AuditTally {
   int alreadyReminded = 0;   // failing, but reminded today already
   bool versionsNotChecked = false;  // a version line said " - not checked"
   bool reportNotRefreshed = false;  // bbsinfo.lst audited as the refresh left it, unchanged
+  int found = 0;  // failing, its message found from an earlier run of today and logged
 };
 
 // "9 BBSes: 4 passed, 4 reminders written (1 held), 1 without a netmail
-// address": the held, without-address and already-reminded parts only when
-// there are any, "; versions not checked" and "; report not refreshed" when
-// so; "would be written" in a dry run.
+// address": the held, without-address, already-reminded and found parts
+// only when there are any, "; versions not checked" and "; report not
+// refreshed" when so; "would be written" in a dry run.
 Text SummaryLine(const AuditTally& tally, bool dryRun);
 
 // "Mok", "Zin" or "Qz" for the game codes MO, ZI and QZ; else empty.

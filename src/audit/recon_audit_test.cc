@@ -87,6 +87,9 @@ TEST(ReconAuditTest, SummaryLine) {
        "9 BBSes: 4 passed, 4 reminders would be written (1 held), 1 without a netmail address"},
       {{5, 1, 2, 0, 0, 2, true}, false,
        "5 BBSes: 1 passed, 2 reminders written, 2 already reminded today; versions not checked"},
+      {{6, 1, 2, 0, 0, 1, true, false, 2}, true,
+       "6 BBSes: 1 passed, 2 reminders would be written, 1 already reminded today, 2 found "
+       "from an earlier run; versions not checked"},
       {{1, 0, 1, 0, 0, 0, false}, false, "1 BBS: 0 passed, 1 reminder written"},
       {{2, 1, 1, 0, 0, 0, true, true}, true,
        "2 BBSes: 1 passed, 1 reminder would be written; versions not checked; report not "

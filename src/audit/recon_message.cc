@@ -107,19 +107,22 @@ void ShowNoAddress(const ReminderSender& sender, const BbsFields& bbs,
                 bbs.bbsNumber + ", which is not zone:net/node");
 }
 
+Text SenderNameOf(const ReminderSender& sender) {
+  return SenderName(sender.leagueLabel, sender.config);
+}
+
 StoredMessage ComposeReminder(const ReminderSender& sender, const ReminderRecipient& recipient,
                               const ReminderContent& content) {
   StoredMessage message;
-  message.fromName = sender.leagueLabel + " League " + sender.config.leagueIdentifier + " LC";
+  message.fromName = SenderNameOf(sender);
   message.toName = recipient.toName;
   message.subject = content.subject;
   message.destination = *recipient.destination;
   message.origin = sender.origin;
   const float holdValue = recipient.onHold ? kHoldValue : 0;
   message.attribute = RoundToWhole(holdValue + kReconAttribute);
-  message.text = kSpaceLine + "AUTO MESSAGE WRITTEN BY TOVAN Version " +
-                 sender.settings.versionText + kSpaceLine + kSpaceLine +
-                 BuildTemplateText(content.section);
+  message.text = kSpaceLine + SignatureLine(sender.settings.versionText) + kSpaceLine +
+                 kSpaceLine + BuildTemplateText(content.section);
   return message;
 }
 
@@ -132,7 +135,33 @@ void ShowRecipient(Console& console, const char* done, const ReminderRecipient& 
   console.PrintLine(recipient.toName + " " + recipient.recipientAddress);
 }
 
+// The log line of a message on the disk. Should the log refuse it, the
+// report says which message is there without its line.
+void LogReminder(const ReminderSender& sender, const ReminderRecipient& recipient,
+                 const ReminderContent& content, const Text& fileName) {
+  const Text unlogged = "(" + fileName + " to " + recipient.recipientAddress +
+                        " is written but not logged)";
+  const std::string& context = ContextScope::Current();
+  ContextScope scope(context.empty() ? unlogged : context + " " + unlogged);
+  LogMessageSent(sender.settings.os, sender.settings.files,
+                 recipient.toName + " at " + recipient.recipientAddress, content.reasonText);
+}
+
+// The message's own name in the path the writer gives back.
+Text FileNameOf(const Text& path) {
+  const size_t separator = path.find_last_of("/\\");
+  return separator == Text::npos ? path : path.substr(separator + 1);
+}
+
 }  // namespace
+
+Text SenderName(const Text& leagueLabel, const BbsConfig& config) {
+  return leagueLabel + " League " + config.leagueIdentifier + " LC";
+}
+
+Text SignatureLine(const Text& versionText) {
+  return "AUTO MESSAGE WRITTEN BY TOVAN Version " + versionText;
+}
 
 ReminderOutcome SendReconMessage(const ReminderSender& sender, const BbsFields& bbs,
                                  const PlannedReminder& reminder,
@@ -154,6 +183,16 @@ ReminderOutcome SendReconMessage(const ReminderSender& sender, const BbsFields& 
     console.PrintLine("    Already reminded today, no message written!");
     return ReminderOutcome::kAlreadyReminded;
   }
+  if (reminder.foundMessage) {
+    console.SetColour(14);
+    if (sender.settings.dryRun) {
+      console.PrintLine("    Found from an earlier run, no message would be written!");
+    } else {
+      console.PrintLine("    Found from an earlier run, logged now, no message written!");
+      LogReminder(sender, recipient, content, *reminder.foundMessage);
+    }
+    return ReminderOutcome::kFound;
+  }
   const ReminderOutcome outcome =
       recipient.onHold ? ReminderOutcome::kHeld : ReminderOutcome::kWritten;
   const StoredMessage message = ComposeReminder(sender, recipient, content);
@@ -163,10 +202,9 @@ ReminderOutcome SendReconMessage(const ReminderSender& sender, const BbsFields& 
     ShowRecipient(console, "    Message would be written to ", recipient);
     return outcome;
   }
-  WriteNetmailMessage(sender.settings.os, sender.config.mailDirectory, message);
+  const Text path = WriteNetmailMessage(sender.settings.os, sender.config.mailDirectory, message);
   ShowRecipient(console, "    Message Written to ", recipient);
-  LogMessageSent(sender.settings.os, sender.settings.files,
-                 recipient.toName + " at " + recipient.recipientAddress, content.reasonText);
+  LogReminder(sender, recipient, content, FileNameOf(path));
   return outcome;
 }
 

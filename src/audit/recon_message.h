@@ -72,9 +72,22 @@ ReminderRecipient FindRecipient(const RunSettings& settings, const Text& leagueL
 struct PlannedReminder {
   ReminderRecipient recipient;
   bool alreadySent = false;  // a log line of today has it: not written again
+  // A message an earlier run of today wrote for it and no log line of today
+  // accounts for (its file name): logged now, not written again.
+  std::optional<Text> foundMessage;
   // Whether a message is written (or, in a dry run, would be).
-  bool Writes() const { return recipient.destination.has_value() && !alreadySent; }
+  bool Writes() const {
+    return recipient.destination.has_value() && !alreadySent && !foundMessage;
+  }
+  // Whether a log line is written (or would be): for a message written, or
+  // for one found.
+  bool Logs() const { return Writes() || foundMessage.has_value(); }
 };
+
+// The sender of every reminder: "<label> League <league identifier> LC".
+Text SenderName(const Text& leagueLabel, const BbsConfig& config);
+// The line that signs every reminder, right after its control lines.
+Text SignatureLine(const Text& versionText);
 
 // What every reminder of one run shares.
 struct ReminderSender {
@@ -91,6 +104,7 @@ enum class ReminderOutcome {
   kHeld,             // written with Hold for pickup
   kNoAddress,        // no message: no valid netmail address
   kAlreadyReminded,  // no message: reminded today already
+  kFound,           // no message: an earlier run's found, and logged now
 };
 
 // What a verdict's reminder says, one for each failing verdict: the section
@@ -106,7 +120,10 @@ struct ReminderContent {
 // and logs its reminder from `content`. A BBS without a valid address (with
 // a line under it saying where the address came from), and one already
 // reminded today, gets a line saying so instead, and nothing is written or
-// logged for it; a dry run says to whom the message would go.
+// logged for it; a dry run says to whom the message would go. One whose
+// message an earlier run left without its log line gets a line saying so,
+// and its log line (not in a dry run). Should the log refuse the line of a
+// message on the disk, the report names the message and its address.
 ReminderOutcome SendReconMessage(const ReminderSender& sender, const BbsFields& bbs,
                                  const PlannedReminder& reminder,
                                  const ReminderContent& content);

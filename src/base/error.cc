@@ -148,5 +148,6 @@ ContextScope::ContextScope(const std::string& text) : previous_(currentContext) 
   currentContext = text;
 }
 ContextScope::~ContextScope() { currentContext = previous_; }
+const std::string& ContextScope::Current() { return currentContext; }
 
 }  // namespace tovan

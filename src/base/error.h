@@ -117,6 +117,9 @@ class ContextScope {
  public:
   explicit ContextScope(const std::string& text);
   ~ContextScope();
+  // The text in force now, "" outside every scope: an inner scope that
+  // says more about the same step begins with it.
+  static const std::string& Current();
   ContextScope(const ContextScope&) = delete;
   ContextScope& operator=(const ContextScope&) = delete;
 

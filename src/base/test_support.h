@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -88,6 +89,16 @@ class TestTempDir {
   std::filesystem::path previous_;
   std::filesystem::path dir_;
 };
+
+// Gives the file the modification time of noon (UTC) on the day, which is
+// that day in the local time of any zone within eleven hours of UTC: a file
+// written by a test whose clock is set to that day looks written then.
+inline void SetModifiedOn(const std::filesystem::path& file, int year, int month, int day) {
+  using namespace std::chrono;
+  const sys_seconds noon =
+      sys_days{std::chrono::year{year} / month / day} + hours{12};
+  std::filesystem::last_write_time(file, file_clock::from_sys(noon));
+}
 
 // Exactly `width` bytes, as a fixed column holds a text: the text cut to
 // the width or padded with blanks.

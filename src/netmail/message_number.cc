@@ -106,6 +106,11 @@ bool IsSeparator(Os& os, char c) { return c == os.PathSeparator() || c == '/'; }
 
 }  // namespace
 
+bool HasMessageExtension(Os& os, const std::string& name) {
+  const char* extension = MessageExtension(os);
+  return HasMessageExtension(name, extension, std::char_traits<char>::length(extension));
+}
+
 const char* MessageExtension(Os& os) {
   return os.SameEntryName("a", "A") ? "MSG" : "msg";
 }

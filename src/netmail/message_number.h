@@ -5,6 +5,7 @@
 #define TOVAN_NETMAIL_MESSAGE_NUMBER_H_
 
 #include <cstdint>
+#include <string>
 
 #include "base/error.h"
 #include "base/text.h"
@@ -16,6 +17,10 @@ namespace tovan {
 // without regard to case (Windows), as DOS tossers name them; "msg" where
 // it tells cases apart, as the tossers there look for it.
 const char* MessageExtension(Os& os);
+
+// Whether a bare name is a stored message's as the number scan counts it:
+// it ends in "." and MessageExtension(os), in any case.
+bool HasMessageExtension(Os& os, const std::string& name);
 
 // The number the next message is to take: one more than the highest of
 //  - the numbers of the directory's *.msg names (any case, ordinary visible

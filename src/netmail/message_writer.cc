@@ -32,7 +32,7 @@ void PutWord(MessageHeader& header, int offset, int16_t value) {
 
 // Into a field of NULs: the text trimmed and cut so that one NUL remains.
 void PutText(MessageHeader& header, int offset, const Text& text, int maxLength) {
-  Text stored = LeftPart(TrimBlanks(text), maxLength);
+  Text stored = HeaderText(text, maxLength);
   header.replace(offset, stored.size(), stored);
 }
 
@@ -72,6 +72,8 @@ class TemporaryMessageFile {
 };
 
 }  // namespace
+
+Text HeaderText(const Text& text, int maxLength) { return LeftPart(TrimBlanks(text), maxLength); }
 
 MessageHeader BuildMessageHeader(const StoredMessage& message, const Text& dateTimeText) {
   MessageHeader header(kHeaderSize, '\0');

@@ -52,6 +52,10 @@ struct StoredMessage {
   Text text;               // after the control lines, byte for byte
 };
 
+// A text as a header field holds it: trimmed of blanks at both ends and cut
+// to `maxLength` characters (kMaxNameLength, kMaxSubjectLength).
+Text HeaderText(const Text& text, int maxLength);
+
 // The 190 header bytes for the message and a date-time text ("05 Mar 97
 // 14:03:59" and a NUL). Names and subject are trimmed of blanks at both ends
 // and cut to 35 and 71 characters, each followed by NULs to its field's end.

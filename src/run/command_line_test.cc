@@ -104,7 +104,7 @@ TEST(CommandLineTest, ComplaintShowsOnlyPrintableText) {
 
 TEST(CommandLineTest, UsageNamesEveryFormAndExitCode) {
   const Text usage = UsageText();
-  for (const char* part : {"--dry-run", "--resend", "--old-report", "--history", "reminded today", "TOVAN.LCK", "RESET", "--help", "-h", "/?", "--version", "bbs.cfg",
+  for (const char* part : {"--dry-run", "--resend", "--old-report", "--history", "reminded today", "not written again", "TOVAN.LCK", "RESET", "--help", "-h", "/?", "--version", "bbs.cfg",
                            "TOVAN.CFG", "bbsinfo.lst", "1:124/12.0", "match\nnothing", "Exit codes: 0", "1 not", "2 a", "255"}) {
     EXPECT_NE(Text::npos, usage.find(part)) << part;
   }
