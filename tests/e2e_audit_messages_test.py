@@ -127,7 +127,8 @@ class AuditMessagesTest(harness.TempDirTest):
             ("12.msg", "Mok SysOp", "Old recon", "2:2/7", 0, (2, 7), NORMAL, text),
         ])
         lines = out.decode("utf-8").splitlines()
-        self.assertEqual(4, lines.count("Using Email Address to Write"))
+        # Foxtrot's override gives no address: no message, so no override line.
+        self.assertEqual(3, lines.count("Using Email Address to Write"))
         self.assertEqual(1, lines.count("    Putting Message on HOLD"))
         self.assertIn("    Message Written to Bob Brave 1:1/20", lines)
         at = lines.index("    No valid netmail address for BBS 6, no message written!")

@@ -13,7 +13,7 @@ import signal
 import time
 
 import harness
-from harness import ago, crlf, game_dir, report_line, run_terminal
+from harness import ago, crlf, game_dir, report_line, run_plain, run_terminal
 from league_fixture import league
 
 PASS = "Conferming that you are the LC Pass %d"
@@ -132,7 +132,9 @@ EXAMPLE_BLOCKS = [
     (13, [bbs_line(7, "Pointy Hat"), recon_line(3, " - OK"),
           version_line("1.20b", " - Failed"), *wrong_version("1.20b"),
           written("Mok SysOp 2:250/100.5")]),
-    (6, [bbs_line(8, "Lost Signal"), recon_line(16, " - Failed"), *OLD,
+    # No message is written: the verdict line says no more than the verdict.
+    (6, [bbs_line(8, "Lost Signal"), recon_line(16, " - Failed"), OLD[0],
+         red("    Recon out of date."),
          red("    No valid netmail address for BBS 8, no message written!"),
          [("    BBS 8 is not in MOnodes.dat", 7)]]),
 ]
@@ -174,6 +176,38 @@ class AuditScreensTest(harness.TempDirTest, ScreenChecks):
         self.assert_block(last, 6, EXAMPLE_BLOCKS[-1][1])
         self.assert_row(last, 12, [(EXAMPLE_SUMMARY, 15)])
         self.assert_blank(last, range(13, 24))
+
+    def test_lines_of_reminders_not_written(self):
+        # The second run of the day writes nothing: each failing block ends
+        # at its verdict and says why, with no override or hold line; BBS 6
+        # (an Email.dat override, held) shows it, on the screen as in plain
+        # output. A dry run of the first still shows both.
+        game = game_dir(self.tmp, example=True)
+        code, dry = run_plain(game, ["--dry-run"])
+        dry_lines = dry.decode().splitlines()
+        at = dry_lines.index("BBS Number : 6) Harbor Lights BBS")
+        self.assertEqual(["    Recon out of date. Would write message!",
+                          "Using Email Address to Write", "    Putting Message on HOLD",
+                          "    Message would be written to Dana Wells 1:234/77"],
+                         dry_lines[at + 3:at + 7])
+        self.assertEqual(0, run_plain(game)[0])
+        code, out = run_plain(game)
+        lines = out.decode().splitlines()
+        at = lines.index("BBS Number : 6) Harbor Lights BBS")
+        self.assertEqual(["    Recon out of date.", "    Already reminded today, no message written!",
+                          "BBS Number : 7) Pointy Hat"], lines[at + 3:at + 6])
+        for text in ("Writing Message!", "Using Email Address", "Putting Message on HOLD"):
+            self.assertNotIn(text, out.decode())
+        code, screens = run_watched(game)
+        self.assertEqual(0, code)
+        blocks = [(screen, row) for screen in screens for row in range(6, 24)
+                  if screen.row_text(row).startswith("BBS Number : 6)")]
+        screen, row = blocks[-1]
+        self.assert_block(screen, row, [
+            bbs_line(6, "Harbor Lights BBS"), recon_line(31, " - Failed"), OLD[0],
+            red("    Recon out of date."),
+            [("    Already reminded today, no message written!", 14)]])
+        self.assertFalse(screen.row_text(row + 5).startswith(" "), screen.text())
 
     def test_not_coordinator_screens(self):
         cases = [
@@ -239,7 +273,7 @@ class AuditScreensTest(harness.TempDirTest, ScreenChecks):
                    "versions not checked")
         self.assert_block(screen, 6, [
             bbs_line(2, "No Recons Recieved"),
-            red("    No Recons Recived. Writing Message!"),
+            red("    No Recons Recived."),
             red("    No valid netmail address for BBS 2, no message written!"),
             [('    MOnodes.dat line 4 gives "1:103" for BBS 2, which is not zone:net/node', 7)],
             bbs_line(1, "Home"), recon_line(0, " - OK"),

@@ -124,8 +124,10 @@ class DryRunTest(harness.TempDirTest):
         ], would)
         self.assertNotIn("Message Written", out.decode())
         self.assertNotIn("Writing Message!", out.decode())
+        # BBS 8 has no address: its verdict line ends at the verdict.
+        self.assertIn("    Recon out of date.", lines)
         self.assertEqual(["    No Recons Recived. Would write message!"] +
-                         ["    Recon out of date. Would write message!"] * 3 +
+                         ["    Recon out of date. Would write message!"] * 2 +
                          ["    Version Number is Wrong. Would write message!"] * 2,
                          sorted(line for line in lines if line.endswith("Would write message!")))
         self.assertIn("    Putting Message on HOLD", lines)

@@ -365,24 +365,26 @@ NetAddress CheckBeforeTheFirstBlock(const RunSettings& settings, const BbsConfig
   return origin;
 }
 
-// The block's verdict lines of a failing BBS, in colour 12, ending in what
-// becomes of the reminder (`writing`).
+// The block's verdict lines of a failing BBS, in colour 12; the last ends
+// in what becomes of the reminder (`writing`) when one is written (or, in a
+// dry run, would be), and after the verdict when none is.
 void ShowFailurePath(Console& console, const BbsJudgement& judgement, const Templates& templates,
                      const Text& referenceVersion, const Text& writing) {
   console.SetColour(12);
+  const Text ending = writing.empty() ? Text() : " " + writing;
   switch (judgement.verdict) {
     case Verdict::kNoRecon:
-      console.PrintLine("    No Recons Recived. " + writing);
+      console.PrintLine("    No Recons Recived." + ending);
       break;
     case Verdict::kOldRecon:
       console.PrintLine("    Old Recon was dectected, Older than" +
                         NumberText(static_cast<float>(templates.maxAgeDays - 1)) + " days.");
-      console.PrintLine("    Recon out of date. " + writing);
+      console.PrintLine("    Recon out of date." + ending);
       break;
     case Verdict::kWrongVersion:
       console.PrintLine("    Sysop is Running Version " + judgement.fields.bbsVersion);
       console.PrintLine("    We are running Version " + referenceVersion);
-      console.PrintLine("    Version Number is Wrong. " + writing);
+      console.PrintLine("    Version Number is Wrong." + ending);
       break;
     case Verdict::kPassed:
       break;
@@ -418,7 +420,7 @@ void ShowBlock(const ReminderSender& sender, const Templates& templates,
     if (!judgement.versionChecked) tally.versionsNotChecked = true;
   } else {
     ShowFailurePath(console, judgement, templates, league.referenceVersion,
-                    WritingWords(sender.settings.dryRun));
+                    bbs.reminder.Writes() ? WritingWords(sender.settings.dryRun) : Text());
     const ReminderContent content = ReminderFor(judgement.verdict, templates).content;
     CountOutcome(SendReconMessage(sender, judgement.fields, bbs.reminder, content), tally);
   }

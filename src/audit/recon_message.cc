@@ -168,7 +168,10 @@ ReminderOutcome SendReconMessage(const ReminderSender& sender, const BbsFields& 
                                  const ReminderContent& content) {
   Console& console = sender.settings.console;
   const ReminderRecipient& recipient = reminder.recipient;
-  if (recipient.overridden) {
+  // The override and the hold are told only of a message that is written
+  // (or, in a dry run, would be): the lines of a block say what happened.
+  const bool writes = reminder.Writes();
+  if (recipient.overridden && writes) {
     console.SetColour(15, 0);
     console.PrintLine("Using Email Address to Write");
     console.SetColour(10, 0);
@@ -177,7 +180,7 @@ ReminderOutcome SendReconMessage(const ReminderSender& sender, const BbsFields& 
     ShowNoAddress(sender, bbs, recipient);
     return ReminderOutcome::kNoAddress;
   }
-  if (recipient.onHold) console.PrintLine("    Putting Message on HOLD");
+  if (recipient.onHold && writes) console.PrintLine("    Putting Message on HOLD");
   if (reminder.alreadySent) {
     console.SetColour(14);
     console.PrintLine("    Already reminded today, no message written!");
