@@ -1,6 +1,7 @@
 # Copies a text file for a package: the links to doc/ made links to files
 # beside it (the packages keep the documents in one folder); with -DGROFF=
-# <groff> a manual page rendered as plain text first, 78 columns wide; with
+# <groff> a manual page rendered as plain text first, 78 columns wide and no
+# word hyphenated (a file name cut in two would be no name); with
 # -DCRLF=ON every line ended by CR LF, as Windows editors want it.
 #
 # A Markdown file may hold parts for one package only, between marker lines
@@ -115,7 +116,7 @@ if(GROFF)
   if(WINDOWS)
     set(register -rwindows=1)
   endif()
-  execute_process(COMMAND "${GROFF}" -man -Tascii -P-cbou -rLL=78n ${register} "${INPUT}"
+  execute_process(COMMAND "${GROFF}" -man -Tascii -P-cbou -rLL=78n -rHY=0 ${register} "${INPUT}"
                   OUTPUT_VARIABLE text RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "groff could not render ${INPUT}: ${status}")
