@@ -1,10 +1,16 @@
-"""A full run of the example league, handed to a real tosser: Debian's
-crashmail, with the league's netmail directory as its *.msg netmail area,
-exports every reminder the audit wrote to its BBS's 4D address, the held one
-into the hold flavour, and deletes each message file as Kill/Sent asks."""
+"""A full run of the example league, handed to a real tosser as the README's
+"Handing the messages to a tosser" says: its crashmail configuration and
+its commands, taken from the README as written (their /home/bbs a folder of
+the test's), make Debian's crashmail export every reminder the audit wrote
+to its BBS's 4D address, the held one into the hold flavour, and delete
+each message file as Kill/Sent asks; without ALLOWKILLSENT it keeps them,
+marked Sent."""
 import glob
 import os
+import re
+import shutil
 import subprocess
+import struct
 
 import harness
 from harness import game_dir, run_plain
@@ -13,7 +19,68 @@ from league_fixture import OWN, SIGNATURE, kludges, message_files, read_message
 CRASHMAIL = harness.CRASHMAIL
 
 
+def readme_block(marker):
+    """The indented block under a marker line of the README, without its
+    indent."""
+    with open(os.path.join(harness.ROOT, "README.md")) as f:
+        after = f.read().split("<!-- tosser: %s -->\n\n" % marker, 1)[1]
+    block = re.match(r"((?:    .*\n)+)", after).group(1)
+    return [line[4:] for line in block.splitlines()]
+
+
 class AuditCrashmailTest(harness.TempDirTest):
+
+    def run_readme(self, prefs_lines):
+        """The README's nightly commands on the example league at its
+        /home/bbs/doors/mok, with the given configuration; the game folder."""
+        home = os.path.join(self.tmp, "home")
+        game = os.path.join(home, "doors", "mok")
+        shutil.copytree(harness.EXAMPLE, game)
+        os.makedirs(os.path.join(home, "ftn"))
+        with open(os.path.join(home, "ftn", "crashmail.prefs"), "w") as f:
+            f.write("".join(line.replace("/home/bbs", home) + "\n" for line in prefs_lines))
+        env = dict(os.environ, PATH=os.path.dirname(harness.tovan()) + os.pathsep +
+                   os.environ["PATH"])
+        for command in readme_block("commands"):
+            p = subprocess.run(["/bin/sh", "-c", command.replace("/home/bbs", home)], env=env,
+                               cwd=self.tmp, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                               timeout=120)
+            self.assertEqual(0, p.returncode, (command, p.stdout))
+        with open(os.path.join(home, "ftn", "crashmail.log"), encoding="latin-1") as f:
+            self.assertIn("5 messages exported", f.read())
+        return game
+
+    def test_the_readme_configuration_exports_every_reminder_once(self):
+        prefs = readme_block("crashmail.prefs")
+        self.assertIn("ALLOWKILLSENT", prefs)
+        game = self.run_readme(prefs)
+        self.assertEqual(["1.msg"], message_files(game), "Kill/Sent messages left after export")
+        exported = []
+        out = os.path.join(self.tmp, "home", "ftn")
+        for path in glob.glob(os.path.join(out, "outbound*", "**", "*.?ut"), recursive=True):
+            with open(path, "rb") as f:
+                destination, messages = harness.parse_packet(f.read())
+            flavour = {".out": "normal", ".hut": "hold"}[path[-4:]]
+            exported += [(destination, flavour, m["to"].decode()) for m in messages]
+        self.assertEqual(sorted([
+            ((1, 234, 10, 0), "normal", "Mok SysOp"), ((2, 250, 100, 0), "normal", "Mok SysOp"),
+            ((1, 234, 21, 0), "normal", "Mok SysOp"), ((1, 234, 77, 0), "hold", "Dana Wells"),
+            ((2, 250, 100, 5), "normal", "Mok SysOp"),
+        ]), sorted(exported))
+        # The highwater mark: the last message exported, in 1.msg.
+        with open(os.path.join(game, "netmail", "1.msg"), "rb") as f:
+            self.assertEqual(6, struct.unpack_from("<H", f.read(), 184)[0])
+
+    def test_without_allowkillsent_each_message_is_kept_marked_sent(self):
+        prefs = [line for line in readme_block("crashmail.prefs") if line != "ALLOWKILLSENT"]
+        game = self.run_readme(prefs)
+        attributes = {}
+        for name in message_files(game)[1:]:  # after the highwater mark's 1.msg
+            with open(os.path.join(game, "netmail", name), "rb") as f:
+                attributes[name] = struct.unpack_from("<H", f.read(), 186)[0]
+        # 385 (Private, Kill/Sent, Local) and 897 (and Hold), each with Sent.
+        self.assertEqual({"2.msg": 393, "3.msg": 393, "4.msg": 393, "5.msg": 905, "6.msg": 393},
+                         attributes)
 
     def configure(self, netmail):
         t = self.tmp

@@ -1,9 +1,11 @@
 """The Windows zip as a sysop gets it: made by CPack from the Windows build,
 tovan-<version>-win64.zip holds one folder with a stripped tovan.exe, the
 README and the manual as CR LF text and the example league; unpacked into a
-fresh Wine prefix (nothing of the build's), tovan.exe run in the example
-folder sends the same five reminders, with the same verdicts on the screen,
-as the Linux build does on the example league (./run-example).
+fresh Wine prefix (nothing of the build's), the example run as README.txt
+says sends the same five reminders, with the same verdicts on the screen,
+as the Linux build does on the example league (./run-example). README.txt
+and MANUAL.txt are written for Windows: every file they name is in the zip
+or one the sysop's league has, and no Linux command is in them.
 
 TOVAN_BUILD_DIR is the Windows build, TOVAN_WINE64 and TOVAN_WINESERVER
 its Wine, TOVAN_LINUX_BINARY the Linux build's tovan."""
@@ -22,6 +24,34 @@ WINE64 = os.environ.get("TOVAN_WINE64") or ""
 WINESERVER = os.environ.get("TOVAN_WINESERVER") or ""
 OBJDUMP = "x86_64-w64-mingw32-objdump"
 FOLDER = "tovan-%s-win64" % harness.version_number()
+
+# Names the texts may give that are not in the zip: the league's files, made
+# by the game or written by the sysop (the template N.msg too), the
+# wrappers for the other games, the file a scheduled run appends to, the
+# emulator and the command interpreter of the examples, the zip itself.
+LEAGUE_FILES = {
+    "bbs.cfg", "monodes.dat", "zinodes.dat", "qznodes.dat", "bbsinfo.lst", "coord.key",
+    "tovan.cfg", "email.dat", "hold.dat", "tovan.rst", "tovan.log", "tovan.lck",
+    "mok.exe", "zin.exe", "qz.exe", "zin.bat", "qz.bat", "n.msg", "1.msg", "*.msg",
+    "tovan-event.log", "tovan-*.tmp", "dosbox-x.exe", "cmd.exe",
+    FOLDER.lower() + ".zip",
+}
+FILE_NAME = re.compile(r"[\w*-][\w*.-]*\.(?:exe|bat|cmd|js|txt|md|cfg|dat|lst|key|log|rst|lck|msg|tmp|"
+                       r"prefs|zip|sh|py)\b", re.IGNORECASE)
+LINUX_ONLY = ["./run-example", "./run-tests", "./make-windows-zip", "apt-get", "/bin/sh",
+              "crontab", "sudo ", "dpkg", "/home/", "/usr/", "examples/", "doc/", "<!--"]
+
+
+def named_files(text):
+    """The file names a text gives, each as the last part of its path."""
+    return {re.split(r"[\\/]", name)[-1] for name in FILE_NAME.findall(text)}
+
+
+def example_commands(readme):
+    """The indented lines under README.txt's "Trying the example"."""
+    section = readme.split("### Trying the example", 1)[1]
+    block = re.search(r"\r\n\r\n((?:    \S[^\r]*\r\n)+)", section).group(1)
+    return [line.strip() for line in block.splitlines()]
 
 
 class WindowsZip(harness.TempDirTest):
@@ -48,6 +78,22 @@ class WindowsZip(harness.TempDirTest):
                 self.assertEqual(data.count(b"\n"), data.count(b"\r\n"), text)
             self.assertIn(b"SYNOPSIS\r\n", z.read(FOLDER + "/MANUAL.txt"))
             self.assertNotIn(b"\b", z.read(FOLDER + "/MANUAL.txt"))
+            in_zip = {n.rstrip("/").split("/")[-1].lower() for n in names}
+            texts = {t: z.read(FOLDER + "/" + t).decode("utf-8") for t in ("README.txt",
+                                                                          "MANUAL.txt")}
+            for text_name, text in texts.items():
+                for name in sorted(named_files(text)):
+                    if not re.fullmatch(r"\d+\.msg", name, re.IGNORECASE):  # a message
+                        self.assertIn(name.lower(), in_zip | LEAGUE_FILES,
+                                      "%s names %s" % (text_name, name))
+                # Links go to the text's own sections only.
+                self.assertEqual([], re.findall(r"\]\((?!#)[^)]*\)", text), text_name)
+                for command in LINUX_ONLY:
+                    self.assertNotIn(command, text, text_name)
+            for windows_words in ("%COMSPEC%", "mok.bat", "Task Scheduler", "C:\\BBS\\MOK"):
+                self.assertIn(windows_words, texts["MANUAL.txt"])
+                self.assertIn(windows_words, texts["README.txt"])
+            commands = example_commands(texts["README.txt"])
             prefix = os.path.join(self.tmp, "wineprefix")
             z.extractall(os.path.join(prefix, "drive_c"))
         exe = os.path.join(prefix, "drive_c", FOLDER, "tovan.exe")
@@ -62,7 +108,10 @@ class WindowsZip(harness.TempDirTest):
                         stderr=subprocess.DEVNULL)
         self.wine(prefix, "wineboot", "-i")
         example = os.path.join(prefix, "drive_c", FOLDER, "example")
-        win = self.wine(prefix, "C:\\" + FOLDER + "\\tovan.exe", cwd=example)
+        # As README.txt says: a console in the folder that holds the zip's.
+        self.assertEqual(["cd " + FOLDER + "\\example", "..\\tovan"], commands)
+        win = self.wine(prefix, "cmd", "/c", " && ".join(commands),
+                        cwd=os.path.join(prefix, "drive_c"))
         self.assertEqual(0, win.returncode, win.stdout.decode(errors="replace"))
 
         linux = os.path.join(self.tmp, "linux")
