@@ -188,9 +188,15 @@ class RefreshCommandTest(harness.TempDirTest):
                 self.assertNotIn("Conferming", out.decode())  # before the coordinator check
                 self.assertEqual([], message_files(path))
                 self.assertFalse(os.path.exists(os.path.join(path, "TOVAN.LOG")))
-                # What the shell and the wrapper said still reaches standard error.
-                if "silences" not in remark:
-                    self.assertNotEqual(b"", err)
+                # What the shell and the wrapper said shows once: a line the
+                # detail quotes is not passed on again, the others are.
+                if "could not start" in shown:
+                    quoted = shown.split("): ", 1)[1]
+                    self.assertNotIn(quoted.encode(), err)
+                if "emulator is missing" in remark:
+                    self.assertIn(b"no-such-dos-emulator", err)
+                if remark in ("missing", "not executable"):
+                    self.assertIn(b"mok", err)  # the shell's own line, quoted nowhere else
 
 
 class DumbTerminalTest(harness.TempDirTest):

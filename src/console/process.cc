@@ -17,7 +17,11 @@ CommandOutcome RunCommand(Os& os, Console& console, const Text& commandLine, Whe
   if (commandLine.size() > kMaxCommandLine) Fail(kIllegalFunctionCall, where);
   // What the run has shown goes out before anything the command writes.
   console.Flush();
-  return os.RunCommand(commandLine, where);
+  CommandOutcome outcome = os.RunCommand(commandLine, where);
+  // A command that ran says what it says; for one that could not be
+  // started, the caller tells the sysop why and passes it on itself.
+  if (outcome.started) os.WriteErr(outcome.errorText);
+  return outcome;
 }
 
 }  // namespace tovan

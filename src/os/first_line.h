@@ -10,6 +10,9 @@
 
 namespace tovan {
 
+// The most of a command's standard error kept for the caller to pass on.
+constexpr size_t kKeptErrorBytes = 1 << 20;
+
 class FirstLine {
  public:
   void Add(const char* data, size_t size) {

@@ -61,13 +61,14 @@ struct DraftFile {
 // reports that the command could not be found or executed (POSIX shell
 // status 127 or 126, cmd's 9009), also from inside a command file; any other
 // outcome of the command is not looked at. `status` is that exit status.
-// `firstErrorLine` is the first line the command wrote to standard error
-// (what it writes there is passed on to the program's own standard error
-// once it has finished), without its line end; "" when it wrote none or it
-// could not be kept.
+// `errorText` is what the command wrote to standard error (its first
+// megabyte), kept for the caller to pass on: the Os writes none of it.
+// `firstErrorLine` is its first line, without its line end; "" when it wrote
+// none or it could not be kept.
 struct CommandOutcome {
   bool started = true;
   int status = 0;
+  std::string errorText;
   std::string firstErrorLine;
 };
 

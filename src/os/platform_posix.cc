@@ -654,21 +654,21 @@ int ErrorCaptureFile() {
   return fd;
 }
 
-// Passes what the command wrote to standard error on to the program's own,
-// and gives its first line.
-std::string PassOnErrors(int fd) {
+// What the command wrote to standard error, up to kKeptErrorBytes, into
+// the outcome, with its first line.
+void KeepErrors(int fd, CommandOutcome& outcome) {
   FirstLine first;
   char buffer[4096];
   off_t at = 0;
-  for (;;) {
+  while (outcome.errorText.size() < kKeptErrorBytes) {
     ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     at += n;
-    WriteErr(std::string(buffer, static_cast<size_t>(n)));
+    outcome.errorText.append(buffer, static_cast<size_t>(n));
     first.Add(buffer, static_cast<size_t>(n));
   }
-  return first.Take();
+  outcome.firstErrorLine = first.Take();
 }
 
 }  // namespace
@@ -730,7 +730,7 @@ CommandOutcome OsRunCommand(const std::string& commandLine, Where where) {
   ResumeRunModeAfterChild();
   CommandOutcome outcome;
   if (errors >= 0) {
-    outcome.firstErrorLine = PassOnErrors(errors);
+    KeepErrors(errors, outcome);
     ::close(errors);
   }
   // The shell's own words for "not found" (127) and "found but not

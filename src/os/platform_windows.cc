@@ -709,19 +709,20 @@ HANDLE ErrorCaptureFile() {
 
 void WriteAllFile(HANDLE h, const char* data, size_t size);
 
-// Passes what the command wrote to standard error on to the program's own,
-// as it is, and gives its first line.
-std::string PassOnErrors(HANDLE h) {
+// What the command wrote to standard error, as it is, up to
+// kKeptErrorBytes, into the outcome, with its first line.
+void KeepErrors(HANDLE h, CommandOutcome& outcome) {
   FirstLine first;
   char buffer[4096];
   LARGE_INTEGER start{};
   ::SetFilePointerEx(h, start, nullptr, FILE_BEGIN);
   DWORD n = 0;
-  while (::ReadFile(h, buffer, sizeof buffer, &n, nullptr) && n > 0) {
-    WriteAllFile(::GetStdHandle(STD_ERROR_HANDLE), buffer, n);
+  while (outcome.errorText.size() < kKeptErrorBytes &&
+         ::ReadFile(h, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+    outcome.errorText.append(buffer, n);
     first.Add(buffer, static_cast<size_t>(n));
   }
-  return first.Take();
+  outcome.firstErrorLine = first.Take();
 }
 
 }  // namespace
@@ -772,7 +773,7 @@ CommandOutcome OsRunCommand(const std::string& commandLine, Where where) {
   ResumeRunModeAfterChild();
   CommandOutcome outcome;
   if (errors != INVALID_HANDLE_VALUE) {
-    outcome.firstErrorLine = PassOnErrors(errors);
+    KeepErrors(errors, outcome);
     ::CloseHandle(errors);
   }
   // cmd's own word for a command it could not find or start (9009); every

@@ -50,8 +50,17 @@ int RefreshLeagueReport(Os& os, Console& console, const Game& game) {
   if (outcome.started) return outcome.status;
   const Text wrapper = Text(game.program) + os.CommandFileExtension();
   const Text failed = "Could not run \"" + Text(game.refreshCommand) + "\": ";
-  if (!os.CommandFileRunnable(wrapper))
+  if (!os.CommandFileRunnable(wrapper)) {
+    os.WriteErr(outcome.errorText);
     Fail(kFileNotFound, failed + "put an executable " + wrapper + " beside " + game.executable);
+  }
+  // The line under the failure report quotes the first line the command
+  // wrote to standard error; only the rest is passed on, so it shows once.
+  const size_t end = outcome.errorText.find_first_of("\r\n");
+  if (end != std::string::npos) {
+    const size_t rest = outcome.errorText.find_first_not_of("\r\n", end);
+    if (rest != std::string::npos) os.WriteErr(outcome.errorText.substr(rest));
+  }
   Fail(kFileNotFound, failed + wrapper + " ran but could not start its program (exit status " +
                           std::to_string(outcome.status) + "): " +
                           (outcome.firstErrorLine.empty() ? "it wrote nothing to standard error"
