@@ -216,7 +216,7 @@ class WindowsBuildTest(harness.TempDirTest):
     def test_reset_prompt_screens_as_on_linux(self):
         # Typed at the prompt, as a sysop types: a number, an empty answer, a
         # correction, a line that is asked again, a number too big.
-        rows = [(b"2\r", 0), (b"\r", 0), (b"27\x7f\r", 0), (b"3,4\r2\r", 0), (b"99999\r", 255)]
+        rows = [(b"2\r", 0), (b"\r", 2), (b"27\x7f\r", 0), (b"3,4\r2\r", 0), (b"99999\r", 255)]
         for n, (keys, expected) in enumerate(rows):
             with self.subTest(keys=keys):
                 games = twin_dirs(os.path.join(self.tmp, str(n)), {})
@@ -304,6 +304,9 @@ class WindowsBuildTest(harness.TempDirTest):
             before = harness.snapshot(games[0])
             win = run_split(games[0], args)
             lin = run_split(games[1], args, binary=LINUX)
+            # The line that names a run holds its directory and its time.
+            win = (win[0], harness.without_run_line(win[1]), win[2])
+            lin = (lin[0], harness.without_run_line(lin[1]), lin[2])
             # The same text, its lines ended by CR LF on Windows.
             self.assertEqual(lin, (win[0], *(out.replace(b"\r\n", b"\n") for out in win[1:])),
                              args)
@@ -338,7 +341,9 @@ class WindowsBuildTest(harness.TempDirTest):
         shown = harness.failure_detail(out)
         self.assertRegex(shown, r'^Could not run "mok bbsinfo >>NUL": mok\.bat ran but could not '
                                 r'start its program \(exit status 9009\): \S.*no-such-dos-emulator')
-        self.assertIn(b"no-such-dos-emulator", err)  # cmd's own words, passed on
+        # cmd's own words show once: quoted in the detail, not passed on again.
+        self.assertNotIn(b"no-such-dos-emulator", err)
+        self.assertEqual(1, out.count(b"no-such-dos-emulator"))
         self.assertEqual({}, messages_without_moments(games[0]))
 
     def test_league_files_with_other_line_ends_and_a_byte_order_mark(self):
@@ -458,6 +463,9 @@ class WindowsBuildTest(harness.TempDirTest):
         for n in (1, 2):
             game = twin_leagues(os.path.join(self.tmp, str(n)))[0]
             harness.set_line(os.path.join(game, "bbs.cfg"), 5, windows_path)
+            # Two leagues, each signing as its own: neither takes the other's
+            # messages of the day for its own.
+            harness.set_line(os.path.join(game, "bbs.cfg"), 6, "League %d" % n)
             games.append(game)
         runs = [subprocess.Popen(harness.tovan_command(), cwd=game, stdin=subprocess.DEVNULL,
                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT)

@@ -70,7 +70,11 @@ TEST(MessageReaderTest, FindsTheProgramsOwnMessagesOfTheDay) {
     ASSERT_EQ(std::to_string(number) + "." + extension, path.filename().string()) << c.remark;
     if (std::string(c.remark) == "ours, named in the other case") {
       const fs::path renamed = dir.path() / "netmail" / ("9." + otherCase);
-      fs::rename(path, renamed);
+      // Through another name: a rename that changes only the case is not
+      // one on every system.
+      const fs::path between = dir.path() / "netmail" / "9.between";
+      fs::rename(path, between);
+      fs::rename(between, renamed);
       path = renamed;
     }
     SetModifiedOn(path, 2024, 5, c.modifiedDay);
