@@ -1,5 +1,5 @@
 """A run killed with SIGKILL at random moments while it writes its
-reminders, and run again each time until a run ends by itself: 300 kills,
+reminders, and run again each time until a run ends by itself: 300 kills
 over as many copies of a league of 300 failing BBSes (bench/make_league.py)
 as it takes. No tosser takes messages away meanwhile, so the netmail
 directory shows everything the runs wrote: at the end of each copy every
@@ -25,7 +25,7 @@ import time
 
 import harness
 
-KILLS = 300
+KILLS = int(os.environ.get("TOVAN_KILLS") or 300)
 BBSES = 300
 MAKE_LEAGUE = os.path.join(harness.ROOT, "bench", "make_league.py")
 
@@ -76,7 +76,7 @@ class KillTest(harness.TempDirTest):
         self.tmp = scratch()
         self.addCleanup(shutil.rmtree, self.tmp, True)
 
-    def test_every_reminder_once_after_300_kills(self):
+    def test_every_reminder_once_after_many_kills(self):
         league = os.path.join(self.tmp, "league")
         subprocess.run([sys.executable, MAKE_LEAGUE, league, "--bbs", str(BBSES)], check=True)
         # A run never killed, and what it takes: the start of the writing
@@ -133,4 +133,9 @@ class KillTest(harness.TempDirTest):
 
 
 if __name__ == "__main__":
+    # A killed process reports nothing to the sanitizers, and a build with
+    # them runs a league many times slower: the kills are the normal
+    # build's test (run-tests sets ASAN_OPTIONS for the sanitizer build).
+    harness.skip_unless(not os.environ.get("ASAN_OPTIONS"),
+                        "the kills run in the build without sanitizers")
     harness.main()
