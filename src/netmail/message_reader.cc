@@ -23,7 +23,6 @@ namespace {
 
 constexpr char kSoh = '\x01';
 constexpr char kCr = '\r';
-constexpr char kLf = '\n';
 constexpr size_t kDateLength = 9;  // "dd mmm yy"
 // The least a message of ours holds beyond its header and its signature
 // line: the shortest INTL line ("INTL 0:0/0 0:0/0") and the FLAGS line, each
