@@ -62,10 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   FuzzCheck(error == 0, "loading an existing TOVAN.CFG stopped the run");
-  FuzzCheck(templates.oldReconSubject == TrimBlanksAndTabs(templates.templateTable.Entry(2)),
+  FuzzCheck(templates.Section(Verdict::kOldRecon).subject ==
+                TrimBlanksAndTabs(templates.templateTable.Entry(2)),
             "the old-recon subject is not line 2 trimmed");
-  CheckSection(templates.oldReconSection);
-  CheckSection(templates.noReconSection);
-  CheckSection(templates.versionSection);
+  for (const TemplateSection& section : templates.sections) CheckSection(section.lines);
   return 0;
 }

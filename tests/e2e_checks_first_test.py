@@ -4,6 +4,7 @@ written, no netmail directory, a missing template section) ends it before
 the first BBS block, with nothing written. The league's files are refused
 at once when they are no ordinary file, and a netmail directory of any
 length is looked at in time in proportion to it."""
+import datetime
 import os
 import time
 
@@ -61,6 +62,12 @@ class ChecksFirstTest(harness.TempDirTest):
             ("a section that a reminder needs is missing",
              lambda g: without_section(g, ":VERSION:"), "Illegal function call", "TOVAN   ",
              "TOVAN.CFG has no :VERSION: section"),
+            ("the old recon's section is missing",
+             lambda g: without_section(g, ":OLDRECON:"), "Illegal function call", "TOVAN   ",
+             "TOVAN.CFG has no :OLDRECON: section"),
+            ("the no-recon section is missing",
+             lambda g: without_section(g, ":NORECON:"), "Illegal function call", "TOVAN   ",
+             "TOVAN.CFG has no :NORECON: section"),
         ]
         for remark, fault, error, module, under in cases:
             for args in ([], ["--dry-run"]):
@@ -85,6 +92,41 @@ class ChecksFirstTest(harness.TempDirTest):
         code, out = run_plain(game)
         self.assertEqual(0, code, out)
         self.assertEqual(3, out.count(b"Message Written to"))
+
+    def test_a_missing_section_that_only_unwritten_reminders_need(self):
+        """Without the version section, the two BBSes on another version get
+        no message: one has no netmail address, the other was reminded
+        today. Their section is not asked for, and the run goes on."""
+        today = datetime.date.today().strftime("%m-%d-%Y")
+
+        def no_address(game):
+            set_line(os.path.join(game, "bbsinfo.lst"), 5,
+                     report_line(9, "Nowhere BBS", harness.ago(2), "1.19"))
+
+        def reminded_today(game):
+            with open(os.path.join(game, "TOVAN.LOG"), "wb") as f:
+                f.write(("%s 09:30:00 Message sent to Mok SysOp at 1:234/21 For:Wrong Version\r\n"
+                         "%s 09:30:00 Message sent to Mok SysOp at 2:250/100.5 For:Wrong Version"
+                         "\r\n" % (today, today)).encode())
+
+        cases = [  # remark, what keeps the version reminders from being written, the line shown
+            ("no netmail address", no_address, b"No valid netmail address for BBS 9"),
+            ("reminded today", reminded_today, b"Already reminded today"),
+        ]
+        for remark, fault, shown in cases:
+            for args in ([], ["--dry-run"]):
+                with self.subTest(remark, args=args):
+                    game = harness.quiet_example(self.tmp, remark + " ".join(args))
+                    without_section(game, ":VERSION:")
+                    fault(game)
+                    if fault is no_address:  # the other BBS on another version
+                        set_line(os.path.join(game, "bbsinfo.lst"), 8,
+                                 report_line(7, "Pointy Hat", harness.ago(3), "1.21"))
+                    code, out = run_plain(game, args)
+                    self.assertEqual(0, code, out)
+                    self.assertIn(shown, out)
+                    self.assertEqual(3, out.count(b"Message Written to" if not args
+                                                  else b"Message would be written to"), out)
 
     def test_files_that_are_no_ordinary_file_are_refused_at_once(self):
         def fifo(path):

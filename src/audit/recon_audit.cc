@@ -1,9 +1,9 @@
 // The audit, in two steps. The first reads and judges every line of the
 // report and settles each failing BBS's reminder, showing and writing
 // nothing; then everything the reminders to be written need is checked. The
-// second draws the header, then for each BBS a block ending in what was
-// decided for it, writes the reminders, and wipes the list area (rows 6 to
-// 23) once a block ends with the cursor past row 15.
+// second draws the header, then for each BBS its block (audit/bbs_block.h),
+// which ends in what was decided for it and writes its reminder, and last
+// the summary.
 #include "audit/recon_audit.h"
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audit/activity_log.h"
+#include "audit/bbs_block.h"
 #include "audit/file_names.h"
 #include "audit/recon_message.h"
 #include "audit/report_refresh.h"
@@ -30,60 +31,10 @@ namespace {
 
 const Text kNoReconName = "No Recons Recieved";
 
-void ShowFailed(Console& console) {
-  console.SetColour(12, 0);
-  console.PrintLine(" - Failed");
-}
-
-// Blanks rows 6 to 23 with 75 blanks each (columns 76 to 80 keep what a long
-// line put there) and puts the cursor back on row 6.
-void ClearListArea(Console& console) {
-  console.PlaceCursor(6, 1);
-  for (int row = 6; row <= 23; ++row) console.PrintLine(Blanks(75));
-  console.PlaceCursor(6, 1);
-}
-
-// The block's lines after the first, as far as the verdict goes.
-void ShowJudgement(Console& console, const BbsJudgement& judgement) {
-  if (judgement.verdict == Verdict::kNoRecon) return;
-  console.SetColour(9);
-  console.PrintText("   Last Recon: ");
-  console.SetColour(15);
-  console.PrintText(judgement.fields.lastReconText);
-  console.SetColour(14);
-  console.PrintText(NumberText(judgement.daysOld) + " Days old ");
-  if (judgement.verdict == Verdict::kOldRecon) {
-    ShowFailed(console);
-    return;
-  }
-  console.SetColour(10, 0);
-  console.PrintLine(" - OK");
-  console.SetColour(9);
-  console.PrintText("   Version # : ");
-  console.SetColour(15);
-  console.PrintText(judgement.fields.bbsVersion);
-  if (judgement.verdict == Verdict::kWrongVersion) {
-    console.SetColour(12);
-    console.PrintLine(" - Failed");
-    return;
-  }
-  if (judgement.versionChecked) {
-    console.SetColour(10);
-    console.PrintLine(" - OK");
-  } else {
-    console.SetColour(14);
-    console.PrintLine(" - not checked");
-  }
-  console.SetColour(15);
-}
-
 // "1 BBS", "2 BBSes"; "1 reminder", "2 reminders".
 Text Counted(int count, const Text& one, const Text& many) {
   return PlainNumberText(count) + " " + (count == 1 ? one : many);
 }
-
-// The verdict lines end in what becomes of the reminder.
-Text WritingWords(bool dryRun) { return dryRun ? "Would write message!" : "Writing Message!"; }
 
 void CountOutcome(ReminderOutcome outcome, AuditTally& tally) {
   switch (outcome) {
@@ -168,31 +119,6 @@ struct AuditedBbs {
   PlannedReminder reminder;  // for a failing verdict
 };
 
-// A failing verdict's reminder, and the marker line its section needs in
-// the templates.
-struct VerdictReminder {
-  ReminderContent content;
-  bool sectionPresent;
-  const Text& marker;
-};
-
-VerdictReminder ReminderFor(Verdict verdict, const Templates& templates) {
-  switch (verdict) {
-    case Verdict::kNoRecon:
-      return {{templates.noReconSection, templates.noReconSubject, "No Recon's"},
-              templates.hasNoReconSection,
-              kNoReconMarker};
-    case Verdict::kOldRecon:
-      return {{templates.oldReconSection, templates.oldReconSubject, "Old Recon"},
-              templates.hasOldReconSection,
-              kOldReconMarker};
-    default:
-      return {{templates.versionSection, templates.versionSubject, "Wrong Version"},
-              templates.hasVersionSection,
-              kVersionMarker};
-  }
-}
-
 // A failure while a BBS is audited names its line of the report and its
 // text, without the trailing blanks of the unused columns.
 Text LineContext(int lineNumber, const Text& shownLine) {
@@ -225,7 +151,7 @@ PlannedReminder PlanReminder(const RunSettings& settings, const Text& leagueLabe
   PlannedReminder reminder;
   reminder.recipient = FindRecipient(settings, leagueLabel, judgement.fields, node);
   const ReminderRecipient& to = reminder.recipient;
-  const Text reasonText = ReminderFor(judgement.verdict, templates).content.reasonText;
+  const Text reasonText = ReminderFor(judgement.verdict, templates).reasonText;
   reminder.alreadySent =
       to.destination && !settings.resend && logged.Take(to.recipientAddress, reasonText);
   return reminder;
@@ -265,7 +191,8 @@ JudgedLeague JudgeLeague(const RunSettings& settings, const Text& leagueLabel,
 
 // "TOVAN.CFG has no :VERSION: section", and, when the marker stands inside
 // another section whose end line is missing, where it is.
-Text MissingSectionDetail(const Templates& templates, const Text& marker) {
+Text MissingSectionDetail(const Templates& templates, Verdict failing) {
+  const Text& marker = SectionMarker(failing);
   Text detail = kTemplatesName + Text(" has no ") + marker + " section";
   for (const SwallowedMarker& swallowed : templates.swallowedMarkers) {
     if (swallowed.marker == marker)
@@ -289,8 +216,8 @@ Text AddressTextOf(const NetAddress& address) {
 // The subject of the reminders a log line's reason names; nothing for a
 // reason that is none of the audit's.
 std::optional<Text> SubjectOfReason(const Text& reasonText, const Templates& templates) {
-  for (Verdict verdict : {Verdict::kNoRecon, Verdict::kOldRecon, Verdict::kWrongVersion}) {
-    const ReminderContent content = ReminderFor(verdict, templates).content;
+  for (Verdict verdict : kFailingVerdicts) {
+    const ReminderContent content = ReminderFor(verdict, templates);
     if (content.reasonText == reasonText) return content.subject;
   }
   return std::nullopt;
@@ -332,7 +259,7 @@ void TakeFoundMessages(const RunSettings& settings, const BbsConfig& config,
   }
   for (AuditedBbs& bbs : league.bbses) {
     if (!bbs.reminder.Writes()) continue;
-    const Text& subject = ReminderFor(bbs.judgement.verdict, templates).content.subject;
+    const Text& subject = templates.Section(bbs.judgement.verdict).subject;
     auto messages = unlogged.find(FoundKey(bbs.reminder.recipient.recipientAddress, subject));
     if (messages == unlogged.end() || messages->second.empty()) continue;
     bbs.reminder.foundMessage = messages->second.front();
@@ -354,41 +281,14 @@ NetAddress CheckBeforeTheFirstBlock(const RunSettings& settings, const BbsConfig
     if (bbs.judgement.verdict == Verdict::kPassed || !bbs.reminder.Logs()) continue;
     logs = true;
     if (!bbs.reminder.Writes()) continue;
-    VerdictReminder reminder = ReminderFor(bbs.judgement.verdict, templates);
-    if (!reminder.sectionPresent)
-      Fail(kIllegalFunctionCall, MissingSectionDetail(templates, reminder.marker));
+    if (!templates.Section(bbs.judgement.verdict).present)
+      Fail(kIllegalFunctionCall, MissingSectionDetail(templates, bbs.judgement.verdict));
     writes = true;
   }
   NetAddress origin;
   if (writes) origin = ParseSystemAddress(config.systemAddress);
   if (logs) PrepareActivityLog(settings.os, settings.files, settings.dryRun);
   return origin;
-}
-
-// The block's verdict lines of a failing BBS, in colour 12; the last ends
-// in what becomes of the reminder (`writing`) when one is written (or, in a
-// dry run, would be), and after the verdict when none is.
-void ShowFailurePath(Console& console, const BbsJudgement& judgement, const Templates& templates,
-                     const Text& referenceVersion, const Text& writing) {
-  console.SetColour(12);
-  const Text ending = writing.empty() ? Text() : " " + writing;
-  switch (judgement.verdict) {
-    case Verdict::kNoRecon:
-      console.PrintLine("    No Recons Recived." + ending);
-      break;
-    case Verdict::kOldRecon:
-      console.PrintLine("    Old Recon was dectected, Older than" +
-                        NumberText(static_cast<float>(templates.maxAgeDays - 1)) + " days.");
-      console.PrintLine("    Recon out of date." + ending);
-      break;
-    case Verdict::kWrongVersion:
-      console.PrintLine("    Sysop is Running Version " + judgement.fields.bbsVersion);
-      console.PrintLine("    We are running Version " + referenceVersion);
-      console.PrintLine("    Version Number is Wrong." + ending);
-      break;
-    case Verdict::kPassed:
-      break;
-  }
 }
 
 void ShowHeader(Console& console, const BbsConfig& config) {
@@ -403,29 +303,17 @@ void ShowHeader(Console& console, const BbsConfig& config) {
 // One BBS's block, counted into `tally`; a failing one's reminder is sent.
 void ShowBlock(const ReminderSender& sender, const Templates& templates,
                const JudgedLeague& league, const AuditedBbs& bbs, AuditTally& tally) {
-  Console& console = sender.settings.console;
   // Only the disk can refuse from here on; its refusal names the BBS.
   ContextScope context(LineContext(bbs.lineNumber, bbs.shownLine));
   const BbsJudgement& judgement = bbs.judgement;
-  console.SetColour(9);
-  console.PrintText("BBS Number : ");
-  console.SetColour(15);
-  console.PrintText(judgement.fields.bbsNumber + ") ");
-  console.SetColour(14);
-  console.PrintLine(judgement.fields.bbsName);
-  ShowJudgement(console, judgement);
   ++tally.bbses;
-  if (judgement.verdict == Verdict::kPassed) {
+  if (const std::optional<ReminderOutcome> outcome =
+          ShowBbsBlock(sender, templates, league.referenceVersion, judgement, bbs.reminder)) {
+    CountOutcome(*outcome, tally);
+  } else {
     ++tally.passed;
     if (!judgement.versionChecked) tally.versionsNotChecked = true;
-  } else {
-    ShowFailurePath(console, judgement, templates, league.referenceVersion,
-                    bbs.reminder.Writes() ? WritingWords(sender.settings.dryRun) : Text());
-    const ReminderContent content = ReminderFor(judgement.verdict, templates).content;
-    CountOutcome(SendReconMessage(sender, judgement.fields, bbs.reminder, content), tally);
   }
-  console.Pause(1);
-  if (console.CursorRow() > 15) ClearListArea(console);
 }
 
 // The lines under the summary, in colour 14: what the sysop should know

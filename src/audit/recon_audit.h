@@ -6,6 +6,7 @@
 
 #include "audit/league_files.h"
 #include "audit/run_settings.h"
+#include "audit/verdict.h"
 #include "base/date.h"
 #include "base/text.h"
 
@@ -14,14 +15,6 @@ namespace tovan {
 // Runs the audit on the screen left by the hand-over (title on row 2, cursor
 // in column 1 of row 4) and returns when the last BBS has been audited.
 void AuditLeague(const RunSettings& settings);
-
-// The verdicts, tested in this order; a BBS gets the first that applies.
-enum class Verdict {
-  kNoRecon,       // the report names no recon received from it
-  kOldRecon,      // its last recon is at least maxAgeDays days old
-  kWrongVersion,  // it runs another version than the report's first BBS
-  kPassed,
-};
 
 struct BbsJudgement {
   BbsFields fields;  // lastReconText as shown and used: 01/00/yyyy made 01/01/yyyy

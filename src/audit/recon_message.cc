@@ -1,13 +1,13 @@
 // Composing and writing the reminder to one failing BBS.
 #include "audit/recon_message.h"
 
+#include <array>
 #include <optional>
 
 #include "audit/activity_log.h"
 #include "audit/file_names.h"
 #include "audit/templates.h"
 #include "base/number.h"
-#include "console/console.h"
 #include "files/files.h"
 #include "netmail/address.h"
 #include "netmail/message_writer.h"
@@ -85,28 +85,6 @@ ReminderRecipient FindRecipient(const RunSettings& settings, const Text& leagueL
 
 namespace {
 
-// A BBS that neither the node list nor Email.dat gives a usable address
-// cannot be written to: the block says so, and what was found instead, and
-// the audit goes on with the next one rather than end on it.
-void ShowNoAddress(const ReminderSender& sender, const BbsFields& bbs,
-                   const ReminderRecipient& recipient) {
-  Console& console = sender.settings.console;
-  console.SetColour(12);
-  console.PrintLine("    No valid netmail address for BBS " + bbs.bbsNumber +
-                    ", no message written!");
-  console.SetColour(7);
-  // The node list's line is named: the entry found may be another BBS's
-  // name line that begins with the number.
-  const Text source = recipient.entryLine == 0 ? recipient.addressSource
-                                               : recipient.addressSource + " line " +
-                                                     PlainNumberText(recipient.entryLine);
-  console.PrintLine(
-      recipient.addressSource.empty()
-          ? "    BBS " + bbs.bbsNumber + " is not in " + NodeListName(sender.settings.gameCode)
-          : "    " + source + " gives \"" + recipient.recipientAddress + "\" for BBS " +
-                bbs.bbsNumber + ", which is not zone:net/node");
-}
-
 Text SenderNameOf(const ReminderSender& sender) {
   return SenderName(sender.leagueLabel, sender.config);
 }
@@ -126,27 +104,6 @@ StoredMessage ComposeReminder(const ReminderSender& sender, const ReminderRecipi
   return message;
 }
 
-// The line under the verdict that names the recipient: `done` says what
-// became of the message.
-void ShowRecipient(Console& console, const char* done, const ReminderRecipient& recipient) {
-  console.SetColour(15);
-  console.PrintText(done);
-  console.SetColour(10);
-  console.PrintLine(recipient.toName + " " + recipient.recipientAddress);
-}
-
-// The log line of a message on the disk. Should the log refuse it, the
-// report says which message is there without its line.
-void LogReminder(const ReminderSender& sender, const ReminderRecipient& recipient,
-                 const ReminderContent& content, const Text& fileName) {
-  const Text unlogged = "(" + fileName + " to " + recipient.recipientAddress +
-                        " is written but not logged)";
-  const std::string& context = ContextScope::Current();
-  ContextScope scope(context.empty() ? unlogged : context + " " + unlogged);
-  LogMessageSent(sender.settings.os, sender.settings.files,
-                 recipient.toName + " at " + recipient.recipientAddress, content.reasonText);
-}
-
 // The message's own name in the path the writer gives back.
 Text FileNameOf(const Text& path) {
   const size_t separator = path.find_last_of("/\\");
@@ -163,52 +120,32 @@ Text SignatureLine(const Text& versionText) {
   return "AUTO MESSAGE WRITTEN BY TOVAN Version " + versionText;
 }
 
-ReminderOutcome SendReconMessage(const ReminderSender& sender, const BbsFields& bbs,
-                                 const PlannedReminder& reminder,
-                                 const ReminderContent& content) {
-  Console& console = sender.settings.console;
-  const ReminderRecipient& recipient = reminder.recipient;
-  // The override and the hold are told only of a message that is written
-  // (or, in a dry run, would be): the lines of a block say what happened.
-  const bool writes = reminder.Writes();
-  if (recipient.overridden && writes) {
-    console.SetColour(15, 0);
-    console.PrintLine("Using Email Address to Write");
-    console.SetColour(10, 0);
-  }
-  if (!recipient.destination) {
-    ShowNoAddress(sender, bbs, recipient);
-    return ReminderOutcome::kNoAddress;
-  }
-  if (recipient.onHold && writes) console.PrintLine("    Putting Message on HOLD");
-  if (reminder.alreadySent) {
-    console.SetColour(14);
-    console.PrintLine("    Already reminded today, no message written!");
-    return ReminderOutcome::kAlreadyReminded;
-  }
-  if (reminder.foundMessage) {
-    console.SetColour(14);
-    if (sender.settings.dryRun) {
-      console.PrintLine("    Found from an earlier run, no message would be written!");
-    } else {
-      console.PrintLine("    Found from an earlier run, logged now, no message written!");
-      LogReminder(sender, recipient, content, *reminder.foundMessage);
-    }
-    return ReminderOutcome::kFound;
-  }
-  const ReminderOutcome outcome =
-      recipient.onHold ? ReminderOutcome::kHeld : ReminderOutcome::kWritten;
+ReminderContent ReminderFor(Verdict failing, const Templates& templates) {
+  // The reason of each failing verdict's log line, by FailingIndex.
+  static const std::array<Text, kFailingVerdicts.size()> kReasons = {"No Recon's", "Old Recon",
+                                                                     "Wrong Version"};
+  const TemplateSection& section = templates.Section(failing);
+  return {section.lines, section.subject, kReasons[FailingIndex(failing)]};
+}
+
+std::optional<Text> WriteReminder(const ReminderSender& sender, const ReminderRecipient& recipient,
+                                  const ReminderContent& content) {
   const StoredMessage message = ComposeReminder(sender, recipient, content);
-  // A dry run goes this far, so everything but the writing is tried, and
-  // says what it would have sent.
-  if (sender.settings.dryRun) {
-    ShowRecipient(console, "    Message would be written to ", recipient);
-    return outcome;
-  }
-  const Text path = WriteNetmailMessage(sender.settings.os, sender.config.mailDirectory, message);
-  ShowRecipient(console, "    Message Written to ", recipient);
-  LogReminder(sender, recipient, content, FileNameOf(path));
-  return outcome;
+  // A dry run goes this far, so everything but the writing is tried.
+  if (sender.settings.dryRun) return std::nullopt;
+  return FileNameOf(WriteNetmailMessage(sender.settings.os, sender.config.mailDirectory, message));
+}
+
+void LogReminder(const ReminderSender& sender, const ReminderRecipient& recipient,
+                 const ReminderContent& content, const Text& fileName) {
+  // Should the log refuse the line, the report says which message is there
+  // without it.
+  const Text unlogged = "(" + fileName + " to " + recipient.recipientAddress +
+                        " is written but not logged)";
+  const std::string& context = ContextScope::Current();
+  ContextScope scope(context.empty() ? unlogged : context + " " + unlogged);
+  LogMessageSent(sender.settings.os, sender.settings.files,
+                 recipient.toName + " at " + recipient.recipientAddress, content.reasonText);
 }
 
 }  // namespace tovan

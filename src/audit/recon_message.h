@@ -1,9 +1,9 @@
 // The reminder to one failing BBS: who gets it (the node list, or Email.dat
 // over it), whether HOLD.dat holds it, and its text, the signature line over
 // the verdict's template section. It becomes a stored netmail message and a
-// log line; a dry run only says what it would have written. The recipient
-// is found before anything is shown; the message is composed only as it is
-// written.
+// log line; a dry run only composes it. The recipient is found before
+// anything is shown; the message is composed only as it is written, by the
+// block that tells of it (audit/bbs_block.h).
 #ifndef TOVAN_AUDIT_RECON_MESSAGE_H_
 #define TOVAN_AUDIT_RECON_MESSAGE_H_
 
@@ -12,6 +12,8 @@
 #include "audit/league_files.h"
 #include "audit/line_table.h"
 #include "audit/run_settings.h"
+#include "audit/templates.h"
+#include "audit/verdict.h"
 #include "base/text.h"
 #include "files/files.h"
 #include "netmail/address.h"
@@ -115,18 +117,18 @@ struct ReminderContent {
   const Text& subject;
   Text reasonText;
 };
+ReminderContent ReminderFor(Verdict failing, const Templates& templates);
 
-// Shows the lines that follow a failing BBS's verdict, and composes, writes
-// and logs its reminder from `content`. A BBS without a valid address (with
-// a line under it saying where the address came from), and one already
-// reminded today, gets a line saying so instead, and nothing is written or
-// logged for it; a dry run says to whom the message would go. One whose
-// message an earlier run left without its log line gets a line saying so,
-// and its log line (not in a dry run). Should the log refuse the line of a
-// message on the disk, the report names the message and its address.
-ReminderOutcome SendReconMessage(const ReminderSender& sender, const BbsFields& bbs,
-                                 const PlannedReminder& reminder,
-                                 const ReminderContent& content);
+// Composes the reminder to a recipient with a valid address and, but in a
+// dry run, writes it into the mail directory: the file name of the message
+// written, nothing in a dry run.
+std::optional<Text> WriteReminder(const ReminderSender& sender, const ReminderRecipient& recipient,
+                                  const ReminderContent& content);
+// The log line of a reminder on the disk, written now or found from an
+// earlier run (`fileName`). Should the log refuse it, the report names the
+// message and its address.
+void LogReminder(const ReminderSender& sender, const ReminderRecipient& recipient,
+                 const ReminderContent& content, const Text& fileName);
 
 }  // namespace tovan
 

@@ -1,6 +1,9 @@
 // Loading TOVAN.CFG and turning its sections into message texts.
 #include "audit/templates.h"
 
+#include <array>
+#include <optional>
+
 #include "audit/file_names.h"
 #include "base/number.h"
 #include "files/files.h"
@@ -8,43 +11,53 @@
 namespace tovan {
 
 const Text kSpaceLine = " \r\n";
-const Text kOldReconMarker = ":OLDRECON:";
-const Text kNoReconMarker = ":NORECON:";
-const Text kVersionMarker = ":VERSION:";
 
 namespace {
 
 const Text kEndLine = "::";
 
+// Where each failing verdict's reminder stands in the file, by FailingIndex.
+struct SectionPlace {
+  Text marker;
+  int subjectLine;
+};
+const std::array<SectionPlace, kFailingVerdicts.size()> kSectionPlaces = {{
+    {":NORECON:", 3},
+    {":OLDRECON:", 2},
+    {":VERSION:", 4},
+}};
+
 // A line as the scan compares it with the markers and the end line: trimmed
 // of blanks and tabs and upper-cased, so that :version: is :VERSION:.
 Text MarkerOf(const Text& line) { return UpperCase(TrimBlanksAndTabs(line)); }
 
-bool IsMarker(const Text& taken) {
-  return taken == kOldReconMarker || taken == kNoReconMarker || taken == kVersionMarker;
+// The failing verdict whose section a line (as MarkerOf gives it) opens.
+std::optional<Verdict> SectionOpenedBy(const Text& taken) {
+  for (Verdict failing : kFailingVerdicts)
+    if (taken == SectionMarker(failing)) return failing;
+  return std::nullopt;
 }
 
 // Reads the lines after the marker `sectionMarker` at `scanPosition` into
-// `section` up to the end line, leaving `scanPosition` on the end line and
-// `taken` holding it. Without an end line the section runs to the file's
-// last line. Text lines lose their blanks at both ends and keep their tabs;
-// a marker line among them is text too, and is noted in `swallowed`.
+// `section` up to the end line, leaving `scanPosition` on the end line.
+// Without an end line the section runs to the file's last line. Text lines
+// lose their blanks at both ends and keep their tabs; a marker line among
+// them is text too, and is noted in `swallowed`.
 void ReadSection(const LineTable& templateTable, const Text& sectionMarker, int& scanPosition,
-                 Text& taken, LineTable& section, std::vector<SwallowedMarker>& swallowed) {
+                 LineTable& section, std::vector<SwallowedMarker>& swallowed) {
   const int sectionLine = scanPosition;
   int entry = 0;
   while (scanPosition < templateTable.Size()) {
     ++entry;
     ++scanPosition;
     const Text& line = templateTable.Entry(scanPosition);
-    taken = MarkerOf(line);
+    const Text taken = MarkerOf(line);
     if (taken == kEndLine) return;
-    if (IsMarker(taken))
+    if (SectionOpenedBy(taken))
       swallowed.push_back(
           {scanPosition, TrimBlanksAndTabs(line), taken, sectionMarker, sectionLine});
     section.Store(entry, TrimBlanks(line));
   }
-  taken.clear();
 }
 
 // Line 1 from its first character that is neither a blank nor a tab.
@@ -67,6 +80,8 @@ Text AgeLimitWord(const LineTable& templateTable) {
 }
 
 }  // namespace
+
+const Text& SectionMarker(Verdict failing) { return kSectionPlaces[FailingIndex(failing)].marker; }
 
 Text SwallowedMarkerFate(const SwallowedMarker& swallowed) {
   return "text of the " + swallowed.sectionMarker + " section from line " +
@@ -105,36 +120,25 @@ Templates LoadTemplates(FileChannels& files) {
 Templates TemplatesFromLines(const LineTable& templateTable) {
   Templates templates;
   templates.templateTable = templateTable;
-  // The three tests follow one another on the text taken last, so after a
-  // section (which leaves the end line taken) none of the later ones fires
-  // and the scan resumes behind the end line.
+  // After a section the scan resumes behind its end line.
   int scanPosition = 0;
   while (scanPosition < templateTable.Size()) {
     ++scanPosition;
-    Text taken = MarkerOf(templateTable.Entry(scanPosition));
-    if (taken == kOldReconMarker) {
-      templates.hasOldReconSection = true;
-      ReadSection(templateTable, kOldReconMarker, scanPosition, taken, templates.oldReconSection,
-                  templates.swallowedMarkers);
-    }
-    if (taken == kNoReconMarker) {
-      templates.hasNoReconSection = true;
-      ReadSection(templateTable, kNoReconMarker, scanPosition, taken, templates.noReconSection,
-                  templates.swallowedMarkers);
-    }
-    if (taken == kVersionMarker) {
-      templates.hasVersionSection = true;
-      ReadSection(templateTable, kVersionMarker, scanPosition, taken, templates.versionSection,
-                  templates.swallowedMarkers);
-    }
+    const std::optional<Verdict> opened =
+        SectionOpenedBy(MarkerOf(templateTable.Entry(scanPosition)));
+    if (!opened) continue;
+    TemplateSection& section = templates.sections[FailingIndex(*opened)];
+    section.present = true;
+    ReadSection(templateTable, SectionMarker(*opened), scanPosition, section.lines,
+                templates.swallowedMarkers);
   }
   templates.maxAgeDays = static_cast<float>(TextToNumber(AgeLimitText(templateTable)));
   const Text limitLine = AgeLimitLine(templateTable);
   templates.ageLimitTooLong =
       limitLine.size() > 3 && IsDigit(limitLine[3]);
-  templates.oldReconSubject = TrimBlanksAndTabs(templateTable.Entry(2));
-  templates.noReconSubject = TrimBlanksAndTabs(templateTable.Entry(3));
-  templates.versionSubject = TrimBlanksAndTabs(templateTable.Entry(4));
+  for (size_t place = 0; place < kSectionPlaces.size(); ++place)
+    templates.sections[place].subject =
+        TrimBlanksAndTabs(templateTable.Entry(kSectionPlaces[place].subjectLine));
   return templates;
 }
 

@@ -1,13 +1,16 @@
 // The coordinator's message templates, TOVAN.CFG: line 1 holds the age limit
-// in days, lines 2 to 4 the three subjects, and the sections between the
-// markers :OLDRECON:, :NORECON: and :VERSION: and their end line "::" hold
-// the texts of the three kinds of reminder.
+// in days, and each failing verdict has a subject line and a section, the
+// lines between its marker and the end line "::", which holds the text of
+// its reminder: line 2 and :OLDRECON: for an old recon, line 3 and
+// :NORECON: for none, line 4 and :VERSION: for the wrong version.
 #ifndef TOVAN_AUDIT_TEMPLATES_H_
 #define TOVAN_AUDIT_TEMPLATES_H_
 
+#include <array>
 #include <vector>
 
 #include "audit/line_table.h"
+#include "audit/verdict.h"
 #include "base/text.h"
 #include "files/files.h"
 
@@ -17,17 +20,16 @@ namespace tovan {
 // message, so that the reader's editor keeps the gap.
 extern const Text kSpaceLine;
 
-// The marker lines that open the three sections.
-extern const Text kOldReconMarker;
-extern const Text kNoReconMarker;
-extern const Text kVersionMarker;
+// The marker line that opens a failing verdict's section, in upper case
+// (":OLDRECON:").
+const Text& SectionMarker(Verdict failing);
 
 // A marker line that the scan took as text of another section, because that
 // section's end line "::" is missing before it.
 struct SwallowedMarker {
   int lineNumber = 0;   // the marker line's, in TOVAN.CFG
   Text lineText;        // as written, trimmed of blanks and tabs
-  Text marker;          // the marker it is, in upper case (kVersionMarker ...)
+  Text marker;          // the marker it is, in upper case (SectionMarker)
   Text sectionMarker;   // the marker of the section that took it
   int sectionLine = 0;  // that section's marker line
 };
@@ -36,15 +38,20 @@ struct SwallowedMarker {
 // line 9, which has no "::" before it".
 Text SwallowedMarkerFate(const SwallowedMarker& swallowed);
 
+// What the templates hold for one failing verdict.
+struct TemplateSection {
+  bool present = false;  // the file has its marker line (the section may be empty)
+  LineTable lines;       // the section's lines, blanks trimmed (tabs kept)
+  Text subject;          // its subject line, trimmed of blanks and tabs
+};
+
 struct Templates {
-  LineTable templateTable;    // every line of the file, untrimmed
-  LineTable oldReconSection;  // section lines, blanks trimmed (tabs kept)
-  LineTable noReconSection;
-  LineTable versionSection;
-  // Whether the file has each marker line at all (a section may be empty).
-  bool hasOldReconSection = false;
-  bool hasNoReconSection = false;
-  bool hasVersionSection = false;
+  LineTable templateTable;  // every line of the file, untrimmed
+  // By FailingIndex; Section gives a verdict's.
+  std::array<TemplateSection, kFailingVerdicts.size()> sections;
+  const TemplateSection& Section(Verdict failing) const {
+    return sections[FailingIndex(failing)];
+  }
   // Marker lines inside sections, in file order. They stay text of the
   // section they stand in.
   std::vector<SwallowedMarker> swallowedMarkers;
@@ -52,9 +59,6 @@ struct Templates {
   // as a number; too long when a digit follows them (1000, 14.5).
   float maxAgeDays = 0;
   bool ageLimitTooLong = false;
-  Text oldReconSubject;       // lines 2, 3 and 4, trimmed of blanks and tabs
-  Text noReconSubject;
-  Text versionSubject;
 };
 
 // Reads TOVAN.CFG (53 when it is missing) and takes everything from it. An

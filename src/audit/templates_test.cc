@@ -56,9 +56,9 @@ TEST(TemplatesTest, AgeLimitFromFirstThreeCharacters) {
 
 TEST(TemplatesTest, SubjectsAreLinesTwoToFourTrimmed) {
   Templates t = TemplatesFromLines(TableOf({"14", "  Old recon  ", "No recon", "\tVersion \t"}));
-  EXPECT_EQ("Old recon", t.oldReconSubject);
-  EXPECT_EQ("No recon", t.noReconSubject);
-  EXPECT_EQ("Version", t.versionSubject);  // tabs go as blanks do
+  EXPECT_EQ("Old recon", t.Section(Verdict::kOldRecon).subject);
+  EXPECT_EQ("No recon", t.Section(Verdict::kNoRecon).subject);
+  EXPECT_EQ("Version", t.Section(Verdict::kWrongVersion).subject);  // tabs go as blanks do
 }
 
 // Each case is a file's lines and the three texts its sections give.
@@ -102,9 +102,9 @@ const SectionCase kSectionCases[] = {
 TEST(TemplatesTest, SectionScanAndTexts) {
   for (const SectionCase& c : kSectionCases) {
     Templates t = TemplatesFromLines(TableOf(c.lines));
-    EXPECT_EQ(c.oldRecon, BuildTemplateText(t.oldReconSection)) << c.remark;
-    EXPECT_EQ(c.noRecon, BuildTemplateText(t.noReconSection)) << c.remark;
-    EXPECT_EQ(c.version, BuildTemplateText(t.versionSection)) << c.remark;
+    EXPECT_EQ(c.oldRecon, BuildTemplateText(t.Section(Verdict::kOldRecon).lines)) << c.remark;
+    EXPECT_EQ(c.noRecon, BuildTemplateText(t.Section(Verdict::kNoRecon).lines)) << c.remark;
+    EXPECT_EQ(c.version, BuildTemplateText(t.Section(Verdict::kWrongVersion).lines)) << c.remark;
   }
 }
 
@@ -125,9 +125,9 @@ TEST(TemplatesTest, SectionsPresent) {
   };
   for (const auto& c : cases) {
     Templates t = TemplatesFromLines(TableOf(c.lines));
-    EXPECT_EQ(c.oldRecon, t.hasOldReconSection) << c.remark;
-    EXPECT_EQ(c.noRecon, t.hasNoReconSection) << c.remark;
-    EXPECT_EQ(c.version, t.hasVersionSection) << c.remark;
+    EXPECT_EQ(c.oldRecon, t.Section(Verdict::kOldRecon).present) << c.remark;
+    EXPECT_EQ(c.noRecon, t.Section(Verdict::kNoRecon).present) << c.remark;
+    EXPECT_EQ(c.version, t.Section(Verdict::kWrongVersion).present) << c.remark;
   }
 }
 
@@ -142,7 +142,8 @@ TEST(TemplatesTest, LongFilesAndSectionsAreKeptWhole) {
     expected += "line " + std::to_string(i) + "\r\n";
   }
   lines.push_back("::");
-  EXPECT_EQ(expected + kEnd, BuildTemplateText(TemplatesFromLines(TableOf(lines)).versionSection));
+  const Templates t = TemplatesFromLines(TableOf(lines));
+  EXPECT_EQ(expected + kEnd, BuildTemplateText(t.Section(Verdict::kWrongVersion).lines));
 }
 
 TEST(TemplatesTest, LoadTemplatesReadsTovanCfg) {
@@ -152,17 +153,17 @@ TEST(TemplatesTest, LoadTemplatesReadsTovanCfg) {
   dir.Write("tovan.cfg", ".5\r\n");  // found whatever its case; a fraction is a limit
   Templates one = LoadTemplates(dir.files());
   EXPECT_EQ(0.5f, one.maxAgeDays);
-  EXPECT_EQ("", one.oldReconSubject + one.noReconSubject + one.versionSubject);
-  EXPECT_EQ(kEnd, BuildTemplateText(one.oldReconSection));
+  for (const TemplateSection& section : one.sections) EXPECT_EQ("", section.subject);
+  EXPECT_EQ(kEnd, BuildTemplateText(one.Section(Verdict::kOldRecon).lines));
 
   dir.Write("tovan.cfg", Joined({"21", "Old", "None", "Version", ":OLDRECON:", "  Hi  ", "::"}) +
                              "\x1A:NORECON:\r\nafter the end of the file\r\n::\r\n");
   Templates t = LoadTemplates(dir.files());
   EXPECT_EQ(21, t.maxAgeDays);
-  EXPECT_EQ("Old", t.oldReconSubject);
+  EXPECT_EQ("Old", t.Section(Verdict::kOldRecon).subject);
   EXPECT_EQ("  Hi  ", t.templateTable.Entry(6));  // stored untrimmed
-  EXPECT_EQ("Hi\r\n" + kEnd, BuildTemplateText(t.oldReconSection));
-  EXPECT_EQ(kEnd, BuildTemplateText(t.noReconSection));
+  EXPECT_EQ("Hi\r\n" + kEnd, BuildTemplateText(t.Section(Verdict::kOldRecon).lines));
+  EXPECT_EQ(kEnd, BuildTemplateText(t.Section(Verdict::kNoRecon).lines));
 }
 
 TEST(TemplatesTest, AgeLimitNotAboveZeroIsRefused) {

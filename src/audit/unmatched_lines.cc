@@ -6,6 +6,7 @@
 
 #include "audit/file_names.h"
 #include "audit/recon_message.h"
+#include "base/ascii_case.h"
 #include "base/number.h"
 #include "files/files.h"
 #include "netmail/address.h"
@@ -17,16 +18,6 @@ namespace {
 constexpr size_t kLinesShown = 10;
 
 bool IsRemark(const Text& line) { return !line.empty() && line[0] == ';'; }
-
-// Only the letters A to Z taken as their small letters: the near miss the
-// sysop sees as the same name.
-Text AsciiFolded(const Text& text) {
-  Text folded = text;
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return folded;
-}
 
 // Field 1 of an Email.dat line as MatchAddressLine compares it; nothing for
 // a remark and for a line without "|", which have no name.
@@ -62,11 +53,13 @@ KnownBbs KnownBbsOf(const BbsFields& bbs, const std::optional<NodeEntry>& node) 
 std::vector<Text> UnmatchedAddressLines(const std::vector<NumberedLine>& addressLines,
                                         const std::vector<KnownBbs>& bbses) {
   std::set<Text> names;
-  std::map<Text, Text> foldedNames;  // the first BBS's name, in report order
+  // The first BBS's name, in report order, by its name in ASCII upper case:
+  // the near miss the sysop sees as the same name.
+  std::map<Text, Text> foldedNames;
   for (const KnownBbs& bbs : bbses) {
     const Text name = TrimBlanksAndTabs(bbs.matchName);
     names.insert(name);
-    foldedNames.emplace(AsciiFolded(name), name);
+    foldedNames.emplace(AsciiUpperCase(name), name);
   }
   std::vector<Text> named;
   for (const NumberedLine& line : addressLines) {
@@ -74,7 +67,7 @@ std::vector<Text> UnmatchedAddressLines(const std::vector<NumberedLine>& address
     if (!name || names.contains(*name)) continue;
     Text text = LineLabel(kAddressFileName, line.number) + "\"" + *name +
                 "\" is the name of no BBS in this report";
-    auto nearMiss = foldedNames.find(AsciiFolded(*name));
+    auto nearMiss = foldedNames.find(AsciiUpperCase(*name));
     if (nearMiss != foldedNames.end())
       text += " (\"" + nearMiss->second + "\" differs only in case)";
     named.push_back(text);

@@ -113,10 +113,10 @@ TEST(UnmatchedLinesTest, MarkersInsideASectionAreNamed) {
   for (size_t i = 0; i < lines.size(); ++i) table.Store(static_cast<int>(i) + 1, lines[i]);
   const Templates templates = TemplatesFromLines(table);
   // The scan is as it was: the markers are text of the :NORECON: section.
-  EXPECT_FALSE(templates.hasVersionSection);
-  EXPECT_EQ("\t:version:", templates.noReconSection.Entry(2));
-  EXPECT_EQ(":OLDRECON:", templates.noReconSection.Entry(4));
-  EXPECT_EQ("Old text", templates.oldReconSection.Entry(1));
+  EXPECT_FALSE(templates.Section(Verdict::kWrongVersion).present);
+  EXPECT_EQ("\t:version:", templates.Section(Verdict::kNoRecon).lines.Entry(2));
+  EXPECT_EQ(":OLDRECON:", templates.Section(Verdict::kNoRecon).lines.Entry(4));
+  EXPECT_EQ("Old text", templates.Section(Verdict::kOldRecon).lines.Entry(1));
   const std::vector<Text> expected = {
       "TOVAN.CFG line 10: \":version:\" is text of the :NORECON: section from line 8, which "
       "has no \"::\" before it",

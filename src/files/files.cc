@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/ascii_case.h"
 #include "os/os.h"
 
 namespace tovan {
@@ -131,18 +132,6 @@ SplitName Split(Os& os, const Text& name) {
   return split;
 }
 
-char FoldCase(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool SameNameIgnoringCase(const Text& a, const Text& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  }
-  return true;
-}
-
 // What the name's directory holds under its bare name in any case, hidden
 // entries passed over: an ordinary file (the look stops at the first), or
 // only something else (a directory, a device, a FIFO, a socket).
@@ -156,7 +145,7 @@ NameFound LookUpName(Os& os, const SplitName& split) {
   DirEntry entry;
   NameFound found;
   while (!found.regular && listing->Next(entry)) {
-    if (entry.hidden || !SameNameIgnoringCase(split.bareName, entry.name)) continue;
+    if (entry.hidden || !SameIgnoringAsciiCase(split.bareName, entry.name)) continue;
     found.regular = entry.regular;
     found.other = found.other || entry.other;
   }
@@ -170,7 +159,7 @@ std::vector<Text> FilesNamed(Os& os, const SplitName& split) {
   DirEntry entry;
   std::vector<Text> names;
   while (listing->Next(entry)) {
-    if (entry.regular && !entry.hidden && SameNameIgnoringCase(split.bareName, entry.name)) {
+    if (entry.regular && !entry.hidden && SameIgnoringAsciiCase(split.bareName, entry.name)) {
       names.push_back(entry.name);
     }
   }

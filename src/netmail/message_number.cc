@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <string_view>
 #include <vector>
 
+#include "base/ascii_case.h"
 #include "base/number.h"
 #include "os/os.h"
 
@@ -22,17 +24,14 @@ constexpr int64_t kReplyToOffset = 184;
 constexpr int64_t kMaxNamesExamined = 99999999;
 constexpr int32_t kNoNumber = 0;
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // True when the name ends in "." and `extension` (`length` bytes), in any
 // case.
 bool HasMessageExtension(const std::string& name, const char* extension, size_t length) {
   if (name.size() < length + 1) return false;
   size_t at = name.size() - length;
   if (name[at - 1] != '.') return false;
-  for (size_t i = 0; i < length; ++i)
-    if (AsciiLower(name[at + i]) != AsciiLower(extension[i])) return false;
-  return true;
+  return SameIgnoringAsciiCase(std::string_view(name).substr(at),
+                               std::string_view(extension, length));
 }
 
 // The number at the start of the stem (the name up to its first "."), or 0

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ascii_case.h"
 #include "os/first_line.h"
 #include "os/restore_text.h"
 #include "os/vt_screen.h"
@@ -65,19 +66,6 @@ int OsErrorNumber(int error, bool missingIsDirectory) {
   }
 }
 
-// Letter case as DOS folds it: the ASCII letters only.
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameIgnoringCase(const std::string& a, const char* b) {
-  size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
-
 bool PathExists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
@@ -89,7 +77,7 @@ std::string FindIgnoringCase(const std::string& dir, const std::string& part) {
   std::string found;
   if (DIR* d = ::opendir(dir.c_str())) {
     while (struct dirent* e = ::readdir(d)) {
-      if (SameIgnoringCase(part, e->d_name)) {
+      if (SameIgnoringAsciiCase(part, e->d_name)) {
         found = e->d_name;
         break;
       }
@@ -614,7 +602,7 @@ std::string MapNullDevice(const std::string& line) {
     if (c == '>' && i < line.size() && line[i] == '>') out += line[i++];
     size_t j = i;
     while (j < line.size() && line[j] == ' ') ++j;
-    if (j + 3 <= line.size() && SameIgnoringCase(line.substr(j, 3), "nul") &&
+    if (j + 3 <= line.size() && SameIgnoringAsciiCase(line.substr(j, 3), "nul") &&
         (j + 3 == line.size() || line[j + 3] == ' ' || line[j + 3] == '|' ||
          line[j + 3] == '&' || line[j + 3] == ';' || line[j + 3] == '>' || line[j + 3] == '<')) {
       out += line.substr(i, j - i);

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ascii_case.h"
 #include "base/cp437.h"
 #include "os/first_line.h"
 
@@ -72,17 +73,6 @@ std::string Narrow(const wchar_t* text, size_t length) {
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-// Letter case as DOS folds it: the ASCII letters only.
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
 
 // The length of the path's root, which names no entry of a directory: "C:"
 // with or without a separator, "\\server\share\", or a leading separator.
@@ -228,7 +218,9 @@ std::string ResolvePath(const std::string& path) {
   return resolved;
 }
 
-bool SameEntryName(const std::string& a, const std::string& b) { return SameIgnoringCase(a, b); }
+bool SameEntryName(const std::string& a, const std::string& b) {
+  return SameIgnoringAsciiCase(a, b);
+}
 
 DirectoryReader::DirectoryReader(const std::string& directory) : handle_(nullptr) {
   std::string pattern = directory;

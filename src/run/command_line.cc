@@ -2,9 +2,11 @@
 #include "run/command_line.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "audit/log_history.h"
+#include "base/ascii_case.h"
 
 namespace tovan {
 
@@ -184,10 +186,7 @@ Text CommandTail(const std::vector<std::string>& arguments) {
   Text tail = ArgumentsText(arguments);
   size_t first = tail.find_first_not_of(' ');
   tail.erase(0, first == Text::npos ? tail.size() : first);
-  for (char& c : tail) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return tail;
+  return AsciiUpperCase(std::move(tail));
 }
 
 }  // namespace tovan
