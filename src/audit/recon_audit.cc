@@ -179,15 +179,15 @@ struct VerdictReminder {
 VerdictReminder ReminderFor(Verdict verdict, const Templates& templates) {
   switch (verdict) {
     case Verdict::kNoRecon:
-      return {{templates.noReconSection, templates.noReconSubject, "No Recon's"},
+      return {{templates.noReconSection, templates.noReconSubject, LogReason::kNoRecon},
               templates.hasNoReconSection,
               kNoReconMarker};
     case Verdict::kOldRecon:
-      return {{templates.oldReconSection, templates.oldReconSubject, "Old Recon"},
+      return {{templates.oldReconSection, templates.oldReconSubject, LogReason::kOldRecon},
               templates.hasOldReconSection,
               kOldReconMarker};
     default:
-      return {{templates.versionSection, templates.versionSubject, "Wrong Version"},
+      return {{templates.versionSection, templates.versionSubject, LogReason::kWrongVersion},
               templates.hasVersionSection,
               kVersionMarker};
   }
@@ -225,9 +225,9 @@ PlannedReminder PlanReminder(const RunSettings& settings, const Text& leagueLabe
   PlannedReminder reminder;
   reminder.recipient = FindRecipient(settings, leagueLabel, judgement.fields, node);
   const ReminderRecipient& to = reminder.recipient;
-  const Text reasonText = ReminderFor(judgement.verdict, templates).content.reasonText;
+  const LogReason reason = ReminderFor(judgement.verdict, templates).content.reason;
   reminder.alreadySent =
-      to.destination && !settings.resend && logged.Take(to.recipientAddress, reasonText);
+      to.destination && !settings.resend && logged.Take(to.recipientAddress, reason);
   return reminder;
 }
 
@@ -286,14 +286,12 @@ Text AddressTextOf(const NetAddress& address) {
          PlainNumberText(address.node) + "." + PlainNumberText(address.point);
 }
 
-// The subject of the reminders a log line's reason names; nothing for a
-// reason that is none of the audit's.
-std::optional<Text> SubjectOfReason(const Text& reasonText, const Templates& templates) {
-  for (Verdict verdict : {Verdict::kNoRecon, Verdict::kOldRecon, Verdict::kWrongVersion}) {
-    const ReminderContent content = ReminderFor(verdict, templates).content;
-    if (content.reasonText == reasonText) return content.subject;
-  }
-  return std::nullopt;
+// The subject of the reminders of the verdict whose reason a log line gives.
+const Text& SubjectOfReason(LogReason reason, const Templates& templates) {
+  Verdict verdict = Verdict::kNoRecon;
+  for (Verdict failing : {Verdict::kNoRecon, Verdict::kOldRecon, Verdict::kWrongVersion})
+    if (ReminderFor(failing, templates).content.reason == reason) verdict = failing;
+  return ReminderFor(verdict, templates).content.subject;
 }
 
 // The messages an earlier run of today left in the mail directory without a
@@ -322,9 +320,8 @@ void TakeFoundMessages(const RunSettings& settings, const BbsConfig& config,
     unlogged[FoundKey(AddressTextOf(message.destination), message.subject)].push_back(
         std::move(message.fileName));
   for (const LoggedReminders::Lines& lines : logLines) {
-    const std::optional<Text> subject = SubjectOfReason(lines.reasonText, templates);
-    if (!subject) continue;
-    auto messages = unlogged.find(FoundKey(lines.recipientAddress, *subject));
+    const Text& subject = SubjectOfReason(lines.key.reason, templates);
+    auto messages = unlogged.find(FoundKey(lines.key.address, subject));
     if (messages == unlogged.end()) continue;
     std::vector<Text>& names = messages->second;
     names.erase(names.begin(),
@@ -444,7 +441,7 @@ void AuditLeague(const RunSettings& settings) {
   CheckMessageDirectory(settings.os, config.mailDirectory);
   const Templates templates = LoadTemplates(settings.files);
   const CalendarDay today = DayOfMoment(CurrentMoment(settings.os));
-  LoggedReminders logged = ReadRemindersOf(settings.os, settings.files, today);
+  LoggedReminders logged = ReadRemindersOf(settings.os, today);
   const std::vector<LoggedReminders::Lines> logLines = logged.Untaken();
   JudgedLeague league = JudgeLeague(settings, leagueLabel, templates, today, logged);
   TakeFoundMessages(settings, config, leagueLabel, templates, today, logLines, league);

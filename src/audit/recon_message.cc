@@ -143,8 +143,9 @@ void LogReminder(const ReminderSender& sender, const ReminderRecipient& recipien
                         " is written but not logged)";
   const std::string& context = ContextScope::Current();
   ContextScope scope(context.empty() ? unlogged : context + " " + unlogged);
-  LogMessageSent(sender.settings.os, sender.settings.files,
-                 recipient.toName + " at " + recipient.recipientAddress, content.reasonText);
+  LogMessageSent(sender.settings.files,
+                 RecordOfNow(sender.settings.os, recipient.toName, recipient.recipientAddress,
+                             content.reason));
 }
 
 // The message's own name in the path the writer gives back.

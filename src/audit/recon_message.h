@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "audit/activity_log.h"
 #include "audit/league_files.h"
 #include "audit/line_table.h"
 #include "audit/run_settings.h"
@@ -113,7 +114,7 @@ enum class ReminderOutcome {
 struct ReminderContent {
   const LineTable& section;
   const Text& subject;
-  Text reasonText;
+  LogReason reason;
 };
 
 // Shows the lines that follow a failing BBS's verdict, and composes, writes
