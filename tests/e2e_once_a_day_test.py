@@ -219,6 +219,28 @@ class OnceADayTest(harness.TempDirTest):
         self.assertEqual(sorted(first[0] * 2), sent(game)[0])
         self.assertEqual(sorted(first[1] * 2), sent(game)[1])
 
+    def test_this_day_of_another_year_is_another_day(self):
+        """The log of a run on this month and day of an earlier year, its
+        messages gone with the tosser: every reminder is written again."""
+        game = harness.quiet_example(self.tmp)
+        self.assertEqual(0, run_plain(game)[0])
+        log = os.path.join(game, "TOVAN.LOG")
+        with open(log, "rb") as f:
+            lines = f.read().split(b"\r\n")[:-1]
+        # Four years back, so that a 29 February stays a day.
+        with open(log, "wb") as f:
+            f.write(b"".join(line[:6] + b"%04d" % (int(line[6:10]) - 4) + line[10:] + b"\r\n"
+                             for line in lines))
+        netmail = os.path.join(game, "netmail")
+        for name in os.listdir(netmail):
+            if name.endswith(".msg"):
+                os.remove(os.path.join(netmail, name))
+        code, out = run_plain(game)
+        self.assertEqual(0, code, out)
+        self.assertEqual((REMINDERS, 0), (out.count(b"Message Written to"), out.count(ALREADY)))
+        with open(log, "rb") as f:
+            self.assertEqual(2 * REMINDERS, len(log_entries(f.read())))
+
     def test_the_already_reminded_and_found_lines_on_the_screen(self):
         try:
             import pyte  # noqa: F401

@@ -1,9 +1,13 @@
-// Appending to TOVAN.LOG, and reading back the day's lines. A line is added
-// at the append position found under the log's lock, so a Ctrl-Z that an
-// editor left near the end is written over rather than kept before the line,
-// and a second program appending the same way never writes over it.
+// Appending to TOVAN.LOG, and reading it back. A line is added at the append
+// position found under the log's lock, so a Ctrl-Z that an editor left near
+// the end is written over rather than kept before the line, and a second
+// program appending the same way never writes over it. The log may be large
+// (a line per reminder for years), so it is read in large blocks and cut
+// into lines in place.
 #include "audit/activity_log.h"
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "audit/file_names.h"
@@ -18,43 +22,202 @@ namespace {
 
 // A line begins with the date (10 characters), a blank, the time (8) and a
 // blank; what follows names the reminder.
-constexpr size_t kEntryStart = 20;
+constexpr size_t kDateSize = 10;
+constexpr size_t kTimeSize = 8;
+constexpr size_t kEntryStart = kDateSize + 1 + kTimeSize + 1;
 
 const Text kSentTo = "Message sent to ";
 const Text kAt = " at ";
 const Text kFor = " For:";
 
-// One text for an address and a reason; no address or reason holds a LF.
-// The address counts by its parts, so a line logged to 1:234/043 is the
-// reminder to 1:234/43.
-Text KeyOf(const Text& recipientAddress, const Text& reasonText) {
-  return AddressKey(recipientAddress) + "\n" + reasonText;
+int TwoDigits(const Text& text, size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); }
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
+
+// "MM-DD-YYYY" at the start of the line, a day of the calendar.
+std::optional<CalendarDay> LineDay(const Text& line) {
+  for (size_t i : {0, 1, 3, 4, 6, 7, 8, 9})
+    if (!IsDigit(line[i])) return std::nullopt;
+  if (line[2] != '-' || line[5] != '-') return std::nullopt;
+  CalendarDay day{TwoDigits(line, 6) * 100 + TwoDigits(line, 8), TwoDigits(line, 0),
+                  TwoDigits(line, 3)};
+  if (day.month < 1 || day.month > 12 || day.day < 1 ||
+      day.day > DaysInMonth(day.year, day.month))
+    return std::nullopt;
+  return day;
+}
+
+// The bytes a log line does not keep as text: its ends, and what is dropped.
+bool IsLineControl(char c) {
+  return static_cast<unsigned char>(c) <= 0x1A &&
+         (c == '\r' || c == '\n' || c == '\0' || c == '\x1A');
+}
+
+// The log open for reading, under its lock while it is read: a run that
+// appends a line meanwhile is waited for, or waits.
+class LockedLog {
+ public:
+  LockedLog(Os& os, const std::string& path)
+      : os_(os), handle_(os.Open(path, OsOpenMode::kRead, Where::current())) {
+    try {
+      os_.LockFile(handle_, Where::current());
+    } catch (...) {
+      os_.Close(handle_);
+      throw;
+    }
+  }
+  ~LockedLog() {
+    os_.UnlockFile(handle_);
+    os_.Close(handle_);
+  }
+  LockedLog(const LockedLog&) = delete;
+  LockedLog& operator=(const LockedLog&) = delete;
+  int handle() const { return handle_; }
+
+ private:
+  Os& os_;
+  int handle_;
+};
 
 }  // namespace
 
-Text LogLineText(const Text& todayText, const Text& clockText, const Text& recipientText,
-                 const Text& reasonText) {
-  return TrimBlanks(todayText + " " + clockText + " " + kSentTo + recipientText + kFor +
-                    reasonText) +
-         "\r\n";
+const Text& ReasonText(LogReason reason) {
+  static const Text kNoRecon = "No Recon's";
+  static const Text kOldRecon = "Old Recon";
+  static const Text kWrongVersion = "Wrong Version";
+  switch (reason) {
+    case LogReason::kNoRecon:
+      return kNoRecon;
+    case LogReason::kOldRecon:
+      return kOldRecon;
+    case LogReason::kWrongVersion:
+      return kWrongVersion;
+  }
+  return kNoRecon;
 }
 
-void LoggedReminders::Add(const Text& entry) {
-  // The reason is one of the audit's own texts, which hold no " For:"; a
-  // name may hold " at ", an address as the audit writes it does not.
-  if (entry.compare(0, kSentTo.size(), kSentTo) != 0) return;
-  size_t reason = entry.rfind(kFor);
-  if (reason == Text::npos || reason < kSentTo.size()) return;
-  size_t address = entry.rfind(kAt, reason);
-  if (address == Text::npos) return;
-  address += kAt.size();
-  if (address > reason) return;
-  ++count_[KeyOf(entry.substr(address, reason - address), entry.substr(reason + kFor.size()))];
+std::optional<LogReason> ReasonOfText(const Text& text) {
+  for (LogReason reason : kLogReasons)
+    if (ReasonText(reason) == text) return reason;
+  return std::nullopt;
 }
 
-bool LoggedReminders::Take(const Text& recipientAddress, const Text& reasonText) {
-  auto found = count_.find(KeyOf(recipientAddress, TrimBlanks(reasonText)));
+LogRecord RecordOfNow(Os& os, const Text& name, const Text& address, LogReason reason) {
+  const ClockReading date = os.ReadClock();
+  Text time = ClockText(os);
+  return LogRecord{{date.year, date.month, date.day}, std::move(time), name, address, reason};
+}
+
+Text LogLineText(const LogRecord& record) {
+  return DayText(record.day) + " " + record.time + " " + kSentTo + record.name + kAt +
+         record.address + kFor + ReasonText(record.reason) + "\r\n";
+}
+
+std::optional<LogRecord> ReadLogRecord(const Text& line) {
+  if (line.size() <= kEntryStart || line[kDateSize] != ' ' || line[kEntryStart - 1] != ' ')
+    return std::nullopt;
+  std::optional<CalendarDay> day = LineDay(line);
+  if (!day) return std::nullopt;
+  const size_t first = line.find_first_not_of(' ', kEntryStart);
+  if (first == Text::npos || line.compare(first, kSentTo.size(), kSentTo) != 0)
+    return std::nullopt;
+  const size_t nameStart = first + kSentTo.size();
+  const size_t reason = line.rfind(kFor);
+  if (reason == Text::npos || reason < nameStart) return std::nullopt;
+  // The " at " may begin on the blank that ends "Message sent to ", when
+  // the name is empty.
+  const size_t at = line.rfind(kAt, reason);
+  if (at == Text::npos || at + 1 < nameStart) return std::nullopt;
+  const size_t address = at + kAt.size();
+  if (address > reason) return std::nullopt;
+  const std::optional<LogReason> why = ReasonOfText(TrimBlanks(line.substr(reason + kFor.size())));
+  if (!why) return std::nullopt;
+  return LogRecord{*day, line.substr(kDateSize + 1, kTimeSize),
+                   line.substr(nameStart, at > nameStart ? at - nameStart : 0),
+                   line.substr(address, reason - address), *why};
+}
+
+ReminderKey KeyOf(const Text& address, LogReason reason) {
+  return ReminderKey{AddressKey(address), reason};
+}
+
+void LogLineCutter::Take(const char* bytes, size_t size) {
+  if (!pastStart_) {
+    // A UTF-8 byte-order mark (EF BB BF), as Windows editors put at the
+    // start of a text file, is no part of the first line.
+    static const Text kMark = "\xEF\xBB\xBF";
+    while (size > 0 && start_.size() < kMark.size() &&
+           kMark.compare(0, start_.size(), start_) == 0) {
+      start_ += *bytes++;
+      --size;
+    }
+    if (start_.size() < kMark.size() && kMark.compare(0, start_.size(), start_) == 0)
+      return;  // all of it so far may still be the mark
+    pastStart_ = true;
+    if (start_ != kMark) TakeText(start_.data(), start_.size());
+    start_.clear();
+  }
+  TakeText(bytes, size);
+}
+
+void LogLineCutter::TakeText(const char* bytes, size_t size) {
+  size_t i = 0;
+  while (i < size) {
+    if (afterCr_) {
+      afterCr_ = false;
+      if (bytes[i] == '\n') {
+        ++i;
+        continue;
+      }
+    }
+    // The run of ordinary bytes ahead is taken in one piece.
+    size_t run = i;
+    while (run < size && !IsLineControl(bytes[run])) ++run;
+    line_.append(bytes + i, run - i);
+    if (run == size) break;
+    const char c = bytes[run];
+    i = run + 1;
+    if (c == '\r' || c == '\n') {
+      onLine_(line_);
+      line_.clear();
+      afterCr_ = c == '\r';
+    }
+  }
+}
+
+void LogLineCutter::End() {
+  if (!pastStart_) {
+    pastStart_ = true;
+    TakeText(start_.data(), start_.size());
+    start_.clear();
+  }
+  if (!line_.empty()) onLine_(line_);
+  line_.clear();
+}
+
+bool ReadLogLines(Os& os, const LogLineCutter::OnLine& onLine) {
+  if (!RegularFileExists(os, kActivityLogName)) return false;
+  const Text name = kActivityLogName;
+  FileScope file(name);
+  LockedLog log(os, os.ResolvePath(name));
+  LogLineCutter lines(onLine);
+  constexpr size_t kBlock = 1 << 20;
+  std::unique_ptr<char[]> block(new char[kBlock]);
+  while (size_t got = os.Read(log.handle(), block.get(), kBlock, Where::current()))
+    lines.Take(block.get(), got);
+  lines.End();
+  return true;
+}
+
+void LoggedReminders::Add(const LogRecord& record) { ++count_[KeyOf(record)]; }
+
+bool LoggedReminders::Take(const Text& recipientAddress, LogReason reason) {
+  auto found = count_.find(KeyOf(recipientAddress, reason));
   if (found == count_.end() || found->second == 0) return false;
   --found->second;
   return true;
@@ -62,29 +225,19 @@ bool LoggedReminders::Take(const Text& recipientAddress, const Text& reasonText)
 
 std::vector<LoggedReminders::Lines> LoggedReminders::Untaken() const {
   std::vector<Lines> untaken;
-  for (const auto& [key, count] : count_) {
-    if (count == 0) continue;
-    const size_t cut = key.find('\n');
-    untaken.push_back({key.substr(0, cut), key.substr(cut + 1), count});
-  }
+  for (const auto& [key, count] : count_)
+    if (count > 0) untaken.push_back({key, count});
   return untaken;
 }
 
-LoggedReminders ReadRemindersOf(Os& os, FileChannels& files, const CalendarDay& today) {
+LoggedReminders ReadRemindersOf(Os& os, const CalendarDay& today) {
   LoggedReminders logged;
-  if (!RegularFileExists(os, kActivityLogName)) return logged;
-  int channel = files.NextFreeChannel();
-  files.OpenFile(kActivityLogName, channel, FileMode::ForReading);
-  // A line written behind a Ctrl-Z too far back to be written over counts.
-  files.ReadPastCtrlZ(channel);
-  const Text datePart = DayText(today) + " ";
-  Text line;
-  while (files.ReadNextLine(channel, line)) {
-    if (line.size() > kEntryStart && line.compare(0, datePart.size(), datePart) == 0 &&
-        line[kEntryStart - 1] == ' ')
-      logged.Add(TrimBlanks(line.substr(kEntryStart)));
-  }
-  files.CloseFile(channel);
+  ReadLogLines(os, [&](const Text& line) {
+    std::optional<LogRecord> record = ReadLogRecord(line);
+    if (record && record->day.year == today.year && record->day.month == today.month &&
+        record->day.day == today.day)
+      logged.Add(*record);
+  });
   return logged;
 }
 
@@ -98,14 +251,10 @@ void PrepareActivityLog(Os& os, FileChannels& files, bool dryRun) {
   if (!existed) SyncDirectoryOf(os, kActivityLogName);
 }
 
-void LogMessageSent(Os& os, FileChannels& files, const Text& recipientText,
-                    const Text& reasonText) {
+void LogMessageSent(FileChannels& files, const LogRecord& record) {
   int channel = files.NextFreeChannel();
   files.OpenFile(kActivityLogName, channel, FileMode::ForBytes);
-  // Date and time are two readings of the clock, the date first.
-  Text todayText = TodayText(os);
-  Text clockText = ClockText(os);
-  files.AppendAndSync(channel, LogLineText(todayText, clockText, recipientText, reasonText));
+  files.AppendAndSync(channel, LogLineText(record));
   files.CloseFile(channel);
 }
 

@@ -1,10 +1,18 @@
 // The activity log, TOVAN.LOG: one CR LF line for every message written,
-// saying when, to whom and why. The program adds to it, and reads it before
-// an audit to learn which reminders went out today already.
+// saying when, to whom and why. The program adds to it, and reads it back
+// before an audit (which reminders went out today already) and for
+// --history. A line is a LogRecord: LogLineText writes one, ReadLogRecord
+// reads one back, and every reader cuts the file into lines with
+// LogLineCutter, so what one reader takes for a line every other takes too.
 #ifndef TOVAN_AUDIT_ACTIVITY_LOG_H_
 #define TOVAN_AUDIT_ACTIVITY_LOG_H_
 
+#include <compare>
+#include <cstddef>
+#include <functional>
 #include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "base/date.h"
@@ -14,39 +22,106 @@
 
 namespace tovan {
 
-// "MM-DD-YYYY HH:MM:SS Message sent to <recipient> For:<reason>", trimmed of
-// blanks at both ends, then CR LF.
-Text LogLineText(const Text& todayText, const Text& clockText, const Text& recipientText,
-                 const Text& reasonText);
+// Why a reminder went out: one reason for each failing verdict.
+enum class LogReason { kNoRecon, kOldRecon, kWrongVersion };
+inline constexpr LogReason kLogReasons[] = {LogReason::kNoRecon, LogReason::kOldRecon,
+                                            LogReason::kWrongVersion};
+// What the log line says for it: "No Recon's", "Old Recon", "Wrong Version".
+const Text& ReasonText(LogReason reason);
+// The reason whose text `text` is, byte for byte; nothing for any other.
+std::optional<LogReason> ReasonOfText(const Text& text);
 
-// The reminders the log holds lines of for one day, by the address and the
-// reason each line names ("... Message sent to <name> at <address>
-// For:<reason>"), counted: two BBSes may share an address and a reason.
-// Addresses are matched by their parts, as SameAddressText compares them.
+// One line of the log: "MM-DD-YYYY HH:MM:SS Message sent to <name> at
+// <address> For:<reason>".
+struct LogRecord {
+  CalendarDay day;
+  Text time;     // "HH:MM:SS" as the line has it; nothing reads it further
+  Text name;     // the recipient's name; it may hold " at "
+  Text address;  // the recipient's address, as the audit shows it
+  LogReason reason = LogReason::kNoRecon;
+};
+
+// The record of a message written now: the clock's date and time, two
+// readings of it, the date first.
+LogRecord RecordOfNow(Os& os, const Text& name, const Text& address, LogReason reason);
+
+// The record's line, ended by CR LF. Blanks at the start of the name stay;
+// the line ends in the reason's text, which has none at its end.
+Text LogLineText(const LogRecord& record);
+
+// The record of one line (without its line end): the date a day of the
+// calendar, then a blank, the time's 8 characters and a blank; blanks
+// before "Message sent to " and after the reason are passed over. The
+// reason is the text after the last " For:", the address the text between
+// the last " at " before it and the reason (a name may hold " at ", an
+// address does not). Nothing for a line not of that form or with a reason
+// that is none of LogReason's.
+std::optional<LogRecord> ReadLogRecord(const Text& line);
+
+// What tells reminders apart in the log: the address by its parts
+// (AddressKey, so 1:234/043 is 1:234/43) and the reason.
+struct ReminderKey {
+  Text address;  // AddressKey of the address
+  LogReason reason = LogReason::kNoRecon;
+  auto operator<=>(const ReminderKey&) const = default;
+};
+ReminderKey KeyOf(const Text& address, LogReason reason);
+inline ReminderKey KeyOf(const LogRecord& record) { return KeyOf(record.address, record.reason); }
+
+// The log cut into lines, as every reader of it cuts them: a line ends at
+// CR, at LF or at CR LF; NULs and Ctrl-Z marks are dropped wherever they
+// stand (an editor's Ctrl-Z may lie further back than the append position
+// looks, with lines after it); a UTF-8 byte-order mark at the start is
+// skipped; a last line without its line end is a line when anything is left
+// of it. Fed the file's bytes in blocks of any size, it hands each line
+// (without its line end) to `onLine` as soon as the line has ended.
+class LogLineCutter {
+ public:
+  using OnLine = std::function<void(const Text&)>;
+  explicit LogLineCutter(OnLine onLine) : onLine_(std::move(onLine)) {}
+  void Take(const char* bytes, size_t size);
+  // The end of the file: hands over a last line that has no line end.
+  void End();
+
+ private:
+  void TakeText(const char* bytes, size_t size);
+
+  OnLine onLine_;
+  Text line_;
+  Text start_;          // the first bytes while they may be a byte-order mark
+  bool pastStart_ = false;
+  bool afterCr_ = false;  // a LF next is the second half of CR LF
+};
+
+// Reads TOVAN.LOG of the current directory under its lock (a line being
+// appended is waited for) and hands each of its lines, cut by LogLineCutter,
+// to `onLine`. False when there is no log; 75 when the name is there but no
+// ordinary file. Errors name the log.
+bool ReadLogLines(Os& os, const LogLineCutter::OnLine& onLine);
+
+// The reminders the log holds lines of for one day, counted by their key:
+// two BBSes may share an address and a reason.
 class LoggedReminders {
  public:
-  // Notes the line's text behind its date and time; a text not of that
-  // form is passed over.
-  void Add(const Text& entry);
+  void Add(const LogRecord& record);
   // Whether a line for the address and reason is there that no earlier
   // call has taken; takes it.
-  bool Take(const Text& recipientAddress, const Text& reasonText);
+  bool Take(const Text& recipientAddress, LogReason reason);
 
-  // The lines not taken yet, by the address and the reason they name.
+  // The lines not taken yet, by their key.
   struct Lines {
-    Text recipientAddress;
-    Text reasonText;
+    ReminderKey key;
     int count = 0;
   };
   std::vector<Lines> Untaken() const;
 
  private:
-  std::map<Text, int> count_;
+  std::map<ReminderKey, int> count_;
 };
 
-// The lines of TOVAN.LOG dated `today`; none when there is no log. 75 when
-// the log is there but no ordinary file.
-LoggedReminders ReadRemindersOf(Os& os, FileChannels& files, const CalendarDay& today);
+// The records of TOVAN.LOG dated `today` (its year, month and day); none
+// when there is no log. 75 when the log is there but no ordinary file.
+LoggedReminders ReadRemindersOf(Os& os, const CalendarDay& today);
 
 // Makes sure, before anything is written, that a line can be added to the
 // log: it opens for appending (75 when read-only or no ordinary file). A
@@ -54,14 +129,13 @@ LoggedReminders ReadRemindersOf(Os& os, FileChannels& files, const CalendarDay& 
 // new name, except in a dry run, which creates nothing.
 void PrepareActivityLog(Os& os, FileChannels& files, bool dryRun);
 
-// Adds the line for a message just written, with the clock's date and time,
-// where an append open puts it: the end of the log, unless a Ctrl-Z sits in
-// the last 128 bytes, in which case the line starts on the first such mark
-// and writes over it. One write, under an exclusive
-// lock on the log from finding the position to the write, then the line is
-// put on the disk. The log is created when missing; 75 when it cannot be
-// written.
-void LogMessageSent(Os& os, FileChannels& files, const Text& recipientText, const Text& reasonText);
+// Adds the record's line for a message just written where an append open
+// puts it: the end of the log, unless a Ctrl-Z sits in the last 128 bytes,
+// in which case the line starts on the first such mark and writes over it.
+// One write, under an exclusive lock on the log from finding the position
+// to the write, then the line is put on the disk. The log is created when
+// missing; 75 when it cannot be written.
+void LogMessageSent(FileChannels& files, const LogRecord& record);
 
 }  // namespace tovan
 

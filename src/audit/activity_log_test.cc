@@ -1,10 +1,12 @@
-// The log line's layout and the append to TOVAN.LOG.
+// The log's records written and read back, the lines every reader cuts
+// the log into, the append to TOVAN.LOG, and today's reminders read back.
 #include "audit/activity_log.h"
 
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "files/files.h"
 #include "files/test_support.h"
@@ -13,19 +15,89 @@
 namespace tovan {
 namespace {
 
-TEST(ActivityLogTest, LogLineText) {
+// A record's line, and the record read back from it: whatever the name
+// holds, the address and the reason come back as written.
+TEST(ActivityLogTest, RecordsWrittenAndReadBack) {
   struct Case {
-    std::string recipient, reason, line;
+    LogRecord record;
+    std::string line;
   } cases[] = {
-      {"Mok SysOp at 1:234/5", "Old Recon",
+      {{{2023, 7, 14}, "15:04:05", "Mok SysOp", "1:234/5", LogReason::kOldRecon},
        "07-14-2023 15:04:05 Message sent to Mok SysOp at 1:234/5 For:Old Recon\r\n"},
-      {"", "No Recon's", "07-14-2023 15:04:05 Message sent to  For:No Recon's\r\n"},
-      {"  Joe at 1:1/1", "Wrong Version  ",
-       "07-14-2023 15:04:05 Message sent to   Joe at 1:1/1 For:Wrong Version\r\n"},
-      {"x", "", "07-14-2023 15:04:05 Message sent to x For:\r\n"},
+      {{{2023, 7, 14}, "15:04:05", "", "1:234/5", LogReason::kNoRecon},
+       "07-14-2023 15:04:05 Message sent to  at 1:234/5 For:No Recon's\r\n"},
+      {{{2028, 2, 29}, "00:00:00", "  Bob at Home ", "2:250/100.5", LogReason::kWrongVersion},
+       "02-29-2028 00:00:00 Message sent to   Bob at Home  at 2:250/100.5 For:Wrong Version\r\n"},
+      {{{1997, 3, 20}, "23:59:59", "Eve For: Now", "1:1/1", LogReason::kOldRecon},
+       "03-20-1997 23:59:59 Message sent to Eve For: Now at 1:1/1 For:Old Recon\r\n"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(c.line, LogLineText("07-14-2023", "15:04:05", c.recipient, c.reason)) << c.line;
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.line, LogLineText(c.record));
+    std::optional<LogRecord> r = ReadLogRecord(c.line.substr(0, c.line.size() - 2));
+    ASSERT_TRUE(r) << c.line;
+    EXPECT_EQ(c.record.day.year, r->day.year) << c.line;
+    EXPECT_EQ(c.record.day.month, r->day.month) << c.line;
+    EXPECT_EQ(c.record.day.day, r->day.day) << c.line;
+    EXPECT_EQ(c.record.time, r->time) << c.line;
+    EXPECT_EQ(c.record.name, r->name) << c.line;
+    EXPECT_EQ(c.record.address, r->address) << c.line;
+    EXPECT_EQ(c.record.reason, r->reason) << c.line;
+  }
+  // Blanks before "Message" and after the reason are passed over.
+  std::optional<LogRecord> r =
+      ReadLogRecord("07-14-2023 06:00:01   Message sent to A at 1:1/1 For:Old Recon  ");
+  ASSERT_TRUE(r);
+  EXPECT_EQ("A", r->name);
+  EXPECT_EQ(LogReason::kOldRecon, r->reason);
+  for (const char* line : {
+           "",
+           "01-02-2027 10:40:12",
+           "13-02-2027 10:40:12 Message sent to A at 1:1/1 For:Old Recon",  // no month 13
+           "02-29-2026 10:40:12 Message sent to A at 1:1/1 For:Old Recon",  // no leap year
+           "1-02-2027 10:40:12 Message sent to A at 1:1/1 For:Old Recon",
+           "01-02-2027 10:40:12 Mail sent to A at 1:1/1 For:Old Recon",
+           "01-02-2027 10:40:12 Message sent to A at 1:1/1",
+           "01-02-2027 10:40:12 Message sent to A For:Old Recon",
+           "01-02-2027 10:40:12 Message sent to  For:Old Recon",
+           "01-02-2027 10:40:12 Message sent to A at 1:1/1 For:Old recon",  // none of the three
+           "01-02-2027 10:40:12 Message sent to A at 1:1/1 For:",
+       })
+    EXPECT_FALSE(ReadLogRecord(line)) << line;
+}
+
+// The one rule every reader of the log cuts it by, fed the bytes whole and
+// one at a time (a block may end anywhere, inside a CR LF or the mark too).
+TEST(ActivityLogTest, LinesAsEveryReaderCutsThem) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"a\r\nb\nc\rd\r\n", {"a", "b", "c", "d"}},
+      {"a\r\r\n\n", {"a", "", ""}},
+      {"a\x1A\r\n\x1A\x1A" "b\r\n", {"a", "b"}},  // a Ctrl-Z anywhere is passed over
+      {"a\r\x1A\nb", {"a", "", "b"}},                   // and parts a CR from its LF
+      {std::string("a\0b\r\0\n", 6), {"ab", ""}},
+      {"last without its end", {"last without its end"}},
+      {std::string("a\r\n\x1A\0", 5), {"a"}},  // nothing left of a last line
+      {"\xEF\xBB\xBF" "a\r\n\xEF\xBB\xBF" "b\r\n", {"a", "\xEF\xBB\xBF" "b"}},
+      {"\xEF\xBB" "a\n", {"\xEF\xBB" "a"}},            // no mark: the bytes are text
+      {"\xEF\xBB", {"\xEF\xBB"}},
+      {"\xEF\xBB\xBF", {}},
+  };
+  for (const Case& c : cases) {
+    for (bool bytewise : {false, true}) {
+      std::vector<std::string> lines;
+      LogLineCutter cutter([&](const Text& line) { lines.push_back(line); });
+      if (bytewise) {
+        for (char b : c.bytes) cutter.Take(&b, 1);
+      } else {
+        cutter.Take(c.bytes.data(), c.bytes.size());
+      }
+      cutter.End();
+      EXPECT_EQ(c.lines, lines) << ::testing::PrintToString(c.bytes) << " bytewise " << bytewise;
+    }
+  }
 }
 
 const std::regex kLine(R"(\d\d-\d\d-\d{4} \d\d:\d\d:\d\d Message sent to (.*) For:(.*)\r\n)");
@@ -49,7 +121,8 @@ TEST(ActivityLogTest, LogMessageSentAppends) {
   for (const auto& c : cases) {
     TestGameDir dir;
     if (c.before != "-") dir.Write("tovan.log", c.before);
-    LogMessageSent(TestSystemOs(), dir.files(), "Mok SysOp at 1:234/5", "Old Recon");
+    LogMessageSent(dir.files(), RecordOfNow(TestSystemOs(), "Mok SysOp", "1:234/5",
+                                            LogReason::kOldRecon));
     std::string log = dir.Read(c.before == "-" ? "TOVAN.LOG" : "tovan.log");
     ASSERT_GE(log.size(), c.kept.size() + c.after.size()) << c.remark;
     EXPECT_EQ(c.kept, log.substr(0, c.kept.size())) << c.remark;
@@ -65,12 +138,18 @@ TEST(ActivityLogTest, LogMessageSentAppends) {
 // What a second run of the day learns from the log: each line of today once,
 // by its address and reason, so that two BBSes sharing both are told apart
 // by count, and whoever the line names at the address, matched by its parts.
+// Only today counts: the same month and day of another year are other days.
 TEST(ActivityLogTest, RemindersOfTheDay) {
+  const CalendarDay today{2023, 7, 14};
+  constexpr LogReason kNo = LogReason::kNoRecon, kOld = LogReason::kOldRecon,
+                      kVersion = LogReason::kWrongVersion;
   TestGameDir dir;
-  EXPECT_FALSE(
-      ReadRemindersOf(TestSystemOs(), dir.files(), {2023, 7, 14}).Take("1:1/1", "Old Recon"));
+  EXPECT_FALSE(ReadRemindersOf(TestSystemOs(), today).Take("1:1/1", kOld));
   dir.Write("tovan.log",
+            "\xEF\xBB\xBF"
             "07-13-2023 23:59:59 Message sent to Mok SysOp at 1:1/1 For:No Recon's\r\n"
+            "07-14-2022 12:00:00 Message sent to Mok SysOp at 6:6/6 For:Old Recon\r\n"
+            "07-14-2024 12:00:00 Message sent to Mok SysOp at 6:6/6 For:Old Recon\r\n"
             "07-14-2023 06:00:00 Message sent to Mok SysOp at 1:1/1 For:Old Recon\r\n"
             "07-14-2023 06:00:01 Message sent to Mok SysOp at 1:1/1 For:Old Recon  \n"
             "07-14-2023 06:00:02 Message sent to   Joe at 2:2/2 For:Wrong Version\r\n"
@@ -79,22 +158,25 @@ TEST(ActivityLogTest, RemindersOfTheDay) {
             "07-14-2023 06:00:03 Message sent to Cut\r\n\x1A" + std::string(130, 'x') + "\r\n" +
                 "07-14-2023 06:00:04 Message sent to Ann at 3:3/3 For:Old Recon\r\n"
                 "07-14-2023 06:00:05 Message sent to Eve at 1:234/043 For:Old Recon\r\n"
-                "07-14-2023 06:00:06 Message sent to Max at 5:5/5.0 For:No Recon's\r\n");
-  LoggedReminders logged = ReadRemindersOf(TestSystemOs(), dir.files(), {2023, 7, 14});
-  EXPECT_FALSE(logged.Take("1:1/1", "No Recon's"));  // yesterday's
-  EXPECT_TRUE(logged.Take("1:1/1", "Old Recon"));
-  EXPECT_TRUE(logged.Take("1:1/1", "Old Recon"));
-  EXPECT_FALSE(logged.Take("1:1/1", "Old Recon"));
-  EXPECT_TRUE(logged.Take("2:2/2", "Wrong Version"));
-  EXPECT_TRUE(logged.Take("4:4/4", "No Recon's"));     // " at " in the name
-  EXPECT_FALSE(logged.Take("1:1/1", "Wrong Version"));  // another reason
-  EXPECT_FALSE(logged.Take("1:1/2", "Old Recon"));      // another address
-  EXPECT_TRUE(logged.Take("3:3/3", "Old Recon"));       // behind a Ctrl-Z
+                "07-14-2023 06:00:06 Message sent to Max at 5:5/5.0 For:No Recon's\r\n"
+                "07-14-2023 06:00:07 Message sent to Kim at 7:7/7 For:Old Recon");
+  LoggedReminders logged = ReadRemindersOf(TestSystemOs(), today);
+  EXPECT_FALSE(logged.Take("1:1/1", kNo));   // yesterday's
+  EXPECT_FALSE(logged.Take("6:6/6", kOld));  // today's date, another year
+  EXPECT_TRUE(logged.Take("1:1/1", kOld));   // behind a byte-order mark
+  EXPECT_TRUE(logged.Take("1:1/1", kOld));
+  EXPECT_FALSE(logged.Take("1:1/1", kOld));
+  EXPECT_TRUE(logged.Take("2:2/2", kVersion));
+  EXPECT_TRUE(logged.Take("4:4/4", kNo));        // " at " in the name
+  EXPECT_FALSE(logged.Take("1:1/1", kVersion));  // another reason
+  EXPECT_FALSE(logged.Take("1:1/2", kOld));      // another address
+  EXPECT_TRUE(logged.Take("3:3/3", kOld));       // behind a Ctrl-Z
+  EXPECT_TRUE(logged.Take("7:7/7", kOld));       // the last line, without its end
   // Addresses by their parts: leading zeros and point 0 do not count.
-  EXPECT_FALSE(logged.Take("1:234/43.1", "Old Recon"));
-  EXPECT_TRUE(logged.Take("1:234/43", "Old Recon"));
-  EXPECT_FALSE(logged.Take("1:234/043", "Old Recon"));  // taken
-  EXPECT_TRUE(logged.Take("05:5/005", "No Recon's"));
+  EXPECT_FALSE(logged.Take("1:234/43.1", kOld));
+  EXPECT_TRUE(logged.Take("1:234/43", kOld));
+  EXPECT_FALSE(logged.Take("1:234/043", kOld));  // taken
+  EXPECT_TRUE(logged.Take("05:5/005", kNo));
 }
 
 TEST(ActivityLogTest, PreparingTheLog) {

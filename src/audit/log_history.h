@@ -1,17 +1,19 @@
 // What TOVAN.LOG says was sent over the last days, for `tovan --history`:
 // one line per recipient address, most reminded first, and a total. The log
-// is read as the once-a-day match reads it (a Ctrl-Z anywhere is passed
-// over, addresses are compared by their parts), under the log's lock, so a
-// run writing meanwhile is waited for; nothing is written.
+// is read as the once-a-day match reads it (ReadLogLines and ReadLogRecord,
+// audit/activity_log.h: its lines cut alike, addresses compared by their
+// parts), under the log's lock, so a run writing meanwhile is waited for;
+// nothing is written.
 #ifndef TOVAN_AUDIT_LOG_HISTORY_H_
 #define TOVAN_AUDIT_LOG_HISTORY_H_
 
+#include <array>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "audit/activity_log.h"
 #include "base/date.h"
 #include "base/text.h"
 #include "os/os.h"
@@ -22,24 +24,13 @@ namespace tovan {
 constexpr int kHistoryDefaultDays = 30;
 constexpr int kHistoryMostDays = 3650;
 
-// One line of the log, read back: "MM-DD-YYYY HH:MM:SS Message sent to
-// <name> at <address> For:<reason>".
-struct LogRecord {
-  CalendarDay day;
-  Text name;
-  Text address;
-  Text reason;
-};
-// The record of one log line (without its line end); nothing for a line
-// not of that form or with a date that is no day of the calendar.
-std::optional<LogRecord> ReadLogRecord(const Text& line);
-
 // Gathers the records of the log for the days `firstDay` to `lastDay`
 // (day numbers of DayNumber), one entry per address.
 class HistoryTally {
  public:
   HistoryTally(int64_t firstDay, int64_t lastDay);
-  // One line of the log as read (without its line end).
+  // One line of the log as read (without its line end); a line that is no
+  // record (ReadLogRecord) is counted as not read, unless it is blank.
   void AddLine(const Text& line);
   // The report: one line per address, then the total line. Every byte that
   // is no printable character is shown as in the screen's code page, so no
@@ -52,7 +43,7 @@ class HistoryTally {
     Text address;  // as its latest line writes it
     Text name;     // of its latest line
     int count = 0;
-    std::map<Text, int> reasons;
+    std::array<int, std::size(kLogReasons)> reasons{};  // by LogReason
     int64_t firstDay = 0, lastDay = 0;
   };
   int64_t firstDay_, lastDay_;

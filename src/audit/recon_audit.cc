@@ -151,9 +151,9 @@ PlannedReminder PlanReminder(const RunSettings& settings, const Text& leagueLabe
   PlannedReminder reminder;
   reminder.recipient = FindRecipient(settings, leagueLabel, judgement.fields, node);
   const ReminderRecipient& to = reminder.recipient;
-  const Text reasonText = ReminderFor(judgement.verdict, templates).reasonText;
+  const LogReason reason = ReminderFor(judgement.verdict, templates).reason;
   reminder.alreadySent =
-      to.destination && !settings.resend && logged.Take(to.recipientAddress, reasonText);
+      to.destination && !settings.resend && logged.Take(to.recipientAddress, reason);
   return reminder;
 }
 
@@ -213,14 +213,12 @@ Text AddressTextOf(const NetAddress& address) {
          PlainNumberText(address.node) + "." + PlainNumberText(address.point);
 }
 
-// The subject of the reminders a log line's reason names; nothing for a
-// reason that is none of the audit's.
-std::optional<Text> SubjectOfReason(const Text& reasonText, const Templates& templates) {
-  for (Verdict verdict : kFailingVerdicts) {
-    const ReminderContent content = ReminderFor(verdict, templates);
-    if (content.reasonText == reasonText) return content.subject;
-  }
-  return std::nullopt;
+// The subject of the reminders of the verdict whose reason a log line gives.
+const Text& SubjectOfReason(LogReason reason, const Templates& templates) {
+  Verdict verdict = kFailingVerdicts[0];
+  for (Verdict failing : kFailingVerdicts)
+    if (ReminderFor(failing, templates).reason == reason) verdict = failing;
+  return templates.Section(verdict).subject;
 }
 
 // The messages an earlier run of today left in the mail directory without a
@@ -249,9 +247,8 @@ void TakeFoundMessages(const RunSettings& settings, const BbsConfig& config,
     unlogged[FoundKey(AddressTextOf(message.destination), message.subject)].push_back(
         std::move(message.fileName));
   for (const LoggedReminders::Lines& lines : logLines) {
-    const std::optional<Text> subject = SubjectOfReason(lines.reasonText, templates);
-    if (!subject) continue;
-    auto messages = unlogged.find(FoundKey(lines.recipientAddress, *subject));
+    const Text& subject = SubjectOfReason(lines.key.reason, templates);
+    auto messages = unlogged.find(FoundKey(lines.key.address, subject));
     if (messages == unlogged.end()) continue;
     std::vector<Text>& names = messages->second;
     names.erase(names.begin(),
@@ -332,7 +329,7 @@ void AuditLeague(const RunSettings& settings) {
   CheckMessageDirectory(settings.os, config.mailDirectory);
   const Templates templates = LoadTemplates(settings.files);
   const CalendarDay today = DayOfMoment(CurrentMoment(settings.os));
-  LoggedReminders logged = ReadRemindersOf(settings.os, settings.files, today);
+  LoggedReminders logged = ReadRemindersOf(settings.os, today);
   const std::vector<LoggedReminders::Lines> logLines = logged.Untaken();
   JudgedLeague league = JudgeLeague(settings, leagueLabel, templates, today, logged);
   TakeFoundMessages(settings, config, leagueLabel, templates, today, logLines, league);

@@ -122,8 +122,8 @@ Text SignatureLine(const Text& versionText) {
 
 ReminderContent ReminderFor(Verdict failing, const Templates& templates) {
   // The reason of each failing verdict's log line, by FailingIndex.
-  static const std::array<Text, kFailingVerdicts.size()> kReasons = {"No Recon's", "Old Recon",
-                                                                     "Wrong Version"};
+  static constexpr std::array<LogReason, kFailingVerdicts.size()> kReasons = {
+      LogReason::kNoRecon, LogReason::kOldRecon, LogReason::kWrongVersion};
   const TemplateSection& section = templates.Section(failing);
   return {section.lines, section.subject, kReasons[FailingIndex(failing)]};
 }
@@ -144,8 +144,9 @@ void LogReminder(const ReminderSender& sender, const ReminderRecipient& recipien
                         " is written but not logged)";
   const std::string& context = ContextScope::Current();
   ContextScope scope(context.empty() ? unlogged : context + " " + unlogged);
-  LogMessageSent(sender.settings.os, sender.settings.files,
-                 recipient.toName + " at " + recipient.recipientAddress, content.reasonText);
+  LogMessageSent(sender.settings.files,
+                 RecordOfNow(sender.settings.os, recipient.toName, recipient.recipientAddress,
+                             content.reason));
 }
 
 }  // namespace tovan

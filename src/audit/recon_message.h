@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "audit/activity_log.h"
 #include "audit/league_files.h"
 #include "audit/line_table.h"
 #include "audit/run_settings.h"
@@ -115,7 +116,7 @@ enum class ReminderOutcome {
 struct ReminderContent {
   const LineTable& section;
   const Text& subject;
-  Text reasonText;
+  LogReason reason;
 };
 ReminderContent ReminderFor(Verdict failing, const Templates& templates);
 

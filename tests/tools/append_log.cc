@@ -27,8 +27,8 @@ int main(int argc, char** argv) {
     FileChannels files(*os);
     const int count = std::atoi(argv[1]);
     for (int i = 1; i <= count; ++i)
-      LogMessageSent(*os, files, std::string(argv[2]) + " at 1:1/" + std::to_string(i),
-                     "Old Recon");
+      LogMessageSent(files,
+                     RecordOfNow(*os, argv[2], "1:1/" + std::to_string(i), LogReason::kOldRecon));
   } catch (const RunError& error) {
     Console console(*os);
     ReportFailure(console, error);
