@@ -111,21 +111,15 @@ class HistoryTest(harness.TempDirTest):
         self.assertEqual(0, reader.returncode)
         self.assertIn("1:234/99  Late Sysop  1 (1 Old Recon)", out.decode())
 
-    def test_a_last_line_without_its_end_counts(self):
-        """As the once-a-day match reads it: under the log's lock no line is
-        half written, so a last line without its end (a hand edit, a crash)
-        is a line like the others."""
+    def test_a_last_line_without_its_end_is_left_out(self):
+        # A line without its end is one being written; the reminders'
+        # once-a-day match takes it, the history does not.
         partial = sixty_days() + log_line(TODAY, "Half", "1:1/1", "Old Recon").encode()[:-2]
         game = game_dir(self.tmp, {"TOVAN.LOG": partial})
         code, out, _ = run_split(game, ["--history", "7"])
         self.assertEqual(0, code)
-        rows, want = out.decode().splitlines(), expected(7)
-        today = TODAY.strftime("%m/%d/%Y")
-        self.assertIn("1:1/1  Half  1 (1 Old Recon)  %s-%s" % (today, today), rows)
-        self.assertEqual(len(want) + 1, len(rows))
-        total = want[-1].split()
-        self.assertEqual("%d reminders to %d addresses" % (int(total[0]) + 1, int(total[3]) + 1),
-                         " ".join(rows[-1].split()[:5]))
+        self.assertEqual(expected(7), out.decode().splitlines())
+
 
 if __name__ == "__main__":
     harness.main()

@@ -200,7 +200,7 @@ void LogLineCutter::End() {
   line_.clear();
 }
 
-bool ReadLogLines(Os& os, const LogLineCutter::OnLine& onLine) {
+bool ReadLogLines(Os& os, const LogLineCutter::OnLine& onLine, UnendedLine unended) {
   if (!RegularFileExists(os, kActivityLogName)) return false;
   const Text name = kActivityLogName;
   FileScope file(name);
@@ -210,7 +210,7 @@ bool ReadLogLines(Os& os, const LogLineCutter::OnLine& onLine) {
   std::unique_ptr<char[]> block(new char[kBlock]);
   while (size_t got = os.Read(log.handle(), block.get(), kBlock, Where::current()))
     lines.Take(block.get(), got);
-  lines.End();
+  if (unended == UnendedLine::kTaken) lines.End();
   return true;
 }
 

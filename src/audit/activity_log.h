@@ -93,11 +93,16 @@ class LogLineCutter {
   bool afterCr_ = false;  // a LF next is the second half of CR LF
 };
 
+// What becomes of a last line without its line end: the once-a-day match
+// takes it (a hand edit, a crash: a reminder it names went out), the
+// history leaves it out as a line still being written.
+enum class UnendedLine { kTaken, kLeftOut };
 // Reads TOVAN.LOG of the current directory under its lock (a line being
 // appended is waited for) and hands each of its lines, cut by LogLineCutter,
 // to `onLine`. False when there is no log; 75 when the name is there but no
 // ordinary file. Errors name the log.
-bool ReadLogLines(Os& os, const LogLineCutter::OnLine& onLine);
+bool ReadLogLines(Os& os, const LogLineCutter::OnLine& onLine,
+                  UnendedLine unended = UnendedLine::kTaken);
 
 // The reminders the log holds lines of for one day, counted by their key:
 // two BBSes may share an address and a reason.

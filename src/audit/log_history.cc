@@ -140,7 +140,8 @@ Text HistoryTally::Report(int days) const {
 std::optional<Text> LogHistory(Os& os, int days) {
   const int64_t today = DayNumber(DayOfMoment(CurrentMoment(os)));
   HistoryTally tally(today - days + 1, today);
-  if (!ReadLogLines(os, [&tally](const Text& line) { tally.AddLine(line); }))
+  if (!ReadLogLines(os, [&tally](const Text& line) { tally.AddLine(line); },
+                    UnendedLine::kLeftOut))
     return std::nullopt;
   return tally.Report(days);
 }
