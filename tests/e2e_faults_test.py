@@ -118,7 +118,8 @@ class DiskFullTest(FaultTest):
         code, out = run_plain(game)
         self.assertEqual(255, code, out)
         self.assertEqual(("Disk full", "TOVAN   "), failure_of(out), out)
-        self.assertEqual('File: TOVAN.LOG, for bbsinfo.lst line 4: "  3 No Recons Recieved" '
+        self.assertEqual('File: TOVAN.LOG: No space left on device, for bbsinfo.lst line 4: '
+                         '"  3 No Recons Recieved" '
                          '(3.msg to 2:250/100 is written but not logged)',
                          harness.failure_detail(out))
         self.assertEqual(["2.msg", "3.msg"], sorted(os.listdir(netmail)))

@@ -270,16 +270,14 @@ std::optional<Text> LogHistory(Os& os, int days) {
   if (!RegularFileExists(os, kActivityLogName)) return std::nullopt;
   const int64_t today = DayNumber(DayOfMoment(CurrentMoment(os)));
   HistoryTally tally(today - days + 1, today);
-  {
-    const Text name = kActivityLogName;
-    FileScope file(name);
-    LockedLog log(os, os.ResolvePath(name));
+  InFile(kActivityLogName, [&] {
+    LockedLog log(os, os.ResolvePath(kActivityLogName));
     LogLines lines(tally);
     constexpr size_t kBlock = 1 << 20;
     std::unique_ptr<char[]> block(new char[kBlock]);
     while (size_t got = os.Read(log.handle(), block.get(), kBlock, Where::current()))
       lines.Take(block.get(), got);
-  }
+  });
   return tally.Report(days);
 }
 

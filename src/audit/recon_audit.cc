@@ -245,19 +245,20 @@ JudgedLeague JudgeLeague(const RunSettings& settings, const Text& leagueLabel,
     AuditedBbs bbs;
     bbs.lineNumber = line->number;
     bbs.shownLine = TrimRight(LeftPart(line->text, 80));
-    ContextScope context(LineContext(line->number, TrimRight(line->text)));
-    if (league.bbses.empty()) league.referenceVersion = CutBbsFields(line->text).bbsVersion;
-    bbs.judgement = JudgeBbsLine(line->text, league.referenceVersion, templates.maxAgeDays,
-                                 todaySerial, today.year);
-    const bool failing = bbs.judgement.verdict != Verdict::kPassed;
-    const bool known = settings.useAddressFile || settings.useHoldList;
-    std::optional<NodeEntry> node;
-    if (failing || known)
-      node = FindNodeEntry(settings.files, settings.gameCode, bbs.judgement.fields.bbsNumber,
-                           failing ? CutOffEntry::kStopsTheRun : CutOffEntry::kIsNoEntry);
-    if (known) league.known.push_back(KnownBbsOf(bbs.judgement.fields, node));
-    if (failing)
-      bbs.reminder = PlanReminder(settings, leagueLabel, bbs.judgement, node, templates, logged);
+    InContext(LineContext(line->number, TrimRight(line->text)), [&] {
+      if (league.bbses.empty()) league.referenceVersion = CutBbsFields(line->text).bbsVersion;
+      bbs.judgement = JudgeBbsLine(line->text, league.referenceVersion, templates.maxAgeDays,
+                                   todaySerial, today.year);
+      const bool failing = bbs.judgement.verdict != Verdict::kPassed;
+      const bool known = settings.useAddressFile || settings.useHoldList;
+      std::optional<NodeEntry> node;
+      if (failing || known)
+        node = FindNodeEntry(settings.files, settings.gameCode, bbs.judgement.fields.bbsNumber,
+                             failing ? CutOffEntry::kStopsTheRun : CutOffEntry::kIsNoEntry);
+      if (known) league.known.push_back(KnownBbsOf(bbs.judgement.fields, node));
+      if (failing)
+        bbs.reminder = PlanReminder(settings, leagueLabel, bbs.judgement, node, templates, logged);
+    });
     league.bbses.push_back(std::move(bbs));
   }
   return league;
@@ -405,27 +406,28 @@ void ShowBlock(const ReminderSender& sender, const Templates& templates,
                const JudgedLeague& league, const AuditedBbs& bbs, AuditTally& tally) {
   Console& console = sender.settings.console;
   // Only the disk can refuse from here on; its refusal names the BBS.
-  ContextScope context(LineContext(bbs.lineNumber, bbs.shownLine));
-  const BbsJudgement& judgement = bbs.judgement;
-  console.SetColour(9);
-  console.PrintText("BBS Number : ");
-  console.SetColour(15);
-  console.PrintText(judgement.fields.bbsNumber + ") ");
-  console.SetColour(14);
-  console.PrintLine(judgement.fields.bbsName);
-  ShowJudgement(console, judgement);
-  ++tally.bbses;
-  if (judgement.verdict == Verdict::kPassed) {
-    ++tally.passed;
-    if (!judgement.versionChecked) tally.versionsNotChecked = true;
-  } else {
-    ShowFailurePath(console, judgement, templates, league.referenceVersion,
-                    bbs.reminder.Writes() ? WritingWords(sender.settings.dryRun) : Text());
-    const ReminderContent content = ReminderFor(judgement.verdict, templates).content;
-    CountOutcome(SendReconMessage(sender, judgement.fields, bbs.reminder, content), tally);
-  }
-  console.Pause(1);
-  if (console.CursorRow() > 15) ClearListArea(console);
+  InContext(LineContext(bbs.lineNumber, bbs.shownLine), [&] {
+    const BbsJudgement& judgement = bbs.judgement;
+    console.SetColour(9);
+    console.PrintText("BBS Number : ");
+    console.SetColour(15);
+    console.PrintText(judgement.fields.bbsNumber + ") ");
+    console.SetColour(14);
+    console.PrintLine(judgement.fields.bbsName);
+    ShowJudgement(console, judgement);
+    ++tally.bbses;
+    if (judgement.verdict == Verdict::kPassed) {
+      ++tally.passed;
+      if (!judgement.versionChecked) tally.versionsNotChecked = true;
+    } else {
+      ShowFailurePath(console, judgement, templates, league.referenceVersion,
+                      bbs.reminder.Writes() ? WritingWords(sender.settings.dryRun) : Text());
+      const ReminderContent content = ReminderFor(judgement.verdict, templates).content;
+      CountOutcome(SendReconMessage(sender, judgement.fields, bbs.reminder, content), tally);
+    }
+    console.Pause(1);
+    if (console.CursorRow() > 15) ClearListArea(console);
+  });
 }
 
 // The lines under the summary, in colour 14: what the sysop should know

@@ -141,10 +141,11 @@ void LogReminder(const ReminderSender& sender, const ReminderRecipient& recipien
                  const ReminderContent& content, const Text& fileName) {
   const Text unlogged = "(" + fileName + " to " + recipient.recipientAddress +
                         " is written but not logged)";
-  const std::string& context = ContextScope::Current();
-  ContextScope scope(context.empty() ? unlogged : context + " " + unlogged);
-  LogMessageSent(sender.settings.os, sender.settings.files,
-                 recipient.toName + " at " + recipient.recipientAddress, content.reasonText);
+  // The BBS's line, where the audit names it, goes in front.
+  InContext(unlogged, [&] {
+    LogMessageSent(sender.settings.os, sender.settings.files,
+                   recipient.toName + " at " + recipient.recipientAddress, content.reasonText);
+  });
 }
 
 // The message's own name in the path the writer gives back.
