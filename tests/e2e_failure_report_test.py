@@ -1,6 +1,7 @@
 """The failure report names what failed: under its line, the file or
-directory the failing operation worked on and, while a BBS line is audited,
-that line of bbsinfo.lst; in plain output and on the 80x25 screen. The
+directory the failing operation worked on with the system's own words for
+its refusal, and, while a BBS line is audited, that line of bbsinfo.lst; in
+plain output and on the 80x25 screen. The
 address's unit is the one the README's table gives for the room that
 failed, so a netmail-writer failure shows a netmail-writer address."""
 import os
@@ -42,11 +43,11 @@ class FailureReportTest(harness.TempDirTest):
         """(remark, league files changed, error, module, unit, the line under the report)."""
         return [
             ("bbs.cfg missing", {"bbs.cfg": None}, "File not found", "TOVAN   ",
-             "run/coordinator.cc", "File: bbs.cfg"),
+             "run/coordinator.cc", "File: bbs.cfg: No such file or directory"),
             ("bbs.cfg under six lines", {"bbs.cfg": "Coord\r\nHome\r\n1:234/5\r\n"},
              "Input past end of file", "TOVAN   ", "audit/league_files.cc", "File: bbs.cfg"),
             ("TOVAN.CFG missing", {"TOVAN.CFG": None}, "File not found", "TOVAN   ",
-             "audit/templates.cc", "File: TOVAN.CFG"),
+             "audit/templates.cc", "File: TOVAN.CFG: No such file or directory"),
             ("empty league report", {"bbsinfo.lst": ""}, "Input past end of file", "TOVAN   ",
              "audit/league_files.cc", "File: bbsinfo.lst"),
             ("node list cut inside the entry", {"MOnodes.dat": "1\r\nHome\r\n1:234/5\r\n2\r\n"},
@@ -55,12 +56,13 @@ class FailureReportTest(harness.TempDirTest):
             # Checked before any BBS line is read: no line to name.
             ("netmail directory missing", {"netmail/.keep": None, "bbs.cfg":
              "Coord\r\nHome\r\n1:234/5\r\nx\r\nnomail\r\n7\r\n"}, "Path not found", "FIDO    ",
-             "netmail/message_writer.cc", "Directory: nomail"),
+             "netmail/message_writer.cc", "Directory: nomail: No such file or directory"),
             # Checked once every BBS line has been judged (so without the line
             # whose date cannot be read).
             ("log file read-only", {"TOVAN.LOG": "", "read-only": "TOVAN.LOG",
                                     "bbsinfo.lst": report(*BBS[:2])},
-             "Path/File access error", "TOVAN   ", "audit/activity_log.cc", "File: TOVAN.LOG"),
+             "Path/File access error", "TOVAN   ", "audit/activity_log.cc",
+             "File: TOVAN.LOG: Permission denied"),
             ("a date that cannot be read", {}, "Illegal function call", "TOVAN   ",
              None, line_of(4)),
         ]

@@ -118,7 +118,8 @@ class DiskFullTest(FaultTest):
         code, out = run_plain(game)
         self.assertEqual(255, code, out)
         self.assertEqual(("Disk full", "TOVAN   "), failure_of(out), out)
-        self.assertEqual('File: TOVAN.LOG, for bbsinfo.lst line 4: "  3 No Recons Recieved" '
+        self.assertEqual('File: TOVAN.LOG: No space left on device, for bbsinfo.lst line 4: '
+                         '"  3 No Recons Recieved" '
                          '(3.msg to 2:250/100 is written but not logged)',
                          harness.failure_detail(out))
         self.assertEqual(["2.msg", "3.msg"], sorted(os.listdir(netmail)))
@@ -202,6 +203,51 @@ class RefusedAccessTest(FaultTest):
                          "FIDO    ", ["7.msg"], None)
         with open(os.path.join(self.tmp, "theirs", "7.msg"), "rb") as f:
             self.assertEqual(b"a tosser's message", f.read())
+
+
+class SystemRefusalTest(FaultTest):
+    """The system refusing an open, a write or a sync with an errno a
+    healthy disk never gives (made by the preloaded refuse_calls): the
+    report's line under it names the file with the system's own words for
+    the refusal. A message written before the log refused its line stays
+    whole; a refused write leaves no part of the line in the log, a refused
+    sync the whole line (written, but not known to be on the disk)."""
+
+    def test_the_line_under_the_report_gives_the_systems_words(self):
+        preload = os.environ.get("TOVAN_REFUSE_CALLS")
+        if not preload:
+            harness.skip_with_reason(self, "TOVAN_REFUSE_CALLS names no preload library")
+        unlogged = ' (2.msg to 1:234/10 is written but not logged)'
+        cases = [  # the refusal, the report's line, the line under it (start, end), log lines
+            ("open:TOVAN.CFG:5", "Path/File access error", "File: TOVAN.CFG: Input/output error",
+             "", None),
+            ("open:TOVAN.LOG:36", "Path/File access error", "File: TOVAN.LOG: File name too long",
+             "", None),
+            ("pwrite:TOVAN.LOG:5", "Path/File access error",
+             'File: TOVAN.LOG: Input/output error, for bbsinfo.lst line 3: "  2 Night Owl BBS ',
+             unlogged, 0),
+            ("pwrite:TOVAN.LOG:28", "Disk full",
+             'File: TOVAN.LOG: No space left on device, for bbsinfo.lst line 3: ', unlogged, 0),
+            ("fdatasync:TOVAN.LOG:5", "Path/File access error",
+             'File: TOVAN.LOG: Input/output error, for bbsinfo.lst line 3: "  2 Night Owl BBS ',
+             unlogged, 1),
+        ]
+        for refusal, error, start, end, logged in cases:
+            with self.subTest(refusal):
+                game = harness.game_dir(os.path.join(self.tmp, refusal.replace(":", "_")),
+                                        example=True)
+                p = subprocess.run(harness.tovan_command(), cwd=game, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120,
+                                   env=dict(os.environ, LD_PRELOAD=preload,
+                                            TOVAN_REFUSE=refusal,
+                                            ASAN_OPTIONS="verify_asan_link_order=0"))
+                self.assertEqual(255, p.returncode, p.stdout)
+                self.assertEqual((error, "TOVAN   "), failure_of(p.stdout), p.stdout)
+                detail = harness.failure_detail(p.stdout)
+                self.assertTrue(detail.startswith(start) and detail.endswith(end), detail)
+                if logged is not None:
+                    self.assert_whole_example_messages(os.path.join(game, "netmail"), 1)
+                    self.assert_example_log(read(os.path.join(game, "TOVAN.LOG")), logged)
 
 
 if __name__ == "__main__":

@@ -294,6 +294,78 @@ class OnceADayTest(harness.TempDirTest):
         self.assertEqual(REMINDERS, len(lines))
         self.assertFalse(os.path.exists(os.path.join(game, "TOVAN.LCK")))
 
+    def test_a_run_held_between_its_open_and_its_lock_while_another_ends_and_a_third_begins(self):
+        """The second run opens TOVAN.LCK while the first holds it, and is
+        held there; the first ends (removing that file) and a third makes a
+        new one and takes its lock. The lock the second then wins is on the
+        removed file, of the same device: it must look again and find the
+        third at work, ending with exit 1 before its refresh."""
+        preload = os.environ.get("TOVAN_HOLD_RUN_LOCK")
+        if not preload:
+            harness.skip_with_reason(self, "TOVAN_HOLD_RUN_LOCK names no preload library")
+        game = harness.quiet_example(self.tmp)
+        with open(os.path.join(game, "mok"), "w") as f:
+            # Each refresh waits for its own go-<n>, n counting the refreshes.
+            f.write("#!/bin/sh\necho refresh >>refreshes\nn=$(($(wc -l <refreshes)))\n"
+                    "while [ ! -e go-$n ]; do sleep 0.02; done\n"
+                    "cat bbsinfo.lst >.refresh.tmp && mv .refresh.tmp bbsinfo.lst\n")
+        refreshes = os.path.join(game, "refreshes")
+
+        def refreshed(count):
+            def done():
+                if not os.path.exists(refreshes):
+                    return False
+                with open(refreshes) as f:
+                    return f.read().count("\n") == count
+            return done
+
+        def go(name):
+            open(os.path.join(game, name), "w").close()
+
+        # A second run that went on wrongly would be the third refresh: it
+        # is let through, so that it shows as a whole run.
+        go("go-3")
+        held, release = os.path.join(self.tmp, "held"), os.path.join(self.tmp, "release")
+        runs = []
+
+        def start(env=None):
+            runs.append(subprocess.Popen(harness.tovan_command(), cwd=game, env=env,
+                                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE))
+            return runs[-1]
+        try:
+            first = start()
+            harness.wait_for(refreshed(1))
+            second = start(dict(os.environ, LD_PRELOAD=preload, TOVAN_HELD=held,
+                                TOVAN_GO=release, ASAN_OPTIONS="verify_asan_link_order=0"))
+            harness.wait_for(lambda: os.path.exists(held) and os.path.getsize(held) > 0)
+            go("go-1")
+            self.assertEqual(0, first.wait(timeout=60))
+            third = start()
+            harness.wait_for(refreshed(2))
+            # The race is set: the file the second run opened is gone, and
+            # the one of that name now is another on the same device.
+            with open(held) as f:
+                device, inode = (int(n) for n in f.read().split())
+            now = os.stat(os.path.join(game, "TOVAN.LCK"))
+            self.assertEqual(device, now.st_dev)
+            self.assertNotEqual(inode, now.st_ino)
+            open(release, "w").close()
+            out = second.communicate(timeout=60)[0]
+            self.assertEqual((1, b"Another tovan run is working in this directory; "
+                                 b"nothing was done.\n"), (second.returncode, out))
+            go("go-2")
+            self.assertEqual(0, third.wait(timeout=60))
+            self.assertTrue(refreshed(2)())
+        finally:
+            for name in ("go-1", "go-2"):
+                go(name)
+            open(release, "w").close()
+            for run in runs:
+                if run.poll() is None:
+                    run.kill()
+                run.communicate()
+        self.assertFalse(os.path.exists(os.path.join(game, "TOVAN.LCK")))
+
 
 if __name__ == "__main__":
     harness.main()

@@ -6,7 +6,8 @@ command-line forms, a refresh that cannot run, the failure report and Ctrl-C,
 on an 80x25 pseudo-terminal read back through pyte and in batch. Each
 scenario runs both programs on twin directories and wants the same screens,
 output, exit codes, messages and log lines (apart from the date and time
-fields and the message names' case). Two tovan.exe runs into one netmail
+fields, the message names' case and the system's words for a refusal on the
+line under a failure report). Two tovan.exe runs into one netmail
 directory share it safely; a second run of the day and --resend go by the
 log alike, league files that are directories are refused alike, and a
 second tovan.exe in a directory where one is at work does nothing.
@@ -53,6 +54,25 @@ MOK_BAT = "@echo off\r\necho mok %*>>calls.log\r\necho noise from mok\r\n" + REW
 # the 8-bit introducer, and the CP437 bytes for a smile, shades and a block.
 HOSTILE = b"\x1b]0;pwn\x07\x01\x9b2J\xb0\xb1\xb2\xdb\x1b[31m"
 HOSTILE_GLYPHS = "\u2190]0;pwn\u2022\u263a\u00a22J\u2591\u2592\u2593\u2588\u2190[31m"
+
+
+# The line under a failure report that names a file or directory with the
+# system's words for its refusal: strerror's on Linux, FormatMessageW's on
+# Windows (Wine's own texts under Wine), which differ.
+SYSTEM_WORDS = re.compile(r"^((?:File|Directory): (?:(?!, for ).)+?): (.+?)((?:, for .*)?)$")
+
+
+def without_system_words(lines):
+    """The lines with the system's words on the line under a failure report
+    put as <reason>, and those words (None when there are none)."""
+    lines, words = list(lines), None
+    for i, line in enumerate(lines[:-1]):
+        if harness.FAILURE_REPORT.fullmatch(line):
+            m = SYSTEM_WORDS.match(lines[i + 1])
+            if m:
+                words = m.group(2)
+                lines[i + 1] = m.group(1) + ": <reason>" + m.group(3)
+    return lines, words
 
 
 def twin_leagues(tmp, edit=None):
@@ -124,9 +144,18 @@ class WindowsBuildTest(harness.TempDirTest):
         win = run_plain(games[0], args, stdin)
         lin = run_plain(games[1], args, stdin, binary=LINUX)
         self.assertEqual(lin[0], win[0], win[1].decode("utf-8", "replace"))
-        self.assertEqual(lin[1].decode("utf-8").splitlines(),
-                         win[1].decode("utf-8").splitlines())
+        lin_lines, lin_words = without_system_words(lin[1].decode("utf-8").splitlines())
+        win_lines, win_words = without_system_words(win[1].decode("utf-8").splitlines())
+        self.assertEqual(lin_lines, win_lines)
+        self.assert_system_words(lin_words, win_words)
         return win
+
+    def assert_system_words(self, linux, windows):
+        """Where Linux gave the system's words for a refusal, Windows gives
+        its own, in strerror's form: one line, no closing period."""
+        self.assertEqual(linux is None, windows is None, (linux, windows))
+        if windows is not None:
+            self.assertRegex(windows, r"^[ -~]*[^ .]$")
 
     def assert_same_results(self, games):
         self.assertEqual(messages_without_moments(games[1]), messages_without_moments(games[0]))
@@ -405,12 +434,22 @@ class WindowsBuildTest(harness.TempDirTest):
         self.assertEqual(255, code)
         self.assertRegex(out.decode(), r"File not found in module TOVAN    at address "
                                        r"[0-9A-F]{4}:[0-9A-F]{4}")
+        # The open refused by the system: the line under the report gives
+        # the system's words for it.
+        self.assertRegex(harness.failure_detail(out), r"^File: TOVAN\.CFG: \S")
         self.assertEqual({}, messages_without_moments(games[0]))
-        # On the console it waits for a key, on both.
+        # On the console it waits for a key, on both, the line under the
+        # report with each system's words.
         win = run_terminal(games[0], nudge=True)
         lin = run_terminal(games[1], nudge=True, binary=LINUX)
         self.assertEqual((255, 255), (win[0], lin[0]))
-        self.assert_same_screen(win[1], lin[1])
+        row = lin[1].find("File not found in module")[0]
+        self.assert_same_screen(win[1], lin[1], own_rows=(row + 1,))
+        shown = [without_system_words([screen.row_text(r).rstrip() for r in (row, row + 1)])
+                 for screen in (lin[1], win[1])]
+        (lin_rows, lin_words), (win_rows, win_words) = shown
+        self.assertEqual(lin_rows, win_rows)
+        self.assert_system_words(lin_words, win_words)
         self.assertTrue(win[1].find("Press any key to return to system"), win[1].text())
 
     def test_a_second_run_of_the_day_and_resend(self):

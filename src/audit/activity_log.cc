@@ -202,15 +202,15 @@ void LogLineCutter::End() {
 
 bool ReadLogLines(Os& os, const LogLineCutter::OnLine& onLine, UnendedLine unended) {
   if (!RegularFileExists(os, kActivityLogName)) return false;
-  const Text name = kActivityLogName;
-  FileScope file(name);
-  LockedLog log(os, os.ResolvePath(name));
-  LogLineCutter lines(onLine);
-  constexpr size_t kBlock = 1 << 20;
-  std::unique_ptr<char[]> block(new char[kBlock]);
-  while (size_t got = os.Read(log.handle(), block.get(), kBlock, Where::current()))
-    lines.Take(block.get(), got);
-  if (unended == UnendedLine::kTaken) lines.End();
+  InFile(kActivityLogName, [&] {
+    LockedLog log(os, os.ResolvePath(kActivityLogName));
+    LogLineCutter lines(onLine);
+    constexpr size_t kBlock = 1 << 20;
+    std::unique_ptr<char[]> block(new char[kBlock]);
+    while (size_t got = os.Read(log.handle(), block.get(), kBlock, Where::current()))
+      lines.Take(block.get(), got);
+    if (unended == UnendedLine::kTaken) lines.End();
+  });
   return true;
 }
 

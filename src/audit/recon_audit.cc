@@ -171,19 +171,20 @@ JudgedLeague JudgeLeague(const RunSettings& settings, const Text& leagueLabel,
     AuditedBbs bbs;
     bbs.lineNumber = line->number;
     bbs.shownLine = TrimRight(LeftPart(line->text, 80));
-    ContextScope context(LineContext(line->number, TrimRight(line->text)));
-    if (league.bbses.empty()) league.referenceVersion = CutBbsFields(line->text).bbsVersion;
-    bbs.judgement = JudgeBbsLine(line->text, league.referenceVersion, templates.maxAgeDays,
-                                 todaySerial, today.year);
-    const bool failing = bbs.judgement.verdict != Verdict::kPassed;
-    const bool known = settings.useAddressFile || settings.useHoldList;
-    std::optional<NodeEntry> node;
-    if (failing || known)
-      node = FindNodeEntry(settings.files, settings.gameCode, bbs.judgement.fields.bbsNumber,
-                           failing ? CutOffEntry::kStopsTheRun : CutOffEntry::kIsNoEntry);
-    if (known) league.known.push_back(KnownBbsOf(bbs.judgement.fields, node));
-    if (failing)
-      bbs.reminder = PlanReminder(settings, leagueLabel, bbs.judgement, node, templates, logged);
+    InContext(LineContext(line->number, TrimRight(line->text)), [&] {
+      if (league.bbses.empty()) league.referenceVersion = CutBbsFields(line->text).bbsVersion;
+      bbs.judgement = JudgeBbsLine(line->text, league.referenceVersion, templates.maxAgeDays,
+                                   todaySerial, today.year);
+      const bool failing = bbs.judgement.verdict != Verdict::kPassed;
+      const bool known = settings.useAddressFile || settings.useHoldList;
+      std::optional<NodeEntry> node;
+      if (failing || known)
+        node = FindNodeEntry(settings.files, settings.gameCode, bbs.judgement.fields.bbsNumber,
+                             failing ? CutOffEntry::kStopsTheRun : CutOffEntry::kIsNoEntry);
+      if (known) league.known.push_back(KnownBbsOf(bbs.judgement.fields, node));
+      if (failing)
+        bbs.reminder = PlanReminder(settings, leagueLabel, bbs.judgement, node, templates, logged);
+    });
     league.bbses.push_back(std::move(bbs));
   }
   return league;
@@ -301,16 +302,17 @@ void ShowHeader(Console& console, const BbsConfig& config) {
 void ShowBlock(const ReminderSender& sender, const Templates& templates,
                const JudgedLeague& league, const AuditedBbs& bbs, AuditTally& tally) {
   // Only the disk can refuse from here on; its refusal names the BBS.
-  ContextScope context(LineContext(bbs.lineNumber, bbs.shownLine));
-  const BbsJudgement& judgement = bbs.judgement;
-  ++tally.bbses;
-  if (const std::optional<ReminderOutcome> outcome =
-          ShowBbsBlock(sender, templates, league.referenceVersion, judgement, bbs.reminder)) {
-    CountOutcome(*outcome, tally);
-  } else {
-    ++tally.passed;
-    if (!judgement.versionChecked) tally.versionsNotChecked = true;
-  }
+  InContext(LineContext(bbs.lineNumber, bbs.shownLine), [&] {
+    const BbsJudgement& judgement = bbs.judgement;
+    ++tally.bbses;
+    if (const std::optional<ReminderOutcome> outcome =
+            ShowBbsBlock(sender, templates, league.referenceVersion, judgement, bbs.reminder)) {
+      CountOutcome(*outcome, tally);
+    } else {
+      ++tally.passed;
+      if (!judgement.versionChecked) tally.versionsNotChecked = true;
+    }
+  });
 }
 
 // The lines under the summary, in colour 14: what the sysop should know

@@ -142,11 +142,12 @@ void LogReminder(const ReminderSender& sender, const ReminderRecipient& recipien
   // without it.
   const Text unlogged = "(" + fileName + " to " + recipient.recipientAddress +
                         " is written but not logged)";
-  const std::string& context = ContextScope::Current();
-  ContextScope scope(context.empty() ? unlogged : context + " " + unlogged);
-  LogMessageSent(sender.settings.files,
-                 RecordOfNow(sender.settings.os, recipient.toName, recipient.recipientAddress,
-                             content.reason));
+  // The BBS's line, where the audit names it, goes in front.
+  InContext(unlogged, [&] {
+    LogMessageSent(sender.settings.files,
+                   RecordOfNow(sender.settings.os, recipient.toName, recipient.recipientAddress,
+                               content.reason));
+  });
 }
 
 }  // namespace tovan

@@ -9,16 +9,6 @@ namespace tovan {
 
 namespace {
 
-const char* currentModule = kTovanModule;
-// The scopes in force; the thread-free program keeps them as plain values.
-const FileScope* currentFile = nullptr;
-std::string currentContext;
-
-std::string FileText(const FileScope* scope) {
-  if (scope == nullptr) return "";
-  return (scope->kind() == FileScope::kDirectory ? "Directory: " : "File: ") + scope->name();
-}
-
 // Every unit's code: the room in the high byte (01 run, 02 audit,
 // 03 netmail, 04 the rooms below), the unit in the low byte. The README lists them.
 constexpr UnitEntry kUnits[] = {
@@ -107,22 +97,41 @@ unsigned UnitCode(const char* file) {
 RunError::RunError(int number, Where where)
     : std::runtime_error(ErrorText(number)),
       number_(number),
-      module_(currentModule),
-      location_(FormatLocation(where)),
-      file_(FileText(currentFile)),
-      context_(currentContext) {}
+      module_(kTovanModule),
+      location_(FormatLocation(where)) {}
 
 RunError::RunError(int number, const std::string& detail, Where where)
-    : std::runtime_error(ErrorText(number)),
-      number_(number),
-      module_(currentModule),
-      location_(FormatLocation(where)),
-      detail_(detail) {}
+    : RunError(number, where) {
+  detail_ = detail;
+}
+
+RunError RunError::FromSystem(int number, const std::string& reason, Where where) {
+  RunError error(number, where);
+  error.reason_ = reason;
+  return error;
+}
+
+void RunError::NameModule(const char* name) {
+  if (moduleNamed_) return;
+  module_ = name;
+  moduleNamed_ = true;
+}
+
+void RunError::NameFile(FileKind kind, const std::string& name) {
+  if (!file_.empty()) return;
+  file_ = (kind == kDirectory ? "Directory: " : "File: ") + name;
+}
+
+void RunError::AddContext(const std::string& text) {
+  context_ = context_.empty() ? text : text + " " + context_;
+}
 
 std::string RunError::Explanation() const {
-  if (!detail_.empty()) return detail_;
-  if (file_.empty() || context_.empty()) return file_ + context_;
-  return file_ + ", for " + context_;
+  std::string said = detail_.empty() ? file_ : detail_;
+  if (!reason_.empty()) said = said.empty() ? reason_ : said + ": " + reason_;
+  // A detail given says what is wrong by itself.
+  if (!detail_.empty() || context_.empty()) return said;
+  return said.empty() ? context_ : said + ", for " + context_;
 }
 
 std::string NotRegularFileDetail(const std::string& name) {
@@ -135,19 +144,8 @@ void Fail(int number, const std::string& detail, Where where) {
   throw RunError(number, detail, where);
 }
 
-ModuleScope::ModuleScope(const char* name) : previous_(currentModule) { currentModule = name; }
-ModuleScope::~ModuleScope() { currentModule = previous_; }
-
-FileScope::FileScope(const std::string& name, Kind kind)
-    : name_(name), kind_(kind), previous_(currentFile) {
-  currentFile = this;
+void FailWithReason(int number, const std::string& reason, Where where) {
+  throw RunError::FromSystem(number, reason, where);
 }
-FileScope::~FileScope() { currentFile = previous_; }
-
-ContextScope::ContextScope(const std::string& text) : previous_(currentContext) {
-  currentContext = text;
-}
-ContextScope::~ContextScope() { currentContext = previous_; }
-const std::string& ContextScope::Current() { return currentContext; }
 
 }  // namespace tovan

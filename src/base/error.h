@@ -7,6 +7,7 @@
 #include <source_location>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace tovan {
 
@@ -37,12 +38,15 @@ const char* ErrorText(int number);
 
 class RunError : public std::runtime_error {
  public:
-  // Records the module, the file and the context in force (see ModuleScope,
-  // FileScope and ContextScope) and the location.
+  // A refusal of the program's own, located at `where`.
   explicit RunError(int number, Where where = Where::current());
   // The same, with a sentence that says what is wrong in place of the file
   // and the context.
   RunError(int number, const std::string& detail, Where where = Where::current());
+  // A refusal of the system's, with the system's own words for it
+  // ("Input/output error"), as the platform file has them.
+  static RunError FromSystem(int number, const std::string& reason,
+                             Where where = Where::current());
 
   int number() const { return number_; }
   // The module name, always 8 characters: "TOVAN   " or "FIDO    ".
@@ -50,15 +54,29 @@ class RunError : public std::runtime_error {
   // Two groups of four upper-case hex digits, "SSSS:OOOO": the source unit
   // (see UnitCode) and the line within it.
   const std::string& location() const { return location_; }
-  // What the failure report shows under its line: the detail given, else the
-  // file or directory the operation worked on and the context, "" for none.
+  // The system's words for its refusal, "" when the program refused itself.
+  const std::string& reason() const { return reason_; }
+  // What the failure report shows under its line: the detail given, else
+  // the file or directory the operation worked on and the context; the
+  // system's reason after the detail or the file ("File: TOVAN.LOG:
+  // Input/output error"); "" for none of them.
   std::string Explanation() const;
+
+  // What the error learns on its way up through InModule, InFile and
+  // InContext: the innermost module and file named win, and each context
+  // goes in front of those it passes on the way.
+  enum FileKind { kFile, kDirectory };
+  void NameModule(const char* name);
+  void NameFile(FileKind kind, const std::string& name);
+  void AddContext(const std::string& text);
 
  private:
   int number_;
   std::string module_;
+  bool moduleNamed_ = false;
   std::string location_;
   std::string detail_;
+  std::string reason_;
   std::string file_;
   std::string context_;
 };
@@ -67,6 +85,9 @@ class RunError : public std::runtime_error {
 [[noreturn]] void Fail(int number, Where where = Where::current());
 // Throws RunError(number, detail) located at the caller.
 [[noreturn]] void Fail(int number, const std::string& detail, Where where = Where::current());
+// Throws RunError::FromSystem(number, reason) located at the caller.
+[[noreturn]] void FailWithReason(int number, const std::string& reason,
+                                 Where where = Where::current());
 
 // The line under the report for a name that is no ordinary file (a
 // directory, a device, a FIFO): "File: <name> is not a regular file".
@@ -77,55 +98,54 @@ std::string NotRegularFileDetail(const std::string& name);
 constexpr const char* kTovanModule = "TOVAN   ";
 constexpr const char* kFidoModule = "FIDO    ";
 
-// While one lives, errors raised name the given module; the netmail writer
-// holds one with kFidoModule around its work. Scopes nest.
-class ModuleScope {
- public:
-  explicit ModuleScope(const char* name);
-  ~ModuleScope();
-  ModuleScope(const ModuleScope&) = delete;
-  ModuleScope& operator=(const ModuleScope&) = delete;
+// Runs `step` and gives back what it gives. A RunError that leaves it
+// names the module `name` (kFidoModule: the netmail writer's work) unless a
+// module inside named its own; an error that names none is kTovanModule's.
+template <typename Step>
+decltype(auto) InModule(const char* name, Step&& step) {
+  try {
+    return std::forward<Step>(step)();
+  } catch (RunError& error) {
+    error.NameModule(name);
+    throw;
+  }
+}
 
- private:
-  const char* previous_;
-};
+// The same for the file or directory the step works on, as the sysop would
+// write it ("File: bbs.cfg", "Directory: netmail"), unless an inner step
+// named its own. The name is copied into the error only when one passes.
+template <typename Step>
+decltype(auto) InFile(const std::string& name, Step&& step) {
+  try {
+    return std::forward<Step>(step)();
+  } catch (RunError& error) {
+    error.NameFile(RunError::kFile, name);
+    throw;
+  }
+}
+template <typename Step>
+decltype(auto) InDirectory(const std::string& name, Step&& step) {
+  try {
+    return std::forward<Step>(step)();
+  } catch (RunError& error) {
+    error.NameFile(RunError::kDirectory, name);
+    throw;
+  }
+}
 
-// While one lives, errors raised name the file or directory it holds, as
-// the sysop would write it ("File: bbs.cfg", "Directory: netmail"). The
-// innermost scope wins; scopes nest. The name is kept by reference and must
-// outlive the scope (it is only read when an error is raised).
-class FileScope {
- public:
-  enum Kind { kFile, kDirectory };
-  explicit FileScope(const std::string& name, Kind kind = kFile);
-  ~FileScope();
-  FileScope(const FileScope&) = delete;
-  FileScope& operator=(const FileScope&) = delete;
-
-  const std::string& name() const { return name_; }
-  Kind kind() const { return kind_; }
-
- private:
-  const std::string& name_;
-  Kind kind_;
-  const FileScope* previous_;
-};
-
-// While one lives, errors raised also carry its text: where in the league's
-// files the run stands (`bbsinfo.lst line 4: "..."`). Scopes nest.
-class ContextScope {
- public:
-  explicit ContextScope(const std::string& text);
-  ~ContextScope();
-  // The text in force now, "" outside every scope: an inner scope that
-  // says more about the same step begins with it.
-  static const std::string& Current();
-  ContextScope(const ContextScope&) = delete;
-  ContextScope& operator=(const ContextScope&) = delete;
-
- private:
-  std::string previous_;
-};
+// The same for where in the league's files the run stands
+// (`bbsinfo.lst line 4: "..."`): the text goes in front of the context an
+// inner step gave, with a blank between, so an inner step says more about
+// the same one.
+template <typename Step>
+decltype(auto) InContext(const std::string& text, Step&& step) {
+  try {
+    return std::forward<Step>(step)();
+  } catch (RunError& error) {
+    error.AddContext(text);
+    throw;
+  }
+}
 
 // One row of the table of source units behind UnitCode.
 struct UnitEntry {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -14,20 +15,28 @@
 namespace tovan {
 namespace {
 
+// The error a step throws, as it arrives after the scopes around the step.
+RunError Caught(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const RunError& error) {
+    return error;
+  }
+  ADD_FAILURE() << "the step returned";
+  return RunError(0);
+}
+
 TEST(ErrorTest, ReportLineNamesTextModuleAndLocation) {
   RunError outside(kFileNotFound);
   EXPECT_EQ("File not found", std::string(outside.what()));
   EXPECT_EQ("TOVAN   ", outside.module());
-  {
-    ModuleScope fido("FIDO    ");
-    {
-      ModuleScope nested("TOVAN   ");
-      EXPECT_EQ("TOVAN   ", RunError(kDiskFull).module());
-    }
-    RunError inside(kDiskFull);
-    EXPECT_EQ("FIDO    ", inside.module());
-  }
-  EXPECT_EQ("TOVAN   ", RunError(kOverflow).module());
+  // The innermost module named wins; a step inside none is TOVAN's.
+  EXPECT_EQ("FIDO    ", Caught([] { InModule(kFidoModule, [] { Fail(kDiskFull); }); }).module());
+  EXPECT_EQ("TOVAN   ", Caught([] {
+              InModule(kFidoModule, [] { InModule(kTovanModule, [] { Fail(kDiskFull); }); });
+            }).module());
+  // What a scope's step gives back comes through it.
+  EXPECT_EQ(7, InModule(kFidoModule, [] { return 7; }));
 }
 
 TEST(ErrorTest, LocationIsTheUnitAndTheLineOfTheCaller) {
@@ -67,28 +76,35 @@ TEST(ErrorTest, EveryNumberHasItsText) {
   for (const auto& c : cases) EXPECT_STREQ(c.text, ErrorText(c.number)) << c.number;
 }
 
-TEST(ErrorTest, ExplanationNamesTheFileAndTheContextInForce) {
-  const std::string config = "bbs.cfg", mail = "netmail";
-  EXPECT_EQ("", RunError(kOverflow).Explanation());
-  {
-    FileScope file(config);
-    EXPECT_EQ("File: bbs.cfg", RunError(kFileNotFound).Explanation());
-    {
-      FileScope directory(mail, FileScope::kDirectory);
-      EXPECT_EQ("Directory: netmail", RunError(kPathNotFound).Explanation());
-    }
-    EXPECT_EQ("File: bbs.cfg", RunError(kFileNotFound).Explanation());
-  }
-  {
-    ContextScope context("bbsinfo.lst line 4: \"  4 x\"");
-    EXPECT_EQ("bbsinfo.lst line 4: \"  4 x\"", RunError(kIllegalFunctionCall).Explanation());
-    FileScope directory(mail, FileScope::kDirectory);
-    EXPECT_EQ("Directory: netmail, for bbsinfo.lst line 4: \"  4 x\"",
-              RunError(kDiskFull).Explanation());
-    // A detail given says it all.
-    EXPECT_EQ("why", RunError(kFileNotFound, "why").Explanation());
-  }
-  EXPECT_EQ("", RunError(kOverflow).Explanation());
+TEST(ErrorTest, ExplanationNamesTheFileTheReasonAndTheContext) {
+  const std::string line4 = "bbsinfo.lst line 4: \"  4 x\"";
+  const auto raise = [] { Fail(kDiskFull); };
+  const auto refused = [] { FailWithReason(kDiskFull, "No space left on device"); };
+  struct {
+    const char* remark;
+    std::function<void()> step;
+    std::string explanation;
+  } cases[] = {
+      {"nothing known", raise, ""},
+      {"a file", [&] { InFile("bbs.cfg", raise); }, "File: bbs.cfg"},
+      {"the innermost file wins",
+       [&] { InDirectory("netmail", [&] { InFile("3.msg", raise); }); }, "File: 3.msg"},
+      {"a directory", [&] { InDirectory("netmail", raise); }, "Directory: netmail"},
+      {"the system's reason after the file", [&] { InFile("TOVAN.LOG", refused); },
+       "File: TOVAN.LOG: No space left on device"},
+      {"a reason alone", refused, "No space left on device"},
+      {"a context", [&] { InContext(line4, raise); }, line4},
+      {"a file for a context", [&] { InContext(line4, [&] { InDirectory("netmail", raise); }); },
+       "Directory: netmail, for " + line4},
+      {"file, reason and context", [&] { InContext(line4, [&] { InFile("TOVAN.LOG", refused); }); },
+       "File: TOVAN.LOG: No space left on device, for " + line4},
+      {"an outer context goes in front of an inner one",
+       [&] { InContext(line4, [&] { InContext("(3.msg is not logged)", raise); }); },
+       line4 + " (3.msg is not logged)"},
+      {"a detail says it all", [&] { InContext(line4, [&] { InFile("x", [] { Fail(5, "why"); }); }); },
+       "why"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.explanation, Caught(c.step).Explanation()) << c.remark;
 }
 
 // The README's table of units is what the failure report's addresses mean to

@@ -17,8 +17,8 @@ namespace {
 using FailureReportTest = PlainConsoleTest;
 
 TEST_F(FailureReportTest, LineNamesTextModuleAndLocation) {
-  ModuleScope fido("FIDO    ");
   RunError error(kDiskFull);
+  error.NameModule(kFidoModule);
   EXPECT_TRUE(std::regex_match(FailureLine(error),
                                std::regex("Disk full in module FIDO     at address "
                                           "[0-9A-F]{4}:[0-9A-F]{4}")))

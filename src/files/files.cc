@@ -189,37 +189,39 @@ int FileChannels::NextFreeChannel(Where where) const {
 }
 
 void FileChannels::OpenFile(const Text& name, int channel, FileMode mode, Where where) {
-  FileScope file(name);
-  if (!ValidChannelNumber(channel) || channels_[channel].open) {
-    Fail(kBadFileNameOrNumber, where);
-  }
-  // Os::Open matches the name without regard to case.
-  OsOpenMode osMode = mode == FileMode::ForReading ? OsOpenMode::kRead : OsOpenMode::kReadWrite;
-  int handle = os_.Open(name, osMode, where);
+  InFile(name, [&] {
+    if (!ValidChannelNumber(channel) || channels_[channel].open) {
+      Fail(kBadFileNameOrNumber, where);
+    }
+    // Os::Open matches the name without regard to case.
+    OsOpenMode osMode =
+        mode == FileMode::ForReading ? OsOpenMode::kRead : OsOpenMode::kReadWrite;
+    int handle = os_.Open(name, osMode, where);
 
-  Channel fresh;
-  fresh.name = name;
-  fresh.handle = handle;
-  fresh.mode = mode;
-  if (mode == FileMode::ForAppending) {
-    try {
-      fresh.position = AppendOffset(os_, handle, where);
-    } catch (...) {
-      os_.Close(handle);
-      throw;
+    Channel fresh;
+    fresh.name = name;
+    fresh.handle = handle;
+    fresh.mode = mode;
+    if (mode == FileMode::ForAppending) {
+      try {
+        fresh.position = AppendOffset(os_, handle, where);
+      } catch (...) {
+        os_.Close(handle);
+        throw;
+      }
     }
-  }
-  fresh.open = true;
-  channels_[channel] = std::move(fresh);
-  if (mode == FileMode::ForReading) {
-    // A refused first read leaves the channel free.
-    try {
-      SkipByteOrderMark(os_, channels_[channel], where);
-    } catch (...) {
-      CloseFile(channel);
-      throw;
+    fresh.open = true;
+    channels_[channel] = std::move(fresh);
+    if (mode == FileMode::ForReading) {
+      // A refused first read leaves the channel free.
+      try {
+        SkipByteOrderMark(os_, channels_[channel], where);
+      } catch (...) {
+        CloseFile(channel);
+        throw;
+      }
     }
-  }
+  });
 }
 
 namespace {
@@ -260,38 +262,41 @@ void FileChannels::ReadPastCtrlZ(int channel, Where where) {
 
 Text FileChannels::ReadLine(int channel, Where where) {
   Channel& ch = OpenChannel(channel, where);
-  FileScope file(ch.name);
-  if (ch.mode != FileMode::ForReading) Fail(kBadFileMode, where);
-  if (PeekByte(os_, ch, where) < 0) Fail(kInputPastEndOfFile, where);
-  Text line;
-  TakeLine(os_, ch, line, where);
-  return line;
+  return InFile(ch.name, [&] {
+    if (ch.mode != FileMode::ForReading) Fail(kBadFileMode, where);
+    if (PeekByte(os_, ch, where) < 0) Fail(kInputPastEndOfFile, where);
+    Text line;
+    TakeLine(os_, ch, line, where);
+    return line;
+  });
 }
 
 bool FileChannels::ReadNextLine(int channel, Text& line, Where where) {
   Channel& ch = OpenChannel(channel, where);
-  FileScope file(ch.name);
-  if (ch.mode != FileMode::ForReading) Fail(kBadFileMode, where);
-  if (PeekByte(os_, ch, where) < 0) {
-    line.clear();
-    return false;
-  }
-  TakeLine(os_, ch, line, where);
-  return true;
+  return InFile(ch.name, [&] {
+    if (ch.mode != FileMode::ForReading) Fail(kBadFileMode, where);
+    if (PeekByte(os_, ch, where) < 0) {
+      line.clear();
+      return false;
+    }
+    TakeLine(os_, ch, line, where);
+    return true;
+  });
 }
 
 bool FileChannels::AtEndOfFile(int channel, Where where) {
   Channel& ch = OpenChannel(channel, where);
-  FileScope file(ch.name);
-  switch (ch.mode) {
-    case FileMode::ForReading:
-      return PeekByte(os_, ch, where) < 0;
-    case FileMode::ForAppending:
-      Fail(kBadFileMode, where);
-    case FileMode::ForBytes:
-      break;
-  }
-  return ch.position >= os_.FileSize(ch.handle, where);
+  return InFile(ch.name, [&] {
+    switch (ch.mode) {
+      case FileMode::ForReading:
+        return PeekByte(os_, ch, where) < 0;
+      case FileMode::ForAppending:
+        Fail(kBadFileMode, where);
+      case FileMode::ForBytes:
+        break;
+    }
+    return ch.position >= os_.FileSize(ch.handle, where);
+  });
 }
 
 int32_t FileChannels::NextBytePosition(int channel, Where where) {
@@ -357,22 +362,24 @@ class FileLock {
 
 void FileChannels::WriteBytes(int channel, const Text& bytes, Where where) {
   Channel& ch = OpenChannel(channel, where);
-  FileScope file(ch.name);
-  if (ch.mode != FileMode::ForBytes) Fail(kBadFileMode, where);
-  if (bytes.empty()) return;
-  WriteKeepingOnFailure(os_, ch.handle, ch.position, bytes, where);
-  ch.position += static_cast<int64_t>(bytes.size());
+  InFile(ch.name, [&] {
+    if (ch.mode != FileMode::ForBytes) Fail(kBadFileMode, where);
+    if (bytes.empty()) return;
+    WriteKeepingOnFailure(os_, ch.handle, ch.position, bytes, where);
+    ch.position += static_cast<int64_t>(bytes.size());
+  });
 }
 
 void FileChannels::AppendAndSync(int channel, const Text& bytes, Where where) {
   Channel& ch = OpenChannel(channel, where);
-  FileScope file(ch.name);
-  if (ch.mode != FileMode::ForBytes) Fail(kBadFileMode, where);
-  FileLock lock(os_, ch.handle, where);
-  int64_t offset = AppendOffset(os_, ch.handle, where);
-  if (!bytes.empty()) WriteKeepingOnFailure(os_, ch.handle, offset, bytes, where);
-  ch.position = offset + static_cast<int64_t>(bytes.size());
-  os_.SyncData(ch.handle, where);
+  InFile(ch.name, [&] {
+    if (ch.mode != FileMode::ForBytes) Fail(kBadFileMode, where);
+    FileLock lock(os_, ch.handle, where);
+    int64_t offset = AppendOffset(os_, ch.handle, where);
+    if (!bytes.empty()) WriteKeepingOnFailure(os_, ch.handle, offset, bytes, where);
+    ch.position = offset + static_cast<int64_t>(bytes.size());
+    os_.SyncData(ch.handle, where);
+  });
 }
 
 void FileChannels::CloseFile(int channel) {
@@ -398,27 +405,25 @@ std::optional<FileStamp> StampOfFile(Os& os, const Text& name) {
 }
 
 void DeleteFiles(Os& os, const Text& name, Where where) {
-  FileScope file(name);
-  SplitName split = Split(os, name);
-  std::vector<Text> names = FilesNamed(os, split);
-  if (names.empty()) Fail(kFileNotFound, where);
-  for (const Text& found : names) os.Remove(split.prefix + found, where);
+  InFile(name, [&] {
+    SplitName split = Split(os, name);
+    std::vector<Text> names = FilesNamed(os, split);
+    if (names.empty()) Fail(kFileNotFound, where);
+    for (const Text& found : names) os.Remove(split.prefix + found, where);
+  });
 }
 
 void SyncDirectoryOf(Os& os, const Text& name, Where where) {
   SplitName split = Split(os, name);
-  FileScope directory(split.directory, FileScope::kDirectory);
-  os.SyncDirectory(split.directory, where);
+  InDirectory(split.directory, [&] { os.SyncDirectory(split.directory, where); });
 }
 
 void CheckWritableDirectory(Os& os, const Text& directory, Where where) {
-  FileScope scope(directory, FileScope::kDirectory);
-  os.CheckWritableDirectory(os.ResolvePath(directory), where);
+  InDirectory(directory, [&] { os.CheckWritableDirectory(os.ResolvePath(directory), where); });
 }
 
 RunLock::RunLock(Os& os, const Text& name, Where where) : os_(os), path_(name), handle_(-1) {
-  FileScope file(path_);
-  handle_ = os_.TryLockRunFile(path_, where);
+  handle_ = InFile(path_, [&] { return os_.TryLockRunFile(path_, where); });
 }
 
 RunLock::~RunLock() { os_.ReleaseRunFile(handle_, path_); }

@@ -4,7 +4,7 @@
 // A text file is taken one line at a time (a line ends at CR, at LF or at CR
 // LF; NULs are dropped; Ctrl-Z ends the file; a UTF-8 byte-order mark at its
 // start is skipped); files are written as raw bytes only. Errors raised while
-// a file is in use name it (FileScope). The lookups by name need no channel
+// a file is in use name it (InFile). The lookups by name need no channel
 // and work on the Os directly.
 #ifndef TOVAN_FILES_FILES_H_
 #define TOVAN_FILES_FILES_H_

@@ -79,12 +79,11 @@ bool SameAddressText(const Text& a, const Text& b) { return AddressKey(a) == Add
 
 NetAddress ParseSystemAddress(const Text& addressText, Where where) {
   Separators at = FindSeparators(addressText);
-  {
-    // The cut is the netmail writer's step; a text it cannot cut would be a
-    // negative count in it, refused as an illegal function call.
-    ModuleScope fido(kFidoModule);
+  // The cut is the netmail writer's step; a text it cannot cut would be a
+  // negative count in it, refused as an illegal function call.
+  InModule(kFidoModule, [&] {
     if (!HasZoneAndNet(at)) Fail(kIllegalFunctionCall, where);
-  }
+  });
   // Turning the parts into numbers is the composing caller's step: an
   // overflow names the caller's module (TOVAN), not the writer's.
   NetAddress address;

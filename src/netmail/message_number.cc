@@ -123,13 +123,14 @@ Text MessageDirectoryPrefix(Os& os, const Text& mailDirectory) {
 }
 
 int32_t NextMessageNumber(Os& os, const Text& prefix, Where where) {
-  ModuleScope fido(kFidoModule);
-  MessageScan scan = ScanMessages(os, prefix);
-  int32_t highest = std::max(scan.highest, 1);
-  if (!scan.markFileName.empty())
-    highest = std::max(highest, ReadHighwaterMark(os, prefix + scan.markFileName));
-  if (highest == std::numeric_limits<int32_t>::max()) Fail(kOverflow, where);
-  return highest + 1;
+  return InModule(kFidoModule, [&] {
+    MessageScan scan = ScanMessages(os, prefix);
+    int32_t highest = std::max(scan.highest, 1);
+    if (!scan.markFileName.empty())
+      highest = std::max(highest, ReadHighwaterMark(os, prefix + scan.markFileName));
+    if (highest == std::numeric_limits<int32_t>::max()) Fail(kOverflow, where);
+    return highest + 1;
+  });
 }
 
 }  // namespace tovan

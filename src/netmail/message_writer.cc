@@ -112,38 +112,40 @@ Text BuildKludgeText(const StoredMessage& message) {
 }
 
 void CheckMessageDirectory(Os& os, const Text& mailDirectory) {
-  ModuleScope fido(kFidoModule);
-  CheckWritableDirectory(os, mailDirectory);
+  // The writer's own check: a refusal names module FIDO.
+  InModule(kFidoModule, [&] { CheckWritableDirectory(os, mailDirectory); });
 }
 
 Text WriteNetmailMessage(Os& os, const Text& mailDirectory, const StoredMessage& message) {
   // Failures here are the writer's own: they name module FIDO, the writer's
   // line, and the directory or message file being worked on.
-  ModuleScope fido(kFidoModule);
-  FileScope directory(mailDirectory, FileScope::kDirectory);
-  // Two readings of the clock, the date first.
-  Text dateTimeText = FormatMoment(CurrentMoment(os), "dd mmm yy");
-  dateTimeText += "  " + ClockText(os);
-  dateTimeText += '\0';
-  const std::string bytes =
-      BuildMessageHeader(message, dateTimeText) + BuildKludgeText(message) + message.text;
+  return InModule(kFidoModule, [&] {
+    return InDirectory(mailDirectory, [&] {
+      // Two readings of the clock, the date first.
+      Text dateTimeText = FormatMoment(CurrentMoment(os), "dd mmm yy");
+      dateTimeText += "  " + ClockText(os);
+      dateTimeText += '\0';
+      const std::string bytes =
+          BuildMessageHeader(message, dateTimeText) + BuildKludgeText(message) + message.text;
 
-  // A missing directory is refused here, as 76, before anything is numbered.
-  Text prefix = MessageDirectoryPrefix(os, mailDirectory);
-  TemporaryMessageFile temporary(os, prefix, Where::current());
-  temporary.WriteAll(bytes, Where::current());
+      // A missing directory is refused here, as 76, before anything is numbered.
+      Text prefix = MessageDirectoryPrefix(os, mailDirectory);
+      TemporaryMessageFile temporary(os, prefix, Where::current());
+      temporary.WriteAll(bytes, Where::current());
 
-  // The scan is made afresh for every message. Between it and the link
-  // another program may take the number; the link then fails and the next
-  // number is tried, so nothing it wrote is touched.
-  int32_t number = NextMessageNumber(os, prefix);
-  for (;;) {
-    Text path = prefix + PlainNumberText(number) + "." + MessageExtension(os);
-    FileScope file(path);
-    if (temporary.Publish(path, Where::current())) return path;
-    if (number == std::numeric_limits<int32_t>::max()) Fail(kOverflow);
-    ++number;
-  }
+      // The scan is made afresh for every message. Between it and the link
+      // another program may take the number; the link then fails and the next
+      // number is tried, so nothing it wrote is touched.
+      int32_t number = NextMessageNumber(os, prefix);
+      for (;;) {
+        Text path = prefix + PlainNumberText(number) + "." + MessageExtension(os);
+        // A refusal from here names the message file.
+        if (InFile(path, [&] { return temporary.Publish(path, Where::current()); })) return path;
+        if (number == std::numeric_limits<int32_t>::max()) Fail(kOverflow);
+        ++number;
+      }
+    });
+  });
 }
 
 }  // namespace tovan

@@ -1,7 +1,7 @@
 // The platform seam on POSIX systems (Linux): clock, files and directories,
 // the command interpreter (/bin/sh) and the terminal (termios). Kept in the
 // same order as platform.h; OsErrorNumber turns errno into the program's
-// error numbers.
+// error numbers, and FailForErrno adds the system's own words for it.
 #include "os/platform.h"
 
 #include <dirent.h>
@@ -64,6 +64,16 @@ int OsErrorNumber(int error, bool missingIsDirectory) {
     default:  // EACCES, EPERM, EROFS, EISDIR, ENAMETOOLONG, EIO, ...
       return kPathFileAccessError;
   }
+}
+
+// The system's own words for an errno ("Input/output error"), as the
+// failure report shows them after the file's name. The program never sets a
+// locale, so the words are the C locale's, the same on every system.
+std::string SystemText(int error) { return std::strerror(error); }
+
+// Throws the program's error for an errno, with the system's words for it.
+[[noreturn]] void FailForErrno(int error, bool missingIsDirectory, Where where) {
+  FailWithReason(OsErrorNumber(error, missingIsDirectory), SystemText(error), where);
 }
 
 bool PathExists(const std::string& path) {
@@ -305,7 +315,7 @@ int OsOpen(const std::string& path, OsOpenMode mode, Where where) {
     if (error == EISDIR || error == ENXIO) Fail(kPathFileAccessError, NotRegularFileDetail(path), where);
     bool dirMissing = error == ENOENT && (mode != OsOpenMode::kRead ||
                                           !DirectoryExists(ParentOf(resolved)));
-    Fail(OsErrorNumber(error, dirMissing), where);
+    FailForErrno(error, dirMissing, where);
   }
   // Only an ordinary file is one of the league's: a directory, a device
   // (whose reading might never end) or a FIFO is refused before any read.
@@ -315,7 +325,7 @@ int OsOpen(const std::string& path, OsOpenMode mode, Where where) {
   if (::fstat(fd, &st) != 0) {
     int error = errno;
     ::close(fd);
-    Fail(OsErrorNumber(error, false), where);
+    FailForErrno(error, false, where);
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -323,7 +333,7 @@ int OsOpen(const std::string& path, OsOpenMode mode, Where where) {
   }
   if (mode != OsOpenMode::kRead && (st.st_mode & 0222) == 0) {
     ::close(fd);
-    Fail(kPathFileAccessError, where);
+    FailWithReason(kPathFileAccessError, SystemText(EACCES), where);
   }
   return fd;
 }
@@ -332,7 +342,7 @@ size_t OsRead(int handle, char* buffer, size_t size, Where where) {
   for (;;) {
     ssize_t n = ::read(handle, buffer, size);
     if (n >= 0) return static_cast<size_t>(n);
-    if (errno != EINTR) Fail(OsErrorNumber(errno, false), where);
+    if (errno != EINTR) FailForErrno(errno, false, where);
   }
 }
 
@@ -342,7 +352,7 @@ size_t OsReadAt(int handle, int64_t offset, char* buffer, size_t size, Where whe
     ssize_t n = ::pread(handle, buffer + done, size - done, static_cast<off_t>(offset) + done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      Fail(OsErrorNumber(errno, false), where);
+      FailForErrno(errno, false, where);
     }
     if (n == 0) break;
     done += static_cast<size_t>(n);
@@ -355,7 +365,7 @@ void OsWriteAt(int handle, int64_t offset, const char* data, size_t size, Where 
     ssize_t n = ::pwrite(handle, data, size, static_cast<off_t>(offset));
     if (n < 0) {
       if (errno == EINTR) continue;
-      Fail(OsErrorNumber(errno, false), where);
+      FailForErrno(errno, false, where);
     }
     if (n == 0) Fail(kDiskFull, where);
     data += n;
@@ -366,13 +376,13 @@ void OsWriteAt(int handle, int64_t offset, const char* data, size_t size, Where 
 
 int64_t OsFileSize(int handle, Where where) {
   struct stat st;
-  if (::fstat(handle, &st) != 0) Fail(OsErrorNumber(errno, false), where);
+  if (::fstat(handle, &st) != 0) FailForErrno(errno, false, where);
   return static_cast<int64_t>(st.st_size);
 }
 
 void OsTruncate(int handle, int64_t size, Where where) {
   while (::ftruncate(handle, static_cast<off_t>(size)) != 0) {
-    if (errno != EINTR) Fail(OsErrorNumber(errno, false), where);
+    if (errno != EINTR) FailForErrno(errno, false, where);
   }
 }
 
@@ -403,8 +413,8 @@ std::optional<FileStamp> OsStampOf(const std::string& path) {
 
 void OsRemove(const std::string& path, Where where) {
   std::string resolved = ResolvePath(path);
-  if (IsReadOnlyFile(resolved)) Fail(kPathFileAccessError, where);
-  if (::unlink(resolved.c_str()) != 0) Fail(OsErrorNumber(errno, false), where);
+  if (IsReadOnlyFile(resolved)) FailWithReason(kPathFileAccessError, SystemText(EACCES), where);
+  if (::unlink(resolved.c_str()) != 0) FailForErrno(errno, false, where);
 }
 
 bool OsLinkNoReplace(const std::string& from, const std::string& to, Where where) {
@@ -419,7 +429,7 @@ bool OsLinkNoReplace(const std::string& from, const std::string& to, Where where
     error = errno;
     if (error == EEXIST) return false;
   }
-  Fail(OsErrorNumber(error, true), where);
+  FailForErrno(error, true, where);
 }
 
 namespace {
@@ -436,7 +446,7 @@ int CreateUnnamed(const std::string& directory, Where where) {
   // File systems without unnamed files answer EOPNOTSUPP (older kernels
   // EISDIR or EINVAL).
   if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return -1;
-  Fail(OsErrorNumber(errno, true), where);
+  FailForErrno(errno, true, where);
 }
 
 bool LinkUnnamed(int handle, const std::string& to, Where where) {
@@ -454,7 +464,7 @@ bool LinkUnnamed(int handle, const std::string& to, Where where) {
     error = errno;
     if (error == EEXIST) return false;
   }
-  Fail(OsErrorNumber(error, true), where);
+  FailForErrno(error, true, where);
 }
 
 }  // namespace
@@ -478,7 +488,7 @@ namespace {
 // keeps it; anything else is a write that did not reach the disk.
 void CheckSync(int rc, int error, Where where) {
   if (rc == 0 || error == EINVAL || error == ENOTSUP || error == EROFS) return;
-  Fail(OsErrorNumber(error, false), where);
+  FailForErrno(error, false, where);
 }
 
 }  // namespace
@@ -496,7 +506,7 @@ void OsSyncDirectory(const std::string& directory, Where where) {
   do {
     fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) Fail(OsErrorNumber(errno, true), where);
+  if (fd < 0) FailForErrno(errno, true, where);
   int rc;
   do {
     rc = ::fsync(fd);
@@ -522,17 +532,20 @@ void OsCheckWritableDirectory(const std::string& directory, Where where) {
   struct stat st;
   if (::stat(dir, &st) != 0) {
     // A name longer than any the system can look up names no directory.
-    Fail(errno == ENAMETOOLONG ? kPathNotFound : OsErrorNumber(errno, true), where);
+    const int error = errno;
+    FailWithReason(error == ENAMETOOLONG ? kPathNotFound : OsErrorNumber(error, true),
+                   SystemText(error), where);
   }
-  if (!S_ISDIR(st.st_mode)) Fail(kPathFileAccessError, where);
-  if (::access(dir, W_OK | X_OK) != 0) Fail(kPathFileAccessError, where);
+  if (!S_ISDIR(st.st_mode)) FailWithReason(kPathFileAccessError, SystemText(ENOTDIR), where);
+  if (::access(dir, W_OK | X_OK) != 0)
+    FailWithReason(kPathFileAccessError, SystemText(errno), where);
 }
 
 // ---- Locks --------------------------------------------------------------
 
 void OsLockFile(int handle, Where where) {
   while (::flock(handle, LOCK_EX) != 0) {
-    if (errno != EINTR) Fail(OsErrorNumber(errno, false), where);
+    if (errno != EINTR) FailForErrno(errno, false, where);
   }
 }
 
@@ -544,7 +557,7 @@ int OsTryLockRunFile(const std::string& path, Where where) {
     do {
       fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) Fail(OsErrorNumber(errno, true), where);
+    if (fd < 0) FailForErrno(errno, true, where);
     int rc;
     do {
       rc = ::flock(fd, LOCK_EX | LOCK_NB);
@@ -553,7 +566,7 @@ int OsTryLockRunFile(const std::string& path, Where where) {
       int error = errno;
       ::close(fd);
       if (error == EWOULDBLOCK) return -1;
-      Fail(OsErrorNumber(error, false), where);
+      FailForErrno(error, false, where);
     }
     // The run that held the lock removes the file before it lets the lock
     // go; a lock won on that removed file would exclude nobody.
@@ -710,7 +723,8 @@ CommandOutcome OsRunCommand(const std::string& commandLine, Where where) {
   if (rc != 0) {
     ResumeRunModeAfterChild();
     if (errors >= 0) ::close(errors);
-    Fail(rc == ENOMEM || rc == EAGAIN ? kOutOfMemory : kIllegalFunctionCall, where);
+    FailWithReason(rc == ENOMEM || rc == EAGAIN ? kOutOfMemory : kIllegalFunctionCall,
+                   SystemText(rc), where);
   }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -1,8 +1,9 @@
 // The platform seam on Windows: clock, files and directories, the command
 // interpreter (%COMSPEC%, cmd.exe) and the console. Kept in the same order as
 // platform.h and platform_posix.cc; OsErrorNumber turns GetLastError into the
-// program's error numbers. Texts cross to the system as UTF-16, converted
-// from and to the OEM code page, the DOS character set of the league's files.
+// program's error numbers, and FailForError adds the system's own words for
+// it. Texts cross to the system as UTF-16, converted from and to the OEM code
+// page, the DOS character set of the league's files.
 #include "os/platform.h"
 
 #include <windows.h>
@@ -49,6 +50,45 @@ int OsErrorNumber(DWORD error) {
     default:  // ERROR_ACCESS_DENIED, ERROR_WRITE_PROTECT, ...
       return kPathFileAccessError;
   }
+}
+
+// The system's own words for a GetLastError code, in English and in the
+// form strerror gives on POSIX: one line, no line end, no closing period
+// ("Access is denied"). A code the system has no words for is named by its
+// number.
+std::string SystemText(DWORD error) {
+  wchar_t* words = nullptr;
+  const DWORD flags =
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+  // English where the system has it, else the system's own language.
+  const DWORD languages[] = {MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), 0};
+  DWORD length = 0;
+  for (DWORD language : languages) {
+    length = ::FormatMessageW(flags, nullptr, error, language, reinterpret_cast<LPWSTR>(&words),
+                              0, nullptr);
+    if (length != 0) break;
+  }
+  std::string text;
+  for (DWORD i = 0; i < length; ++i) {
+    const wchar_t c = words[i];
+    // Line breaks inside a message become blanks; anything past ASCII a
+    // question mark, as the DOS character set need not hold it.
+    if (c == L'\r' || c == L'\n' || c == L'\t') {
+      if (!text.empty() && text.back() != ' ') text += ' ';
+    } else {
+      text += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+    }
+  }
+  if (words != nullptr) ::LocalFree(words);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '.')) text.pop_back();
+  if (text.empty()) text = "Windows error " + std::to_string(error);
+  return text;
+}
+
+// Throws the program's error for a GetLastError code, with the system's
+// words for it.
+[[noreturn]] void FailForError(DWORD error, Where where) {
+  FailWithReason(OsErrorNumber(error), SystemText(error), where);
 }
 
 // The program's texts are DOS bytes; the system's names are UTF-16. The OEM
@@ -287,7 +327,7 @@ int OsOpen(const std::string& path, OsOpenMode mode, Where where) {
                                                     : INVALID_FILE_ATTRIBUTES;
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
       Fail(kPathFileAccessError, NotRegularFileDetail(path), where);
-    Fail(OsErrorNumber(error), where);
+    FailForError(error, where);
   }
   // A device (NUL, CON, COM1) answers to any name in any directory, and a
   // pipe is no file either: neither is one of the league's.
@@ -297,7 +337,7 @@ int OsOpen(const std::string& path, OsOpenMode mode, Where where) {
   }
   if (mode != OsOpenMode::kRead && IsReadOnlyFile(path)) {
     ::CloseHandle(h);
-    Fail(kPathFileAccessError, where);
+    FailWithReason(kPathFileAccessError, SystemText(ERROR_ACCESS_DENIED), where);
   }
   return AddHandle(h);
 }
@@ -308,7 +348,7 @@ size_t OsRead(int handle, char* buffer, size_t size, Where where) {
   if (!::ReadFile(HandleOf(handle), buffer, ask, &n, nullptr)) {
     DWORD error = ::GetLastError();
     if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
-    Fail(OsErrorNumber(error), where);
+    FailForError(error, where);
   }
   return n;
 }
@@ -325,7 +365,7 @@ size_t OsReadAt(int handle, int64_t offset, char* buffer, size_t size, Where whe
     if (!::ReadFile(h, buffer + done, ask, &n, &at)) {
       DWORD error = ::GetLastError();
       if (error == ERROR_HANDLE_EOF) break;
-      Fail(OsErrorNumber(error), where);
+      FailForError(error, where);
     }
     if (n == 0) break;
     done += n;
@@ -340,7 +380,7 @@ void OsWriteAt(int handle, int64_t offset, const char* data, size_t size, Where 
     OVERLAPPED at = AtOffset(offset);
     DWORD ask = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
     DWORD n = 0;
-    if (!::WriteFile(h, data, ask, &n, &at)) Fail(OsErrorNumber(::GetLastError()), where);
+    if (!::WriteFile(h, data, ask, &n, &at)) FailForError(::GetLastError(), where);
     if (n == 0) Fail(kDiskFull, where);
     data += n;
     size -= n;
@@ -350,7 +390,7 @@ void OsWriteAt(int handle, int64_t offset, const char* data, size_t size, Where 
 
 int64_t OsFileSize(int handle, Where where) {
   LARGE_INTEGER size;
-  if (!::GetFileSizeEx(HandleOf(handle), &size)) Fail(OsErrorNumber(::GetLastError()), where);
+  if (!::GetFileSizeEx(HandleOf(handle), &size)) FailForError(::GetLastError(), where);
   return static_cast<int64_t>(size.QuadPart);
 }
 
@@ -359,7 +399,7 @@ void OsTruncate(int handle, int64_t size, Where where) {
   FILE_END_OF_FILE_INFO end;
   end.EndOfFile.QuadPart = size;
   if (!::SetFileInformationByHandle(HandleOf(handle), FileEndOfFileInfo, &end, sizeof end))
-    Fail(OsErrorNumber(::GetLastError()), where);
+    FailForError(::GetLastError(), where);
 }
 
 void OsClose(int handle) {
@@ -403,8 +443,9 @@ std::optional<FileStamp> OsStampOf(const std::string& path) {
 }
 
 void OsRemove(const std::string& path, Where where) {
-  if (IsReadOnlyFile(path)) Fail(kPathFileAccessError, where);
-  if (!::DeleteFileW(Widen(path).c_str())) Fail(OsErrorNumber(::GetLastError()), where);
+  if (IsReadOnlyFile(path))
+    FailWithReason(kPathFileAccessError, SystemText(ERROR_ACCESS_DENIED), where);
+  if (!::DeleteFileW(Widen(path).c_str())) FailForError(::GetLastError(), where);
 }
 
 bool OsLinkNoReplace(const std::string& from, const std::string& to, Where where) {
@@ -420,7 +461,7 @@ bool OsLinkNoReplace(const std::string& from, const std::string& to, Where where
     error = ::GetLastError();
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
   }
-  Fail(OsErrorNumber(error), where);
+  FailForError(error, where);
 }
 
 // Windows has no file without a name in a directory: a draft always has a
@@ -440,7 +481,7 @@ namespace {
 // is a write that did not reach the disk.
 void CheckSync(BOOL flushed, DWORD error, Where where) {
   if (flushed || error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED) return;
-  Fail(OsErrorNumber(error), where);
+  FailForError(error, where);
 }
 
 }  // namespace
@@ -462,7 +503,8 @@ void OsSyncDirectory(const std::string& directory, Where where) {
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD error = ::GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) Fail(kPathNotFound, where);
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+      FailWithReason(kPathNotFound, SystemText(error), where);
     return;  // not to be opened for writing (rights, a share): nothing to flush
   }
   ::FlushFileBuffers(h);
@@ -485,9 +527,11 @@ void OsCheckWritableDirectory(const std::string& directory, Where where) {
   DWORD attributes = ::GetFileAttributesW(Widen(dir).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     DWORD error = ::GetLastError();
-    Fail(error == ERROR_FILE_NOT_FOUND ? kPathNotFound : OsErrorNumber(error), where);
+    FailWithReason(error == ERROR_FILE_NOT_FOUND ? kPathNotFound : OsErrorNumber(error),
+                   SystemText(error), where);
   }
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) Fail(kPathFileAccessError, where);
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+    FailWithReason(kPathFileAccessError, SystemText(ERROR_DIRECTORY), where);
   // The directory's own read-only attribute says nothing about its files on
   // Windows: a file is made in it, and gone again when its handle closes.
   if (!IsSeparator(dir.back())) dir += '\\';
@@ -497,7 +541,8 @@ void OsCheckWritableDirectory(const std::string& directory, Where where) {
                            FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN |
                                FILE_FLAG_DELETE_ON_CLOSE,
                            nullptr);
-  if (h == INVALID_HANDLE_VALUE) Fail(kPathFileAccessError, where);
+  if (h == INVALID_HANDLE_VALUE)
+    FailWithReason(kPathFileAccessError, SystemText(::GetLastError()), where);
   ::CloseHandle(h);
 }
 
@@ -506,7 +551,7 @@ void OsCheckWritableDirectory(const std::string& directory, Where where) {
 void OsLockFile(int handle, Where where) {
   OVERLAPPED whole{};
   if (!::LockFileEx(HandleOf(handle), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
-    Fail(OsErrorNumber(::GetLastError()), where);
+    FailForError(::GetLastError(), where);
 }
 
 void OsUnlockFile(int handle) {
@@ -528,7 +573,7 @@ int OsTryLockRunFile(const std::string& path, Where where) {
         ::Sleep(10);
         continue;
       }
-      Fail(OsErrorNumber(error), where);
+      FailForError(error, where);
     }
     OVERLAPPED whole{};
     if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
@@ -536,7 +581,7 @@ int OsTryLockRunFile(const std::string& path, Where where) {
       DWORD error = ::GetLastError();
       ::CloseHandle(h);
       if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return -1;
-      Fail(OsErrorNumber(error), where);
+      FailForError(error, where);
     }
     FILE_STANDARD_INFO info{};
     if (::GetFileInformationByHandleEx(h, FileStandardInfo, &info, sizeof info) &&
@@ -752,9 +797,10 @@ CommandOutcome OsRunCommand(const std::string& commandLine, Where where) {
     ResumeRunModeAfterChild();
     closeHandles();
     if (errors != INVALID_HANDLE_VALUE) ::CloseHandle(errors);
-    Fail(error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY ? kOutOfMemory
-                                                                        : kIllegalFunctionCall,
-         where);
+    FailWithReason(error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY
+                       ? kOutOfMemory
+                       : kIllegalFunctionCall,
+                   SystemText(error), where);
   }
   closeHandles();
   ::WaitForSingleObject(process.hProcess, INFINITE);
