@@ -276,7 +276,8 @@ TEST_F(PowerCutTest, EveryReminderOnceAfterACutAndARerun) {
       std::vector<std::string> drafts;
       for (const std::string& name : dir.Names("netmail")) {
         SetModifiedAt(dir.path() / "netmail" / name, kToday);
-        if (IsHiddenDraftName(name)) drafts.push_back("netmail/" + name);
+        if (IsHiddenDraftName(name))
+          drafts.push_back("netmail" + std::string(1, TestSystemOs().PathSeparator()) + name);
       }
       draftsLeft += static_cast<int>(drafts.size());
       FaultOs os(TestSystemOs());
@@ -298,7 +299,7 @@ TEST_F(PowerCutTest, EveryReminderOnceAfterACutAndARerun) {
       console().Stop();
       const std::string shown = CapturedPlainOutput();
       for (const std::string& draft : drafts)
-        EXPECT_NE(std::string::npos, shown.find(draft + ", left by an earlier run, removed\n"))
+        EXPECT_NE(std::string::npos, shown.find(draft + ", left by an earlier run, removed"))
             << "cut after step " << cut << ": " << draft << " not named in\n"
             << shown;
     }
