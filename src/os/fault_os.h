@@ -254,7 +254,7 @@ class FaultOs final : public Os {
   }
   void ReleaseRunFile(int handle, const std::string& path) override {
     // After the cut the lock file stays, as a dead run leaves it.
-    if (!StepTaken()) {
+    if (handle >= 0 && !StepTaken()) {
       base_.Close(handle);
       return;
     }
