@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "console/test_support.h"
 #include "files/test_support.h"
 #include "netmail/message_number.h"
+#include "netmail/message_writer.h"
 #include "os/fault_os.h"
 #include "os/test_support.h"
 
@@ -121,6 +123,19 @@ class PowerCutTest : public PlainConsoleTest {
     }
   }
 
+  // A log line with blanks for its time of day, "HH:MM:SS" after the date.
+  static std::string WithoutTimeOfDay(std::string line) {
+    if (line.size() >= 19) line.replace(11, 8, 8, ' ');
+    return line;
+  }
+
+  // A message with blanks for the time of day in its header's date, "dd mmm
+  // yy  HH:MM:SS".
+  static std::string WithoutTimeOfWriting(std::string message) {
+    if (message.size() >= kHeaderSize) message.replace(kDateTimeOffset + 11, 8, 8, ' ');
+    return message;
+  }
+
   static std::vector<std::string> LogLines(const TestTempDir& dir) {
     std::vector<std::string> lines;
     std::string log = dir.Read("TOVAN.LOG");
@@ -136,6 +151,7 @@ class PowerCutTest : public PlainConsoleTest {
     std::vector<std::string> messages;
     std::vector<std::string> logLines;
     int steps = 0;
+    int hiddenDrafts = 0;  // drafts opened under a hidden name
   };
   WholeRun RunWithoutCut() {
     WholeRun whole;
@@ -145,10 +161,22 @@ class PowerCutTest : public PlainConsoleTest {
     os.SetClock(kToday);
     Audit(os);
     whole.steps = os.Steps();
+    whole.hiddenDrafts = os.HiddenDrafts();
     for (int number = 2; fs::exists(dir.path() / "netmail" / MessageName(os, number)); ++number)
       whole.messages.push_back(dir.Read("netmail/" + MessageName(os, number)));
     whole.logLines = LogLines(dir);
     return whole;
+  }
+
+  // The walks run on the drafts this system gives, and once more where the
+  // file system cannot hold a file without a name, each draft under a hidden
+  // name: TOVAN_DRAFTS ("unnamed", "hidden") says which the run is meant to
+  // meet.
+  static void ExpectDraftsAsWanted(const WholeRun& whole) {
+    const char* wanted = std::getenv("TOVAN_DRAFTS");
+    if (!wanted) return;
+    const int hidden = std::string(wanted) == "hidden" ? static_cast<int>(whole.messages.size()) : 0;
+    ASSERT_EQ(hidden, whole.hiddenDrafts) << "TOVAN_DRAFTS=" << wanted;
   }
 
   // After the power went at `cut` and the disk lost what was not synced:
@@ -167,7 +195,7 @@ class PowerCutTest : public PlainConsoleTest {
           << message.size() << " of its " << messages[i].size() << " bytes";
     }
     for (const std::string& name : dir.Names("netmail")) {
-      if (name == ".gitkeep") continue;
+      if (name == ".gitkeep" || IsHiddenDraftName(name)) continue;
       const int number = std::stoi(name);
       ASSERT_LT(static_cast<size_t>(number - 2), messages.size()) << name;
       const std::string message = dir.Read("netmail/" + name);
@@ -178,64 +206,108 @@ class PowerCutTest : public PlainConsoleTest {
   }
 };
 
-// The walk: a power cut after each step of the run in turn. After every one,
-// each line of the log names a message that is in the mail directory whole
-// (the one with its place in the run, byte for byte as the run without a
-// cut wrote it), and every message there is whole.
+// How a run can end at the cut: the machine stops, and the disk loses what
+// was not synced; or the run alone is killed, and the disk keeps everything
+// it had at that moment (a draft's hidden name too).
+enum class CutEnd { kMachineStops, kRunKilled };
+const char* Named(CutEnd end) {
+  return end == CutEnd::kMachineStops ? "the machine stopped" : "the run killed";
+}
+constexpr CutEnd kCutEnds[] = {CutEnd::kMachineStops, CutEnd::kRunKilled};
+
+// The walk: a power cut after each step of the run in turn, and either end.
+// After every one, each line of the log names a message that is in the mail
+// directory whole (the one with its place in the run, byte for byte as the
+// run without a cut wrote it), and every message there is whole; besides
+// them there may be a draft under its hidden name, no message.
 TEST_F(PowerCutTest, EveryLoggedReminderIsOnTheDiskWhole) {
   const WholeRun whole = RunWithoutCut();
   ASSERT_EQ(5u, whole.messages.size());
   ASSERT_EQ(whole.messages.size(), whole.logLines.size());
+  ASSERT_NO_FATAL_FAILURE(ExpectDraftsAsWanted(whole));
 
   for (int cut = 0; cut <= whole.steps; ++cut) {
-    TestGameDir dir;
-    MakeLeague(dir);
-    FaultOs os(TestSystemOs());
-    os.SetClock(kToday);
-    os.CutPowerAfter(cut);
-    Audit(os);
-    EXPECT_EQ(cut < whole.steps, os.PowerWasCut()) << "cut after step " << cut;
-    os.DropUnsynced();
-    ASSERT_NO_FATAL_FAILURE(ExpectWholeAfterCut(dir, os, cut, whole));
-  }
-}
-
-// The same walk, each cut followed by a run of the same day: together the
-// two runs write every reminder once, and log it once, whatever step the
-// cut came after. A message that the cut left without its log line is
-// found by the second run, which logs it and writes it no second time.
-TEST_F(PowerCutTest, EveryReminderOnceAfterACutAndARerun) {
-  WholeRun whole = RunWithoutCut();
-  ASSERT_EQ(5u, whole.messages.size());
-  std::sort(whole.messages.begin(), whole.messages.end());
-  std::sort(whole.logLines.begin(), whole.logLines.end());
-
-  for (int cut = 0; cut <= whole.steps; ++cut) {
-    TestGameDir dir;
-    MakeLeague(dir);
-    {
+    for (CutEnd end : kCutEnds) {
+      TestGameDir dir;
+      MakeLeague(dir);
       FaultOs os(TestSystemOs());
       os.SetClock(kToday);
       os.CutPowerAfter(cut);
       Audit(os);
-      os.DropUnsynced();
+      EXPECT_EQ(cut < whole.steps, os.PowerWasCut()) << "cut after step " << cut;
+      if (end == CutEnd::kMachineStops) os.DropUnsynced();
+      SCOPED_TRACE(Named(end));
+      ASSERT_NO_FATAL_FAILURE(ExpectWholeAfterCut(dir, os, cut, whole));
     }
-    // The clock of these runs says 03/20/1997: their messages were written
-    // that day.
-    for (const std::string& name : dir.Names("netmail"))
-      SetModifiedOn(dir.path() / "netmail" / name, kToday.year, kToday.month, kToday.day);
-    FaultOs os(TestSystemOs());
-    os.SetClock(kToday);
-    Audit(os);
-    std::vector<std::string> messages;
-    for (const std::string& name : dir.Names("netmail"))
-      if (name != ".gitkeep") messages.push_back(dir.Read("netmail/" + name));
-    std::sort(messages.begin(), messages.end());
-    std::vector<std::string> logged = LogLines(dir);
-    std::sort(logged.begin(), logged.end());
-    EXPECT_TRUE(whole.messages == messages)
-        << "cut after step " << cut << ": " << messages.size() << " messages";
-    EXPECT_EQ(whole.logLines, logged) << "cut after step " << cut;
+  }
+}
+
+// The same walk, each cut followed by a run of the same day an hour and a
+// half later: together the two runs write every reminder once, and log it
+// once, whatever step the cut came after and however it ended. A message
+// that the cut left without its log line is found by the second run, which
+// logs it and writes it no second time; a draft the cut left under its
+// hidden name is removed by the second run, and named after its summary.
+TEST_F(PowerCutTest, EveryReminderOnceAfterACutAndARerun) {
+  WholeRun whole = RunWithoutCut();
+  ASSERT_EQ(5u, whole.messages.size());
+  ASSERT_NO_FATAL_FAILURE(ExpectDraftsAsWanted(whole));
+  for (std::string& message : whole.messages) message = WithoutTimeOfWriting(message);
+  std::sort(whole.messages.begin(), whole.messages.end());
+  std::vector<std::string> wholeLines;
+  for (const std::string& line : whole.logLines) wholeLines.push_back(WithoutTimeOfDay(line));
+  std::sort(wholeLines.begin(), wholeLines.end());
+  constexpr ClockReading kLater{1997, 3, 20, 11, 30, 0, 0};
+
+  int draftsLeft = 0;
+  for (int cut = 0; cut <= whole.steps; ++cut) {
+    for (CutEnd end : kCutEnds) {
+      SCOPED_TRACE(Named(end));
+      TestGameDir dir;
+      MakeLeague(dir);
+      {
+        FaultOs os(TestSystemOs());
+        os.SetClock(kToday);
+        os.CutPowerAfter(cut);
+        Audit(os);
+        if (end == CutEnd::kMachineStops) os.DropUnsynced();
+      }
+      // What the run left was written at the time its clock said.
+      std::vector<std::string> drafts;
+      for (const std::string& name : dir.Names("netmail")) {
+        SetModifiedAt(dir.path() / "netmail" / name, kToday);
+        if (IsHiddenDraftName(name))
+          drafts.push_back("netmail" + std::string(1, TestSystemOs().PathSeparator()) + name);
+      }
+      draftsLeft += static_cast<int>(drafts.size());
+      FaultOs os(TestSystemOs());
+      os.SetClock(kLater);
+      Audit(os);
+      std::vector<std::string> messages;
+      for (const std::string& name : dir.Names("netmail")) {
+        EXPECT_FALSE(IsHiddenDraftName(name)) << "cut after step " << cut << ": " << name;
+        if (name != ".gitkeep")
+          messages.push_back(WithoutTimeOfWriting(dir.Read("netmail/" + name)));
+      }
+      std::sort(messages.begin(), messages.end());
+      std::vector<std::string> logged;
+      for (const std::string& line : LogLines(dir)) logged.push_back(WithoutTimeOfDay(line));
+      std::sort(logged.begin(), logged.end());
+      EXPECT_TRUE(whole.messages == messages)
+          << "cut after step " << cut << ": " << messages.size() << " messages";
+      EXPECT_EQ(wholeLines, logged) << "cut after step " << cut;
+      console().Stop();
+      const std::string shown = CapturedPlainOutput();
+      for (const std::string& draft : drafts)
+        EXPECT_NE(std::string::npos, shown.find(draft + ", left by an earlier run, removed"))
+            << "cut after step " << cut << ": " << draft << " not named in\n"
+            << shown;
+    }
+  }
+  // On the path of hidden drafts the walk meets them: a run killed between
+  // opening a draft and publishing it leaves one.
+  if (whole.hiddenDrafts > 0) {
+    EXPECT_GT(draftsLeft, 0);
   }
 }
 

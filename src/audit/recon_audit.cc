@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "audit/activity_log.h"
@@ -322,6 +323,27 @@ void ShowAfterSummary(Console& console, const std::vector<Text>& notes) {
   for (const Text& note : notes) console.PrintLine(note);
 }
 
+// A line under the summary for each draft an earlier run left.
+std::vector<Text> LeftoverDraftLines(const std::vector<LeftoverDraft>& drafts) {
+  std::vector<Text> lines;
+  for (const LeftoverDraft& draft : drafts) {
+    Text line = draft.path + ", left by an earlier run, ";
+    switch (draft.fate) {
+      case LeftoverDraft::Fate::kRemoved:
+        line += "removed";
+        break;
+      case LeftoverDraft::Fate::kWouldBeRemoved:
+        line += "would be removed";
+        break;
+      case LeftoverDraft::Fate::kNotRemoved:
+        line += "not removed";
+        break;
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
 }  // namespace
 
 void AuditLeague(const RunSettings& settings) {
@@ -343,11 +365,17 @@ void AuditLeague(const RunSettings& settings) {
   AuditTally tally;
   tally.reportNotRefreshed = !settings.refresh.rewritten;
   for (const AuditedBbs& bbs : league.bbses) ShowBlock(sender, templates, league, bbs, tally);
+  // Once the run's own messages are written, what earlier runs left of
+  // theirs goes; the summary's notes name it.
+  std::vector<Text> notes = RefreshNotes(settings.refresh);
+  const std::vector<Text> drafts = LeftoverDraftLines(
+      RemoveLeftoverDrafts(settings.os, config.mailDirectory, settings.dryRun));
+  notes.insert(notes.end(), drafts.begin(), drafts.end());
   // Where the next block would have begun, the lines that match nothing
   // under it: the last lines of plain output.
   settings.console.SetColour(15, 0);
   settings.console.PrintLine(SummaryLine(tally, settings.dryRun));
-  ShowAfterSummary(settings.console, RefreshNotes(settings.refresh));
+  ShowAfterSummary(settings.console, notes);
   ShowUnmatchedLines(settings.console, unmatched);
 }
 

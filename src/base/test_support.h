@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/clock_reading.h"
 #include "base/error.h"
 
 namespace tovan {
@@ -98,6 +100,21 @@ inline void SetModifiedOn(const std::filesystem::path& file, int year, int month
   const sys_seconds noon =
       sys_days{std::chrono::year{year} / month / day} + hours{12};
   std::filesystem::last_write_time(file, file_clock::from_sys(noon));
+}
+
+// Gives the file the modification time of a moment of the local clock, as a
+// clock reading gives it.
+inline void SetModifiedAt(const std::filesystem::path& file, const ClockReading& local) {
+  std::tm moment{};
+  moment.tm_year = local.year - 1900;
+  moment.tm_mon = local.month - 1;
+  moment.tm_mday = local.day;
+  moment.tm_hour = local.hour;
+  moment.tm_min = local.minute;
+  moment.tm_sec = local.second;
+  moment.tm_isdst = -1;
+  const auto time = std::chrono::system_clock::from_time_t(std::mktime(&moment));
+  std::filesystem::last_write_time(file, std::chrono::file_clock::from_sys(time));
 }
 
 // Exactly `width` bytes, as a fixed column holds a text: the text cut to

@@ -7,9 +7,14 @@
 // that the caller goes on to log as sent is there, whole.
 #include "netmail/message_writer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/date.h"
 #include "base/number.h"
@@ -146,6 +151,38 @@ Text WriteNetmailMessage(Os& os, const Text& mailDirectory, const StoredMessage&
       }
     });
   });
+}
+
+std::vector<LeftoverDraft> RemoveLeftoverDrafts(Os& os, const Text& mailDirectory, bool dryRun) {
+  const Text prefix = MessageDirectoryPrefix(os, mailDirectory);
+  std::vector<Text> names;
+  {
+    std::unique_ptr<DirectoryListing> listing = os.ListDirectory(prefix);
+    DirEntry entry;
+    while (listing->Next(entry))
+      if (entry.regular && IsHiddenDraftName(entry.name)) names.push_back(entry.name);
+  }
+  std::sort(names.begin(), names.end());
+  const DateSerial now = CurrentMoment(os);
+  std::vector<LeftoverDraft> drafts;
+  for (const Text& name : names) {
+    LeftoverDraft draft{prefix + name};
+    const std::optional<FileStamp> stamp = os.StampOf(draft.path);
+    if (!stamp || (now - MomentOf(stamp->modified)) * 86400 <= kLeftoverDraftAge)
+      continue;
+    if (dryRun) {
+      draft.fate = LeftoverDraft::Fate::kWouldBeRemoved;
+    } else {
+      try {
+        os.Remove(draft.path, Where::current());
+      } catch (const RunError& error) {
+        if (error.number() == kFileNotFound) continue;
+        draft.fate = LeftoverDraft::Fate::kNotRemoved;
+      }
+    }
+    drafts.push_back(std::move(draft));
+  }
+  return drafts;
 }
 
 }  // namespace tovan

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/error.h"
 #include "base/text.h"
@@ -78,6 +79,25 @@ void CheckMessageDirectory(Os& os, const Text& mailDirectory);
 // by a failed write (only a directory sync refused once the message has its
 // name leaves the message, whole).
 Text WriteNetmailMessage(Os& os, const Text& mailDirectory, const StoredMessage& message);
+
+// A draft under a hidden name (Os::OpenDraft, os/os.h's IsHiddenDraftName)
+// that an earlier run left in the mail directory, killed or stopped by a
+// power cut before it could take the draft away, and what became of it.
+struct LeftoverDraft {
+  enum class Fate { kRemoved, kWouldBeRemoved, kNotRemoved };
+  Text path;  // the directory as MessageDirectoryPrefix gives it, and the name
+  Fate fate = Fate::kRemoved;
+};
+
+// Removes the leftover drafts of the mail directory, in the order of their
+// names, and says what became of each: only those modified more than
+// kLeftoverDraftAge ago by the Os clock, since a younger one may be a draft
+// that another run, of another game directory sharing the mail directory,
+// is writing now. A dry run removes none and names each as one that would
+// be removed. A refused removal is named and does not stop the run; a
+// draft already gone is not named.
+constexpr int kLeftoverDraftAge = 3600;  // seconds
+std::vector<LeftoverDraft> RemoveLeftoverDrafts(Os& os, const Text& mailDirectory, bool dryRun);
 
 }  // namespace tovan
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -277,6 +278,79 @@ TEST_F(MessageWriterTest, WhatEachRefusalLeaves) {
       EXPECT_EQ("another program's", Read("netmail/" + MessageName(2))) << c.remark;
     }
   }
+}
+
+// The drafts earlier runs left: only names of a draft's form, of ordinary
+// files modified more than an hour before the Os clock's moment, go, and
+// are named in the order of their names; a dry run removes none; a refused
+// removal is named and the others still go.
+TEST_F(MessageWriterTest, LeftoverDraftsOverAnHourOldGo) {
+  constexpr ClockReading kNow{2024, 5, 6, 12, 0, 0, 0};
+  constexpr ClockReading kLongAgo{2024, 5, 5, 23, 0, 0, 0};
+  const struct {
+    const char* name;
+    ClockReading modified;
+  } files[] = {
+      {".tovan-41-9.tmp", kLongAgo},
+      {".tovan-41-7-2.tmp", {2024, 5, 6, 10, 59, 0, 0}},  // an hour and a minute
+      {".tovan-42-7-3.tmp", {2024, 5, 6, 11, 1, 0, 0}},   // 59 minutes: maybe at work
+      {".tovan-43-7-3.tmp", {2024, 5, 6, 13, 0, 0, 0}},   // after the clock's moment
+      {".tovan-x.tmp", kLongAgo},     {".tovan--1.tmp", kLongAgo},
+      {".tovan-1-.tmp", kLongAgo},    {".tovan-.tmp", kLongAgo},
+      {".tovan-1.tmp.bak", kLongAgo}, {"tovan-1-2.tmp", kLongAgo},
+      {".TOVAN-1-2.TMP", kLongAgo},   {"2.msg", kLongAgo},
+  };
+  auto lay = [&] {
+    dir_.Clear();
+    fs::create_directory(Path("netmail"));
+    for (const auto& file : files) {
+      std::ofstream(Path("netmail/" + std::string(file.name))) << "draft";
+      SetModifiedAt(Path("netmail/" + std::string(file.name)), file.modified);
+    }
+    fs::create_directory(Path("netmail/.tovan-5-5.tmp"));
+    SetModifiedAt(Path("netmail/.tovan-5-5.tmp"), kLongAgo);
+  };
+  auto shown = [](const std::vector<LeftoverDraft>& drafts) {
+    std::vector<std::string> lines;
+    for (const LeftoverDraft& draft : drafts)
+      lines.push_back(draft.path + (draft.fate == LeftoverDraft::Fate::kRemoved ? " removed"
+                                    : draft.fate == LeftoverDraft::Fate::kNotRemoved
+                                        ? " not removed"
+                                        : " would be removed"));
+    return lines;
+  };
+  const std::string prefix = "netmail" + std::string(1, TestSystemOs().PathSeparator());
+  const std::vector<std::string> names = [&] {
+    lay();
+    return Names("netmail");
+  }();
+  auto without = [&](std::vector<std::string> gone) {
+    std::vector<std::string> left;
+    for (const std::string& name : names)
+      if (std::find(gone.begin(), gone.end(), name) == gone.end()) left.push_back(name);
+    return left;
+  };
+
+  FaultOs os(TestSystemOs());
+  os.SetClock(kNow);
+  lay();
+  EXPECT_EQ((std::vector<std::string>{prefix + ".tovan-41-7-2.tmp would be removed",
+                                      prefix + ".tovan-41-9.tmp would be removed"}),
+            shown(RemoveLeftoverDrafts(os, "netmail", true)));
+  EXPECT_EQ(names, Names("netmail"));
+
+  EXPECT_EQ((std::vector<std::string>{prefix + ".tovan-41-7-2.tmp removed",
+                                      prefix + ".tovan-41-9.tmp removed"}),
+            shown(RemoveLeftoverDrafts(os, "netmail", false)));
+  EXPECT_EQ(without({".tovan-41-7-2.tmp", ".tovan-41-9.tmp"}), Names("netmail"));
+  EXPECT_TRUE(RemoveLeftoverDrafts(os, "netmail", false).empty());
+
+  lay();
+  os.Refuse(FaultStep::kRemove, 1, kPathFileAccessError);
+  EXPECT_EQ((std::vector<std::string>{prefix + ".tovan-41-7-2.tmp not removed",
+                                      prefix + ".tovan-41-9.tmp removed"}),
+            shown(RemoveLeftoverDrafts(os, "netmail", false)));
+  EXPECT_EQ(without({".tovan-41-9.tmp"}), Names("netmail"));
 }
 
 }  // namespace

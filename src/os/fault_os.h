@@ -1,16 +1,25 @@
 // For tests: an Os that wraps a real one (the system's, in a real temporary
-// directory) and can refuse the n-th open, write, sync, link or directory
-// sync with a chosen error, and play a power cut. No part of the program:
-// only tests include it.
+// directory) and can refuse the n-th open, write, sync, link, removal or
+// directory sync with a chosen error, and play a power cut. No part of the
+// program: only tests include it.
 //
 // The power cut: CutPowerAfter(k) lets k more steps (every operation that
 // changes the disk) run; the next one throws PowerCut, and every later one
-// too, as a dead machine does nothing more. DropUnsynced then puts the disk
-// as a machine would find it on the next start: each file written since its
-// last sync holds what it held at that sync (or when it was opened, for a
-// file that was there before), and each name made since its directory's
-// last sync is gone. A name taken away is not brought back: the program
-// never relies on a removal reaching the disk.
+// too, as a dead machine does nothing more. From the cut on the disk is
+// frozen: nothing reaches it, closing a draft and letting go of the run's
+// lock file included (they only release the process's handles, which
+// changes nothing on the disk), so a draft's hidden name stays as the cut
+// left it. What is then on the disk is what a killed run leaves; DropUnsynced
+// puts it as a machine would find it on the next start: each file written
+// since its last sync holds what it held at that sync (or when it was
+// opened, for a file that was there before), and each name made since its
+// directory's last sync is gone. A name taken away is not brought back: the
+// program never relies on a removal reaching the disk.
+//
+// A draft is either kind the system gives (Os::OpenDraft): a file without a
+// name, or one under a hidden name, which is a name like any other here,
+// made when the draft is opened and taken away when it is published (a link
+// and then a removal, two steps) or closed unpublished (a step).
 #ifndef TOVAN_OS_FAULT_OS_H_
 #define TOVAN_OS_FAULT_OS_H_
 
@@ -29,7 +38,7 @@
 
 namespace tovan {
 
-enum class FaultStep { kOpen, kWrite, kSync, kLink, kSyncDirectory };
+enum class FaultStep { kOpen, kWrite, kSync, kLink, kRemove, kSyncDirectory };
 
 // What a power cut throws: no RunError, so nothing in the program reports
 // or handles it; it unwinds to the test.
@@ -54,6 +63,8 @@ class FaultOs final : public Os {
   int Steps() const { return steps_; }
   // The files opened through Open and not closed yet.
   int OpenFiles() const { return openFiles_; }
+  // The drafts opened so far that had a hidden name.
+  int HiddenDrafts() const { return hiddenDrafts_; }
   // Every read of the clock gives this.
   void SetClock(const ClockReading& reading) { clock_ = reading; }
 
@@ -153,7 +164,10 @@ class FaultOs final : public Os {
   }
   void Remove(const std::string& path, Where where) override {
     Step();
+    Check(FaultStep::kRemove, where);
+    const std::string resolved = base_.ResolvePath(path);
     base_.Remove(path, where);
+    Forget(resolved);
   }
   void SyncData(int handle, Where where) override {
     Step();
@@ -180,7 +194,12 @@ class FaultOs final : public Os {
     Step();
     Check(FaultStep::kOpen, where);
     DraftFile draft = base_.OpenDraft(prefix, where);
-    handles_[draft.handle] = "";  // no name a reader would find
+    if (draft.hiddenPath.empty()) {
+      handles_[draft.handle] = "";  // no name a reader would find
+    } else {
+      ++hiddenDrafts_;
+      Track(draft.handle, draft.hiddenPath, false);
+    }
     return draft;
   }
   bool PublishDraft(DraftFile& draft, const std::string& path, Where where) override {
@@ -188,20 +207,44 @@ class FaultOs final : public Os {
     const int refusal = Refused(FaultStep::kLink);
     if (refusal == kNameTaken) std::ofstream(path, std::ios::binary) << "another program's";
     if (refusal > 0) Fail(refusal, where);
+    const std::string hidden = draft.hiddenPath;
     if (!base_.PublishDraft(draft, path, where)) return false;
-    // The bytes the name now shows are on the disk only if they were synced
-    // before: a draft's data that was never synced is gone after a cut.
     File& file = files_[path];
-    file.synced = draftSynced_.count(draft.handle) ? Contents(path) : std::string();
-    file.dirty = !draftSynced_.count(draft.handle);
+    if (hidden.empty()) {
+      // The bytes the name now shows are on the disk only if they were
+      // synced before: a draft's data that was never synced is gone after a
+      // cut.
+      file.synced = draftSynced_.count(draft.handle) ? Contents(path) : std::string();
+      file.dirty = !draftSynced_.count(draft.handle);
+    } else {
+      file = files_[hidden];  // one file under two names
+    }
     unsyncedNames_[DirectoryKey(ParentOf(path))].insert(path);
     handles_[draft.handle] = path;
+    if (hidden.empty()) return true;
+    // The system has linked the name and removed the hidden one in one go:
+    // the removal is the next step, and a cut before it leaves both names.
+    if (!StepTaken()) {
+      std::filesystem::create_hard_link(path, hidden);
+      throw PowerCut();
+    }
+    Forget(hidden);
     return true;
   }
   void CloseDraft(DraftFile& draft) override {
     handles_.erase(draft.handle);
     draftSynced_.erase(draft.handle);
+    if (draft.hiddenPath.empty() || !StepTaken()) {
+      // Nothing reaches the disk: a file without a name goes with its handle,
+      // as it would with the machine, and a hidden name stays.
+      if (draft.handle >= 0) base_.Close(draft.handle);
+      draft.handle = -1;
+      draft.hiddenPath.clear();
+      return;
+    }
+    const std::string hidden = draft.hiddenPath;
     base_.CloseDraft(draft);
+    if (!std::filesystem::exists(hidden)) Forget(hidden);
   }
 
   void LockFile(int handle, Where where) override { base_.LockFile(handle, where); }
@@ -210,6 +253,11 @@ class FaultOs final : public Os {
     return base_.TryLockRunFile(path, where);
   }
   void ReleaseRunFile(int handle, const std::string& path) override {
+    // After the cut the lock file stays, as a dead run leaves it.
+    if (handle >= 0 && !StepTaken()) {
+      base_.Close(handle);
+      return;
+    }
     base_.ReleaseRunFile(handle, path);
   }
 
@@ -249,9 +297,21 @@ class FaultOs final : public Os {
 
   // One more step that changes the disk; after the cut, none.
   void Step() {
+    if (!StepTaken()) throw PowerCut();
+  }
+  // The same for a step that cannot throw (one taken on the way out of a
+  // scope): false when the power is gone, and the step is not taken.
+  bool StepTaken() {
     if (!dead_ && cutAfter_ && steps_ >= *cutAfter_) dead_ = true;
-    if (dead_) throw PowerCut();
+    if (dead_) return false;
     ++steps_;
+    return true;
+  }
+  // A name taken away: it is on the disk no more, and nothing brings it or
+  // its bytes back.
+  void Forget(const std::string& path) {
+    files_.erase(path);
+    for (auto& [directory, names] : unsyncedNames_) names.erase(path);
   }
   // Counts a step of that kind and gives the error it is to be refused
   // with, or 0.
@@ -289,11 +349,12 @@ class FaultOs final : public Os {
   std::map<FaultStep, Refusal> refusals_;
   int steps_ = 0;
   int openFiles_ = 0;
+  int hiddenDrafts_ = 0;
   std::optional<int> cutAfter_;
   bool dead_ = false;
   std::optional<ClockReading> clock_;
-  std::map<int, std::string> handles_;  // open for writing: path ("" a draft)
-  std::set<int> draftSynced_;           // drafts whose data is all synced
+  std::map<int, std::string> handles_;  // open for writing: path ("" an unnamed draft)
+  std::set<int> draftSynced_;           // unnamed drafts whose data is all synced
   std::map<std::string, File> files_;
   std::map<std::string, std::set<std::string>> unsyncedNames_;  // by directory
 };

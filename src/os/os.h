@@ -57,6 +57,31 @@ struct DraftFile {
   std::string hiddenPath;  // "" for a file without a name
 };
 
+// A draft's hidden name: ".tovan-", numbers joined by "-" (the process, the
+// moment, the draft), ".tmp". Only a run that ended before it could close
+// its draft (killed, or the machine stopped) leaves one behind.
+inline constexpr char kHiddenDraftStart[] = ".tovan-";
+inline constexpr char kHiddenDraftEnd[] = ".tmp";
+// True when the bare name has exactly that form, byte for byte.
+inline bool IsHiddenDraftName(const std::string& name) {
+  const std::string start = kHiddenDraftStart, end = kHiddenDraftEnd;
+  if (name.size() <= start.size() + end.size() || name.compare(0, start.size(), start) != 0 ||
+      name.compare(name.size() - end.size(), end.size(), end) != 0)
+    return false;
+  bool digitBefore = false;
+  for (size_t i = start.size(); i < name.size() - end.size(); ++i) {
+    const char c = name[i];
+    if (c >= '0' && c <= '9') {
+      digitBefore = true;
+    } else if (c == '-' && digitBefore) {
+      digitBefore = false;
+    } else {
+      return false;
+    }
+  }
+  return digitBefore;
+}
+
 // What running a command came to. `started` is false when the interpreter
 // reports that the command could not be found or executed (POSIX shell
 // status 127 or 126, cmd's 9009), also from inside a command file; any other

@@ -133,9 +133,9 @@ DraftFile OpenHiddenDraft(const std::string& prefix, Where where) {
   static int sequence = 0;
   ++sequence;
   DraftFile draft;
-  draft.hiddenPath = prefix + ".tovan-" + std::to_string(OsProcessId()) + "-" +
+  draft.hiddenPath = prefix + kHiddenDraftStart + std::to_string(OsProcessId()) + "-" +
                      std::to_string(tovan::SteadyMilliseconds()) + "-" +
-                     std::to_string(sequence) + ".tmp";
+                     std::to_string(sequence) + kHiddenDraftEnd;
   draft.handle = OsOpen(draft.hiddenPath, OsOpenMode::kCreateNew, where);
   return draft;
 }
