@@ -83,7 +83,8 @@ class WindowsZip(harness.TempDirTest):
                                                                           "MANUAL.txt")}
             for text_name, text in texts.items():
                 for name in sorted(named_files(text)):
-                    if not re.fullmatch(r"\d+\.msg", name, re.IGNORECASE):  # a message
+                    # A message, or a draft a run leaves in the netmail directory.
+                    if not re.fullmatch(r"\d+\.msg|tovan-[\w-]+\.tmp", name, re.IGNORECASE):
                         self.assertIn(name.lower(), in_zip | LEAGUE_FILES,
                                       "%s names %s" % (text_name, name))
                 # Links go to the text's own sections only.

@@ -79,6 +79,15 @@ TEST(DiskFaultTest, WhatEachRefusalOfTheLogLeaves) {
 // The example league, today fixed at 03/20/1997: five reminders written
 // (old recons, one never received, wrong versions), one held for pickup and
 // not written, and BBSes that pass.
+// How a run can end at the cut: the machine stops, and the disk loses what
+// was not synced; or the run alone is killed, and the disk keeps everything
+// it had at that moment (a draft's hidden name too).
+enum class CutEnd { kMachineStops, kRunKilled };
+const char* Named(CutEnd end) {
+  return end == CutEnd::kMachineStops ? "the machine stopped" : "the run killed";
+}
+constexpr CutEnd kCutEnds[] = {CutEnd::kMachineStops, CutEnd::kRunKilled};
+
 class PowerCutTest : public PlainConsoleTest {
  protected:
   static constexpr ClockReading kToday{1997, 3, 20, 10, 0, 0, 0};
@@ -121,6 +130,15 @@ class PowerCutTest : public PlainConsoleTest {
       AuditLeague(settings);
     } catch (const PowerCut&) {
     }
+  }
+
+  // The audit of today on `os`, the power cut after step `cut`, and the
+  // disk as that end leaves it.
+  void AuditCutAfter(FaultOs& os, int cut, CutEnd end) {
+    os.SetClock(kToday);
+    os.CutPowerAfter(cut);
+    Audit(os);
+    if (end == CutEnd::kMachineStops) os.DropUnsynced();
   }
 
   // A log line with blanks for its time of day, "HH:MM:SS" after the date.
@@ -206,15 +224,6 @@ class PowerCutTest : public PlainConsoleTest {
   }
 };
 
-// How a run can end at the cut: the machine stops, and the disk loses what
-// was not synced; or the run alone is killed, and the disk keeps everything
-// it had at that moment (a draft's hidden name too).
-enum class CutEnd { kMachineStops, kRunKilled };
-const char* Named(CutEnd end) {
-  return end == CutEnd::kMachineStops ? "the machine stopped" : "the run killed";
-}
-constexpr CutEnd kCutEnds[] = {CutEnd::kMachineStops, CutEnd::kRunKilled};
-
 // The walk: a power cut after each step of the run in turn, and either end.
 // After every one, each line of the log names a message that is in the mail
 // directory whole (the one with its place in the run, byte for byte as the
@@ -231,11 +240,8 @@ TEST_F(PowerCutTest, EveryLoggedReminderIsOnTheDiskWhole) {
       TestGameDir dir;
       MakeLeague(dir);
       FaultOs os(TestSystemOs());
-      os.SetClock(kToday);
-      os.CutPowerAfter(cut);
-      Audit(os);
+      AuditCutAfter(os, cut, end);
       EXPECT_EQ(cut < whole.steps, os.PowerWasCut()) << "cut after step " << cut;
-      if (end == CutEnd::kMachineStops) os.DropUnsynced();
       SCOPED_TRACE(Named(end));
       ASSERT_NO_FATAL_FAILURE(ExpectWholeAfterCut(dir, os, cut, whole));
     }
@@ -267,10 +273,7 @@ TEST_F(PowerCutTest, EveryReminderOnceAfterACutAndARerun) {
       MakeLeague(dir);
       {
         FaultOs os(TestSystemOs());
-        os.SetClock(kToday);
-        os.CutPowerAfter(cut);
-        Audit(os);
-        if (end == CutEnd::kMachineStops) os.DropUnsynced();
+        AuditCutAfter(os, cut, end);
       }
       // What the run left was written at the time its clock said.
       std::vector<std::string> drafts;

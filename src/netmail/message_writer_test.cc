@@ -307,8 +307,13 @@ TEST_F(MessageWriterTest, LeftoverDraftsOverAnHourOldGo) {
       std::ofstream(Path("netmail/" + std::string(file.name))) << "draft";
       SetModifiedAt(Path("netmail/" + std::string(file.name)), file.modified);
     }
+    // A directory of a draft's name, old where the system lets its time be
+    // set (Wine does not): never removed.
     fs::create_directory(Path("netmail/.tovan-5-5.tmp"));
-    SetModifiedAt(Path("netmail/.tovan-5-5.tmp"), kLongAgo);
+    try {
+      SetModifiedAt(Path("netmail/.tovan-5-5.tmp"), kLongAgo);
+    } catch (const fs::filesystem_error&) {
+    }
   };
   auto shown = [](const std::vector<LeftoverDraft>& drafts) {
     std::vector<std::string> lines;

@@ -225,7 +225,11 @@ class FaultOs final : public Os {
     // The system has linked the name and removed the hidden one in one go:
     // the removal is the next step, and a cut before it leaves both names.
     if (!StepTaken()) {
-      std::filesystem::create_hard_link(path, hidden);
+      // Where the system keeps the hidden name until the draft is closed
+      // (Windows: a removal is only pending while a handle is open), it is
+      // there still.
+      std::error_code kept;
+      std::filesystem::create_hard_link(path, hidden, kept);
       throw PowerCut();
     }
     Forget(hidden);
