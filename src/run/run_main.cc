@@ -125,9 +125,13 @@ std::optional<RunEnd> AnswerWithoutRun(Os& os, const CommandLine& command) {
     case CommandKind::kUnknown:
       os.WriteErr(UnknownCommandLine(ArgumentsText(os.ProgramArguments())) + "\n" + UsageText());
       return Ended(RunEndKind::kUnknownCommandLine);
-    default:
+    case CommandKind::kAudit:
+    case CommandKind::kDryRun:
+    case CommandKind::kReset:
+    case CommandKind::kResetDays:
       return std::nullopt;
   }
+  return std::nullopt;  // not reached: every kind is named above
 }
 
 // The run on the console and the exit code it ends with: its end's, or

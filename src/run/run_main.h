@@ -57,9 +57,15 @@ constexpr RunEnd Ended(RunEndKind kind) {
     case RunEndKind::kUnknownCommandLine:
     case RunEndKind::kHoldNotSet:
       return {kind, kExitUsage};
-    default:
+    case RunEndKind::kAudited:
+    case RunEndKind::kHoldSet:
+    case RunEndKind::kHeld:
+    case RunEndKind::kUsageShown:
+    case RunEndKind::kVersionShown:
+    case RunEndKind::kHistoryShown:
       return {kind, kExitNormal};
   }
+  return {kind, kExitNormal};  // not reached: every kind is named above
 }
 
 // The run itself for a command line that starts one (a normal run, a dry
