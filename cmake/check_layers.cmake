@@ -2,9 +2,8 @@
 # Every file of src/<room>/ (unit tests included) may include headers of its
 # own room and of the rooms below it (rooms.cmake) only; an include that runs
 # upward or sideways fails the test. Outside the seam's room no file includes
-# os/platform.h (the platform files' own functions) or an operating-system
-# header (any <....h> but GoogleTest's)
-# or chooses code by #ifdef or #if defined.
+# an operating-system header (any <....h> but GoogleTest's) or chooses code
+# by #ifdef or #if defined.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/rooms.cmake)
 
@@ -29,9 +28,6 @@ foreach(file IN LISTS files)
         list(APPEND faults "${file}: \"${header}\" is not named from src/ as room/name.h")
       elseif(NOT CMAKE_MATCH_1 IN_LIST allowed)
         list(APPEND faults "${file}: \"${header}\" runs upward or sideways from ${room}/")
-      elseif(header STREQUAL "${TOVAN_SEAM_ROOM}/platform.h" AND NOT room STREQUAL TOVAN_SEAM_ROOM)
-        # The platform files' own functions: above the seam, the Os serves.
-        list(APPEND faults "${file}: \"${header}\" is the inside of the seam; use the Os")
       endif()
     elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]*)>")
       set(header ${CMAKE_MATCH_1})

@@ -1,7 +1,8 @@
 // For tests: an Os that wraps a real one (the system's, in a real temporary
 // directory) and can refuse the n-th open, write, sync, link, removal or
-// directory sync with a chosen error, and play a power cut. No part of the
-// program: only tests include it.
+// directory sync with a chosen error, and play a power cut. It overrides
+// only the operations it breaks or watches; OsWrapper passes on the rest. No
+// part of the program: only tests include it.
 //
 // The power cut: CutPowerAfter(k) lets k more steps (every operation that
 // changes the disk) run; the next one throws PowerCut, and every later one
@@ -35,6 +36,7 @@
 
 #include "base/error.h"
 #include "os/os.h"
+#include "os/os_wrapper.h"
 
 namespace tovan {
 
@@ -48,9 +50,9 @@ struct PowerCut {};
 // file of that name just before the link.
 constexpr int kNameTaken = -1;
 
-class FaultOs final : public Os {
+class FaultOs final : public OsWrapper {
  public:
-  explicit FaultOs(Os& base) : base_(base) {}
+  explicit FaultOs(Os& base) : OsWrapper(base) {}
 
   // The `nth` (from 1) step of that kind from now on is refused with
   // `errorNumber` (or, for a link, kNameTaken); the others go through.
@@ -84,95 +86,51 @@ class FaultOs final : public Os {
     unsyncedNames_.clear();
   }
 
-  ClockReading ReadClock() override { return clock_ ? *clock_ : base_.ReadClock(); }
-  int64_t SteadyMilliseconds() override { return base_.SteadyMilliseconds(); }
-
-  bool StdinIsTerminal() override { return base_.StdinIsTerminal(); }
-  bool StdoutIsTerminal() override { return base_.StdoutIsTerminal(); }
-  bool StdoutTakesScreen() override { return base_.StdoutTakesScreen(); }
-  bool ColoursWanted() override { return base_.ColoursWanted(); }
-  void TerminalEnterRunMode() override { base_.TerminalEnterRunMode(); }
-  void TerminalRestore() override { base_.TerminalRestore(); }
-  void ShowScreen(const ScreenFrame* before, const ScreenFrame& after, bool colours) override {
-    base_.ShowScreen(before, after, colours);
-  }
-  void LeaveScreen(const ScreenLeave& leave) override { base_.LeaveScreen(leave); }
-  void SetScreenWayOut(const std::optional<ScreenLeave>& leave) override {
-    base_.SetScreenWayOut(leave);
-  }
-  void WriteOut(const std::string& bytes) override { base_.WriteOut(bytes); }
-  void WriteErr(const std::string& bytes) override { base_.WriteErr(bytes); }
-  bool InputReady(int milliseconds) override { return base_.InputReady(milliseconds); }
-  int ReadInputByte() override { return base_.ReadInputByte(); }
-  void DiscardTypeAhead() override { base_.DiscardTypeAhead(); }
-
-  char PathSeparator() override { return base_.PathSeparator(); }
-  std::string ResolvePath(const std::string& path) override { return base_.ResolvePath(path); }
-  bool SameEntryName(const std::string& a, const std::string& b) override {
-    return base_.SameEntryName(a, b);
-  }
-  std::unique_ptr<DirectoryListing> ListDirectory(const std::string& directory) override {
-    return base_.ListDirectory(directory);
-  }
-  std::string CurrentDirectory() override { return base_.CurrentDirectory(); }
-  void CheckWritableDirectory(const std::string& directory, Where where) override {
-    base_.CheckWritableDirectory(directory, where);
-  }
-
-  std::optional<FileStamp> StampOf(const std::string& path) override {
-    return base_.StampOf(path);
-  }
+  ClockReading ReadClock() override { return clock_ ? *clock_ : target().ReadClock(); }
   int Open(const std::string& path, OsOpenMode mode, Where where) override {
     const bool writes = mode != OsOpenMode::kRead;
     if (writes) Step();
     Check(FaultStep::kOpen, where);
-    const std::string resolved = base_.ResolvePath(path);
+    const std::string resolved = target().ResolvePath(path);
     const bool existed = std::filesystem::exists(resolved);
-    const int handle = base_.Open(path, mode, where);
+    const int handle = target().Open(path, mode, where);
     ++openFiles_;
     if (writes) Track(handle, resolved, existed);
     return handle;
-  }
-  size_t Read(int handle, char* buffer, size_t size, Where where) override {
-    return base_.Read(handle, buffer, size, where);
-  }
-  size_t ReadAt(int handle, int64_t offset, char* buffer, size_t size, Where where) override {
-    return base_.ReadAt(handle, offset, buffer, size, where);
   }
   void WriteAt(int handle, int64_t offset, const char* data, size_t size,
                Where where) override {
     Step();
     // A disk that fills up takes part of the bytes before it refuses.
     if (int error = Refused(FaultStep::kWrite); error > 0) {
-      base_.WriteAt(handle, offset, data, size / 2, where);
+      target().WriteAt(handle, offset, data, size / 2, where);
       MarkDirty(handle);
       Fail(error, where);
     }
-    base_.WriteAt(handle, offset, data, size, where);
+    target().WriteAt(handle, offset, data, size, where);
     MarkDirty(handle);
   }
-  int64_t FileSize(int handle, Where where) override { return base_.FileSize(handle, where); }
   void Truncate(int handle, int64_t size, Where where) override {
     Step();
-    base_.Truncate(handle, size, where);
+    target().Truncate(handle, size, where);
     MarkDirty(handle);
   }
   void Close(int handle) override {
     --openFiles_;
     handles_.erase(handle);
-    base_.Close(handle);
+    target().Close(handle);
   }
   void Remove(const std::string& path, Where where) override {
     Step();
     Check(FaultStep::kRemove, where);
-    const std::string resolved = base_.ResolvePath(path);
-    base_.Remove(path, where);
+    const std::string resolved = target().ResolvePath(path);
+    target().Remove(path, where);
     Forget(resolved);
   }
   void SyncData(int handle, Where where) override {
     Step();
     Check(FaultStep::kSync, where);
-    base_.SyncData(handle, where);
+    target().SyncData(handle, where);
     auto open = handles_.find(handle);
     if (open == handles_.end()) return;
     if (open->second.empty()) {
@@ -186,14 +144,14 @@ class FaultOs final : public Os {
   void SyncDirectory(const std::string& directory, Where where) override {
     Step();
     Check(FaultStep::kSyncDirectory, where);
-    base_.SyncDirectory(directory, where);
+    target().SyncDirectory(directory, where);
     unsyncedNames_.erase(DirectoryKey(directory.empty() ? "." : directory));
   }
 
   DraftFile OpenDraft(const std::string& prefix, Where where) override {
     Step();
     Check(FaultStep::kOpen, where);
-    DraftFile draft = base_.OpenDraft(prefix, where);
+    DraftFile draft = target().OpenDraft(prefix, where);
     if (draft.hiddenPath.empty()) {
       handles_[draft.handle] = "";  // no name a reader would find
     } else {
@@ -208,7 +166,7 @@ class FaultOs final : public Os {
     if (refusal == kNameTaken) std::ofstream(path, std::ios::binary) << "another program's";
     if (refusal > 0) Fail(refusal, where);
     const std::string hidden = draft.hiddenPath;
-    if (!base_.PublishDraft(draft, path, where)) return false;
+    if (!target().PublishDraft(draft, path, where)) return false;
     File& file = files_[path];
     if (hidden.empty()) {
       // The bytes the name now shows are on the disk only if they were
@@ -241,39 +199,23 @@ class FaultOs final : public Os {
     if (draft.hiddenPath.empty() || !StepTaken()) {
       // Nothing reaches the disk: a file without a name goes with its handle,
       // as it would with the machine, and a hidden name stays.
-      if (draft.handle >= 0) base_.Close(draft.handle);
+      if (draft.handle >= 0) target().Close(draft.handle);
       draft.handle = -1;
       draft.hiddenPath.clear();
       return;
     }
     const std::string hidden = draft.hiddenPath;
-    base_.CloseDraft(draft);
+    target().CloseDraft(draft);
     if (!std::filesystem::exists(hidden)) Forget(hidden);
   }
 
-  void LockFile(int handle, Where where) override { base_.LockFile(handle, where); }
-  void UnlockFile(int handle) override { base_.UnlockFile(handle); }
-  int TryLockRunFile(const std::string& path, Where where) override {
-    return base_.TryLockRunFile(path, where);
-  }
   void ReleaseRunFile(int handle, const std::string& path) override {
     // After the cut the lock file stays, as a dead run leaves it.
     if (handle >= 0 && !StepTaken()) {
-      base_.Close(handle);
+      target().Close(handle);
       return;
     }
-    base_.ReleaseRunFile(handle, path);
-  }
-
-  const std::vector<std::string>& ProgramArguments() override {
-    return base_.ProgramArguments();
-  }
-  const char* CommandFileExtension() override { return base_.CommandFileExtension(); }
-  bool CommandFileRunnable(const std::string& name) override {
-    return base_.CommandFileRunnable(name);
-  }
-  CommandOutcome RunCommand(const std::string& commandLine, Where where) override {
-    return base_.RunCommand(commandLine, where);
+    target().ReleaseRunFile(handle, path);
   }
 
  private:
@@ -348,7 +290,6 @@ class FaultOs final : public Os {
     files_[open->second].dirty = true;
   }
 
-  Os& base_;
   std::map<FaultStep, int> count_;
   std::map<FaultStep, Refusal> refusals_;
   int steps_ = 0;

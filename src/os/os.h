@@ -81,6 +81,14 @@ inline bool IsHiddenDraftName(const std::string& name) {
   }
   return digitBefore;
 }
+// The hidden name of a draft in the directory `prefix` names, in that form:
+// the process, the moment (a steady count) and the draft's number in the
+// process. Where a platform falls back on a hidden draft, it names it so.
+inline std::string HiddenDraftPath(const std::string& prefix, long process, int64_t moment,
+                                   int draft) {
+  return prefix + kHiddenDraftStart + std::to_string(process) + "-" + std::to_string(moment) +
+         "-" + std::to_string(draft) + kHiddenDraftEnd;
+}
 
 // What running a command came to. `started` is false when the interpreter
 // reports that the command could not be found or executed (POSIX shell
@@ -275,7 +283,9 @@ class Os : public ConsoleIo {
   virtual CommandOutcome RunCommand(const std::string& commandLine, Where where) = 0;
 };
 
-// The running system's own, for `main`: the arguments are main's.
+// The running system's own, for `main`: the arguments are main's. Each
+// platform file defines it over its Os (PosixOs, WindowsOs); CMake compiles
+// exactly one.
 std::unique_ptr<Os> MakeSystemOs(int argc, char** argv);
 
 }  // namespace tovan

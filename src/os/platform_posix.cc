@@ -1,8 +1,8 @@
-// The platform seam on POSIX systems (Linux): clock, files and directories,
-// the command interpreter (/bin/sh) and the terminal (termios). Kept in the
-// same order as platform.h; OsErrorNumber turns errno into the program's
+// The system's Os on POSIX systems (Linux), PosixOs: clock, files and
+// directories, the command interpreter (/bin/sh) and the terminal (termios).
+// Kept in the order of os/os.h; OsErrorNumber turns errno into the program's
 // error numbers, and FailForErrno adds the system's own words for it.
-#include "os/platform.h"
+#include "os/os.h"
 
 #include <dirent.h>
 #include <limits.h>
@@ -23,8 +23,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/ascii_case.h"
@@ -158,9 +160,77 @@ bool IsReadOnlyFile(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+class PosixOs final : public Os {
+ public:
+  explicit PosixOs(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {}
+
+  int64_t SteadyMilliseconds() override;
+  bool StdinIsTerminal() override;
+  bool StdoutIsTerminal() override;
+  bool StdoutTakesScreen() override;
+  bool ColoursWanted() override;
+  void TerminalEnterRunMode() override;
+  void TerminalRestore() override;
+  void ShowScreen(const ScreenFrame* before, const ScreenFrame& after, bool colours) override;
+  void LeaveScreen(const ScreenLeave& leave) override;
+  void SetScreenWayOut(const std::optional<ScreenLeave>& leave) override;
+  void WriteOut(const std::string& bytes) override;
+  void WriteErr(const std::string& bytes) override;
+  bool InputReady(int milliseconds) override;
+  int ReadInputByte() override;
+  void DiscardTypeAhead() override;
+
+  ClockReading ReadClock() override;
+
+  char PathSeparator() override;
+  std::string ResolvePath(const std::string& path) override;
+  bool SameEntryName(const std::string& a, const std::string& b) override;
+  std::unique_ptr<DirectoryListing> ListDirectory(const std::string& directory) override;
+  std::string CurrentDirectory() override;
+  void CheckWritableDirectory(const std::string& directory, Where where) override;
+
+  std::optional<FileStamp> StampOf(const std::string& path) override;
+  int Open(const std::string& path, OsOpenMode mode, Where where) override;
+  size_t Read(int handle, char* buffer, size_t size, Where where) override;
+  size_t ReadAt(int handle, int64_t offset, char* buffer, size_t size, Where where) override;
+  void WriteAt(int handle, int64_t offset, const char* data, size_t size, Where where) override;
+  int64_t FileSize(int handle, Where where) override;
+  void Truncate(int handle, int64_t size, Where where) override;
+  void Close(int handle) override;
+  void Remove(const std::string& path, Where where) override;
+  void SyncData(int handle, Where where) override;
+  void SyncDirectory(const std::string& directory, Where where) override;
+
+  DraftFile OpenDraft(const std::string& prefix, Where where) override;
+  bool PublishDraft(DraftFile& draft, const std::string& path, Where where) override;
+  void CloseDraft(DraftFile& draft) override;
+
+  void LockFile(int handle, Where where) override;
+  void UnlockFile(int handle) override;
+  int TryLockRunFile(const std::string& path, Where where) override;
+  void ReleaseRunFile(int handle, const std::string& path) override;
+
+  const std::vector<std::string>& ProgramArguments() override { return arguments_; }
+  const char* CommandFileExtension() override;
+  bool CommandFileRunnable(const std::string& name) override;
+  CommandOutcome RunCommand(const std::string& commandLine, Where where) override;
+
+ private:
+  // A draft under a hidden name, for a file system that cannot hold a file
+  // without one.
+  DraftFile OpenHiddenDraft(const std::string& prefix, Where where);
+  bool PublishHiddenDraft(DraftFile& draft, const std::string& path, Where where);
+
+  std::vector<std::string> arguments_;
+};
+
+}  // namespace
+
 // ---- Clock --------------------------------------------------------------
 
-ClockReading ReadClock() {
+ClockReading PosixOs::ReadClock() {
   struct timespec now;
   ::clock_gettime(CLOCK_REALTIME, &now);
   struct tm local;
@@ -176,7 +246,7 @@ ClockReading ReadClock() {
   return r;
 }
 
-int64_t SteadyMilliseconds() {
+int64_t PosixOs::SteadyMilliseconds() {
   struct timespec now;
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
@@ -184,9 +254,9 @@ int64_t SteadyMilliseconds() {
 
 // ---- Files and directories ----------------------------------------------
 
-char PathSeparator() { return '/'; }
+char PosixOs::PathSeparator() { return '/'; }
 
-std::string ResolvePath(const std::string& path) {
+std::string PosixOs::ResolvePath(const std::string& path) {
   if (path.empty()) return path;
   // A path that exists as spelled is what matching each component would
   // give back unchanged: one look-up instead of one per component.
@@ -231,18 +301,30 @@ std::string ResolvePath(const std::string& path) {
   return resolved;
 }
 
-bool SameEntryName(const std::string& a, const std::string& b) { return a == b; }
+bool PosixOs::SameEntryName(const std::string& a, const std::string& b) { return a == b; }
 
-DirectoryReader::DirectoryReader(const std::string& directory)
-    : handle_(::opendir(directory.empty() ? "." : directory.c_str())) {}
+namespace {
 
-DirectoryReader::~DirectoryReader() {
-  if (handle_ != nullptr) ::closedir(static_cast<DIR*>(handle_));
-}
+// A directory read with readdir; one that cannot be opened has no entries.
+class PosixListing final : public DirectoryListing {
+ public:
+  explicit PosixListing(const std::string& directory)
+      : dir_(::opendir(directory.empty() ? "." : directory.c_str())) {}
+  ~PosixListing() override {
+    if (dir_ != nullptr) ::closedir(dir_);
+  }
+  PosixListing(const PosixListing&) = delete;
+  PosixListing& operator=(const PosixListing&) = delete;
 
-bool DirectoryReader::Next(DirEntry& entry) {
-  if (handle_ == nullptr) return false;
-  DIR* d = static_cast<DIR*>(handle_);
+  bool Next(DirEntry& entry) override;
+
+ private:
+  DIR* dir_;
+};
+
+bool PosixListing::Next(DirEntry& entry) {
+  if (dir_ == nullptr) return false;
+  DIR* d = dir_;
   while (struct dirent* e = ::readdir(d)) {
     const char* name = e->d_name;
     if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
@@ -272,7 +354,13 @@ bool DirectoryReader::Next(DirEntry& entry) {
   return false;
 }
 
-int OsOpen(const std::string& path, OsOpenMode mode, Where where) {
+}  // namespace
+
+std::unique_ptr<DirectoryListing> PosixOs::ListDirectory(const std::string& directory) {
+  return std::make_unique<PosixListing>(directory);
+}
+
+int PosixOs::Open(const std::string& path, OsOpenMode mode, Where where) {
   // A file created new is made under exactly its name; only the directory
   // it goes into is matched without regard to case. (Matching a name that is
   // to be new would cost a search of the directory for nothing.) Every open
@@ -338,7 +426,7 @@ int OsOpen(const std::string& path, OsOpenMode mode, Where where) {
   return fd;
 }
 
-size_t OsRead(int handle, char* buffer, size_t size, Where where) {
+size_t PosixOs::Read(int handle, char* buffer, size_t size, Where where) {
   for (;;) {
     ssize_t n = ::read(handle, buffer, size);
     if (n >= 0) return static_cast<size_t>(n);
@@ -346,7 +434,7 @@ size_t OsRead(int handle, char* buffer, size_t size, Where where) {
   }
 }
 
-size_t OsReadAt(int handle, int64_t offset, char* buffer, size_t size, Where where) {
+size_t PosixOs::ReadAt(int handle, int64_t offset, char* buffer, size_t size, Where where) {
   size_t done = 0;
   while (done < size) {
     ssize_t n = ::pread(handle, buffer + done, size - done, static_cast<off_t>(offset) + done);
@@ -360,7 +448,7 @@ size_t OsReadAt(int handle, int64_t offset, char* buffer, size_t size, Where whe
   return done;
 }
 
-void OsWriteAt(int handle, int64_t offset, const char* data, size_t size, Where where) {
+void PosixOs::WriteAt(int handle, int64_t offset, const char* data, size_t size, Where where) {
   while (size > 0) {
     ssize_t n = ::pwrite(handle, data, size, static_cast<off_t>(offset));
     if (n < 0) {
@@ -374,23 +462,23 @@ void OsWriteAt(int handle, int64_t offset, const char* data, size_t size, Where 
   }
 }
 
-int64_t OsFileSize(int handle, Where where) {
+int64_t PosixOs::FileSize(int handle, Where where) {
   struct stat st;
   if (::fstat(handle, &st) != 0) FailForErrno(errno, false, where);
   return static_cast<int64_t>(st.st_size);
 }
 
-void OsTruncate(int handle, int64_t size, Where where) {
+void PosixOs::Truncate(int handle, int64_t size, Where where) {
   while (::ftruncate(handle, static_cast<off_t>(size)) != 0) {
     if (errno != EINTR) FailForErrno(errno, false, where);
   }
 }
 
-void OsClose(int handle) {
+void PosixOs::Close(int handle) {
   if (handle >= 0) ::close(handle);
 }
 
-std::optional<FileStamp> OsStampOf(const std::string& path) {
+std::optional<FileStamp> PosixOs::StampOf(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   FileStamp stamp;
@@ -411,13 +499,17 @@ std::optional<FileStamp> OsStampOf(const std::string& path) {
   return stamp;
 }
 
-void OsRemove(const std::string& path, Where where) {
+void PosixOs::Remove(const std::string& path, Where where) {
   std::string resolved = ResolvePath(path);
   if (IsReadOnlyFile(resolved)) FailWithReason(kPathFileAccessError, SystemText(EACCES), where);
   if (::unlink(resolved.c_str()) != 0) FailForErrno(errno, false, where);
 }
 
-bool OsLinkNoReplace(const std::string& from, const std::string& to, Where where) {
+namespace {
+
+// Gives the existing file `from` the further name `to`, failing (false)
+// when `to` exists already; never replaces a file. Other failures throw.
+bool LinkNoReplace(const std::string& from, const std::string& to, Where where) {
   if (::link(from.c_str(), to.c_str()) == 0) return true;
   int error = errno;
   if (error == EEXIST) return false;
@@ -431,8 +523,6 @@ bool OsLinkNoReplace(const std::string& from, const std::string& to, Where where
   }
   FailForErrno(error, true, where);
 }
-
-namespace {
 
 // A file without a name in the directory, or -1 where the file system cannot
 // hold one.
@@ -469,16 +559,54 @@ bool LinkUnnamed(int handle, const std::string& to, Where where) {
 
 }  // namespace
 
-DraftFile OsOpenDraft(const std::string& prefix, Where where) {
+DraftFile PosixOs::OpenDraft(const std::string& prefix, Where where) {
   DraftFile draft;
   draft.handle = CreateUnnamed(prefix, where);
   if (draft.handle >= 0) return draft;
   return OpenHiddenDraft(prefix, where);
 }
 
-bool OsPublishDraft(DraftFile& draft, const std::string& path, Where where) {
+bool PosixOs::PublishDraft(DraftFile& draft, const std::string& path, Where where) {
   if (!draft.hiddenPath.empty()) return PublishHiddenDraft(draft, path, where);
   return LinkUnnamed(draft.handle, path, where);
+}
+
+void PosixOs::CloseDraft(DraftFile& draft) {
+  if (draft.handle >= 0) Close(draft.handle);
+  draft.handle = -1;
+  if (draft.hiddenPath.empty()) return;
+  try {
+    Remove(draft.hiddenPath, Where::current());
+  } catch (const RunError&) {
+  }
+  draft.hiddenPath.clear();
+}
+
+// A name in the directory that no tosser reads and the numbering scan skips
+// (it has no message extension and starts with a dot), unique to this
+// process and this draft.
+DraftFile PosixOs::OpenHiddenDraft(const std::string& prefix, Where where) {
+  static int sequence = 0;
+  ++sequence;
+  DraftFile draft;
+  draft.hiddenPath =
+      HiddenDraftPath(prefix, static_cast<long>(::getpid()), SteadyMilliseconds(), sequence);
+  draft.handle = Open(draft.hiddenPath, OsOpenMode::kCreateNew, where);
+  return draft;
+}
+
+bool PosixOs::PublishHiddenDraft(DraftFile& draft, const std::string& path, Where where) {
+  if (!LinkNoReplace(draft.hiddenPath, path, where)) return false;
+  // Where the file system has no hard links the link was a rename, and the
+  // hidden name is already gone: that is the one refusal expected here.
+  const std::string hidden = std::move(draft.hiddenPath);
+  draft.hiddenPath.clear();
+  try {
+    Remove(hidden, where);
+  } catch (const RunError& error) {
+    if (error.number() != kFileNotFound) throw;
+  }
+  return true;
 }
 
 namespace {
@@ -493,7 +621,7 @@ void CheckSync(int rc, int error, Where where) {
 
 }  // namespace
 
-void OsSyncData(int handle, Where where) {
+void PosixOs::SyncData(int handle, Where where) {
   int rc;
   do {
     rc = ::fdatasync(handle);
@@ -501,7 +629,7 @@ void OsSyncData(int handle, Where where) {
   CheckSync(rc, errno, where);
 }
 
-void OsSyncDirectory(const std::string& directory, Where where) {
+void PosixOs::SyncDirectory(const std::string& directory, Where where) {
   int fd;
   do {
     fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -516,7 +644,7 @@ void OsSyncDirectory(const std::string& directory, Where where) {
   CheckSync(rc, error, where);
 }
 
-std::string CurrentDirectory() {
+std::string PosixOs::CurrentDirectory() {
   std::vector<char> buffer(4096);
   for (;;) {
     if (::getcwd(buffer.data(), buffer.size()) != nullptr) return buffer.data();
@@ -525,9 +653,7 @@ std::string CurrentDirectory() {
   }
 }
 
-long OsProcessId() { return static_cast<long>(::getpid()); }
-
-void OsCheckWritableDirectory(const std::string& directory, Where where) {
+void PosixOs::CheckWritableDirectory(const std::string& directory, Where where) {
   const char* dir = directory.empty() ? "." : directory.c_str();
   struct stat st;
   if (::stat(dir, &st) != 0) {
@@ -543,15 +669,15 @@ void OsCheckWritableDirectory(const std::string& directory, Where where) {
 
 // ---- Locks --------------------------------------------------------------
 
-void OsLockFile(int handle, Where where) {
+void PosixOs::LockFile(int handle, Where where) {
   while (::flock(handle, LOCK_EX) != 0) {
     if (errno != EINTR) FailForErrno(errno, false, where);
   }
 }
 
-void OsUnlockFile(int handle) { ::flock(handle, LOCK_UN); }
+void PosixOs::UnlockFile(int handle) { ::flock(handle, LOCK_UN); }
 
-int OsTryLockRunFile(const std::string& path, Where where) {
+int PosixOs::TryLockRunFile(const std::string& path, Where where) {
   for (;;) {
     int fd;
     do {
@@ -578,7 +704,7 @@ int OsTryLockRunFile(const std::string& path, Where where) {
   }
 }
 
-void OsReleaseRunFile(int handle, const std::string& path) {
+void PosixOs::ReleaseRunFile(int handle, const std::string& path) {
   if (handle < 0) return;
   ::unlink(path.c_str());
   ::close(handle);
@@ -592,14 +718,15 @@ bool terminalSaved = false;
 std::atomic<bool> inRunMode{false};
 }  // namespace
 
-std::vector<std::string> OsStartProcess(int argc, char** argv) {
+namespace {
+
+// Readies the process and gives the arguments after the program's name.
+std::vector<std::string> StartProcess(int argc, char** argv) {
   // A reader that goes away (tovan | head) must not kill the run midway
   // through writing a message; writes to it simply fail.
   ::signal(SIGPIPE, SIG_IGN);
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
-
-namespace {
 
 // The command line with "NUL" as a redirection target turned into the null
 // device, as the DOS interpreter reads it: >NUL, >>NUL, <NUL, 2>NUL, in any
@@ -633,9 +760,9 @@ void ResumeRunModeAfterChild();
 
 }  // namespace
 
-const char* CommandFileExtension() { return ""; }
+const char* PosixOs::CommandFileExtension() { return ""; }
 
-bool CommandFileRunnable(const std::string& name) {
+bool PosixOs::CommandFileRunnable(const std::string& name) {
   struct stat st;
   return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(name.c_str(), X_OK) == 0;
 }
@@ -674,7 +801,7 @@ void KeepErrors(int fd, CommandOutcome& outcome) {
 
 }  // namespace
 
-CommandOutcome OsRunCommand(const std::string& commandLine, Where where) {
+CommandOutcome PosixOs::RunCommand(const std::string& commandLine, Where where) {
   std::string command = MapNullDevice(commandLine);
 
   // The current directory first on the search path, as the DOS interpreter
@@ -795,21 +922,21 @@ void ResumeRunModeAfterChild() {
 
 }  // namespace
 
-bool StdinIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
-bool StdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+bool PosixOs::StdinIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+bool PosixOs::StdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
-bool StdoutTakesScreen() {
+bool PosixOs::StdoutTakesScreen() {
   if (!StdoutIsTerminal()) return false;
   const char* term = std::getenv("TERM");
   return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
 }
 
-bool ColoursWanted() {
+bool PosixOs::ColoursWanted() {
   const char* noColour = std::getenv("NO_COLOR");
   return noColour == nullptr || *noColour == '\0';
 }
 
-void TerminalEnterRunMode() {
+void PosixOs::TerminalEnterRunMode() {
   if (inRunMode) return;
   if (StdinIsTerminal() && ::tcgetattr(STDIN_FILENO, &savedTerminal) == 0) terminalSaved = true;
   inRunMode = true;
@@ -819,7 +946,7 @@ void TerminalEnterRunMode() {
   ::signal(SIGCONT, OnContinue);
 }
 
-void TerminalRestore() {
+void PosixOs::TerminalRestore() {
   if (!inRunMode) return;
   inRunMode = false;
   if (terminalSaved) ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
@@ -829,22 +956,22 @@ void TerminalRestore() {
 
 // A VT terminal takes the screen as escape sequences, and the way out is
 // kept ready as the bytes to write.
-void ShowScreen(const ScreenFrame* before, const ScreenFrame& after, bool colours) {
+void PosixOs::ShowScreen(const ScreenFrame* before, const ScreenFrame& after, bool colours) {
   std::string bytes = VtScreenBytes(before, after, colours);
   if (!bytes.empty()) WriteOut(bytes);
 }
 
-void LeaveScreen(const ScreenLeave& leave) { WriteOut(VtLeaveBytes(leave)); }
+void PosixOs::LeaveScreen(const ScreenLeave& leave) { WriteOut(VtLeaveBytes(leave)); }
 
-void SetScreenWayOut(const std::optional<ScreenLeave>& leave) {
+void PosixOs::SetScreenWayOut(const std::optional<ScreenLeave>& leave) {
   restoreText.Set(leave ? VtLeaveBytes(*leave) : std::string());
 }
 
-void WriteOut(const std::string& bytes) { WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
+void PosixOs::WriteOut(const std::string& bytes) { WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
 
-void WriteErr(const std::string& bytes) { WriteAll(STDERR_FILENO, bytes.data(), bytes.size()); }
+void PosixOs::WriteErr(const std::string& bytes) { WriteAll(STDERR_FILENO, bytes.data(), bytes.size()); }
 
-bool InputReady(int milliseconds) {
+bool PosixOs::InputReady(int milliseconds) {
   if (::fcntl(STDIN_FILENO, F_GETFD) < 0) return true;  // closed: its end
   struct pollfd p = {STDIN_FILENO, POLLIN, 0};
   int64_t deadline = SteadyMilliseconds() + (milliseconds < 0 ? 0 : milliseconds);
@@ -857,7 +984,7 @@ bool InputReady(int milliseconds) {
   }
 }
 
-int ReadInputByte() {
+int PosixOs::ReadInputByte() {
   unsigned char c;
   for (;;) {
     ssize_t n = ::read(STDIN_FILENO, &c, 1);
@@ -867,8 +994,12 @@ int ReadInputByte() {
   }
 }
 
-void DiscardTypeAhead() {
+void PosixOs::DiscardTypeAhead() {
   if (StdinIsTerminal()) ::tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
+std::unique_ptr<Os> MakeSystemOs(int argc, char** argv) {
+  return std::make_unique<PosixOs>(StartProcess(argc, argv));
 }
 
 }  // namespace tovan

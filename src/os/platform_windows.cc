@@ -1,10 +1,10 @@
-// The platform seam on Windows: clock, files and directories, the command
-// interpreter (%COMSPEC%, cmd.exe) and the console. Kept in the same order as
-// platform.h and platform_posix.cc; OsErrorNumber turns GetLastError into the
+// The system's Os on Windows, WindowsOs: clock, files and directories, the
+// command interpreter (%COMSPEC%, cmd.exe) and the console. Kept in the order
+// of os/os.h and platform_posix.cc; OsErrorNumber turns GetLastError into the
 // program's error numbers, and FailForError adds the system's own words for
 // it. Texts cross to the system as UTF-16, converted from and to the OEM code
 // page, the DOS character set of the league's files.
-#include "os/platform.h"
+#include "os/os.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -13,9 +13,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/ascii_case.h"
@@ -195,11 +197,74 @@ struct DirectorySearch {
   bool pending = false;  // `data` holds an entry not yet handed out
 };
 
+class WindowsOs final : public Os {
+ public:
+  explicit WindowsOs(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {}
+
+  int64_t SteadyMilliseconds() override;
+  bool StdinIsTerminal() override;
+  bool StdoutIsTerminal() override;
+  bool StdoutTakesScreen() override;
+  bool ColoursWanted() override;
+  void TerminalEnterRunMode() override;
+  void TerminalRestore() override;
+  void ShowScreen(const ScreenFrame* before, const ScreenFrame& after, bool colours) override;
+  void LeaveScreen(const ScreenLeave& leave) override;
+  void SetScreenWayOut(const std::optional<ScreenLeave>& leave) override;
+  void WriteOut(const std::string& bytes) override;
+  void WriteErr(const std::string& bytes) override;
+  bool InputReady(int milliseconds) override;
+  int ReadInputByte() override;
+  void DiscardTypeAhead() override;
+
+  ClockReading ReadClock() override;
+
+  char PathSeparator() override;
+  std::string ResolvePath(const std::string& path) override;
+  bool SameEntryName(const std::string& a, const std::string& b) override;
+  std::unique_ptr<DirectoryListing> ListDirectory(const std::string& directory) override;
+  std::string CurrentDirectory() override;
+  void CheckWritableDirectory(const std::string& directory, Where where) override;
+
+  std::optional<FileStamp> StampOf(const std::string& path) override;
+  int Open(const std::string& path, OsOpenMode mode, Where where) override;
+  size_t Read(int handle, char* buffer, size_t size, Where where) override;
+  size_t ReadAt(int handle, int64_t offset, char* buffer, size_t size, Where where) override;
+  void WriteAt(int handle, int64_t offset, const char* data, size_t size, Where where) override;
+  int64_t FileSize(int handle, Where where) override;
+  void Truncate(int handle, int64_t size, Where where) override;
+  void Close(int handle) override;
+  void Remove(const std::string& path, Where where) override;
+  void SyncData(int handle, Where where) override;
+  void SyncDirectory(const std::string& directory, Where where) override;
+
+  DraftFile OpenDraft(const std::string& prefix, Where where) override;
+  bool PublishDraft(DraftFile& draft, const std::string& path, Where where) override;
+  void CloseDraft(DraftFile& draft) override;
+
+  void LockFile(int handle, Where where) override;
+  void UnlockFile(int handle) override;
+  int TryLockRunFile(const std::string& path, Where where) override;
+  void ReleaseRunFile(int handle, const std::string& path) override;
+
+  const std::vector<std::string>& ProgramArguments() override { return arguments_; }
+  const char* CommandFileExtension() override;
+  bool CommandFileRunnable(const std::string& name) override;
+  CommandOutcome RunCommand(const std::string& commandLine, Where where) override;
+
+ private:
+  // A draft under a hidden name, as Windows has no file without one.
+  DraftFile OpenHiddenDraft(const std::string& prefix, Where where);
+  bool PublishHiddenDraft(DraftFile& draft, const std::string& path, Where where);
+
+  std::vector<std::string> arguments_;
+};
+
 }  // namespace
 
 // ---- Clock --------------------------------------------------------------
 
-ClockReading ReadClock() {
+ClockReading WindowsOs::ReadClock() {
   SYSTEMTIME local;
   ::GetLocalTime(&local);
   ClockReading r;
@@ -213,12 +278,12 @@ ClockReading ReadClock() {
   return r;
 }
 
-int64_t SteadyMilliseconds() { return static_cast<int64_t>(::GetTickCount64()); }
+int64_t WindowsOs::SteadyMilliseconds() { return static_cast<int64_t>(::GetTickCount64()); }
 
 // ---- Files and directories ----------------------------------------------
 
-char PathSeparator() { return '\\'; }
-std::string ResolvePath(const std::string& path) {
+char WindowsOs::PathSeparator() { return '\\'; }
+std::string WindowsOs::ResolvePath(const std::string& path) {
   // The system matches names without regard to case itself; each existing
   // component is looked up once to learn its stored spelling. The root (a
   // drive, "\\server\share", a leading separator) stays as given. The path
@@ -258,11 +323,28 @@ std::string ResolvePath(const std::string& path) {
   return resolved;
 }
 
-bool SameEntryName(const std::string& a, const std::string& b) {
+bool WindowsOs::SameEntryName(const std::string& a, const std::string& b) {
   return SameIgnoringAsciiCase(a, b);
 }
 
-DirectoryReader::DirectoryReader(const std::string& directory) : handle_(nullptr) {
+namespace {
+
+// A directory read with FindFirstFileExW and FindNextFileW; one that cannot
+// be read has no entries.
+class WindowsListing final : public DirectoryListing {
+ public:
+  explicit WindowsListing(const std::string& directory);
+  ~WindowsListing() override;
+  WindowsListing(const WindowsListing&) = delete;
+  WindowsListing& operator=(const WindowsListing&) = delete;
+
+  bool Next(DirEntry& entry) override;
+
+ private:
+  DirectorySearch* handle_;  // null for a directory that cannot be read
+};
+
+WindowsListing::WindowsListing(const std::string& directory) : handle_(nullptr) {
   std::string pattern = directory;
   if (!pattern.empty() && !IsSeparator(pattern.back())) pattern += '\\';
   pattern += '*';
@@ -277,16 +359,16 @@ DirectoryReader::DirectoryReader(const std::string& directory) : handle_(nullptr
   handle_ = search;
 }
 
-DirectoryReader::~DirectoryReader() {
+WindowsListing::~WindowsListing() {
   if (handle_ == nullptr) return;
-  auto* search = static_cast<DirectorySearch*>(handle_);
+  DirectorySearch* search = handle_;
   ::FindClose(search->find);
   delete search;
 }
 
-bool DirectoryReader::Next(DirEntry& entry) {
+bool WindowsListing::Next(DirEntry& entry) {
   if (handle_ == nullptr) return false;
-  auto* search = static_cast<DirectorySearch*>(handle_);
+  DirectorySearch* search = handle_;
   for (;;) {
     if (!search->pending && !::FindNextFileW(search->find, &search->data)) return false;
     search->pending = false;
@@ -301,7 +383,13 @@ bool DirectoryReader::Next(DirEntry& entry) {
   }
 }
 
-int OsOpen(const std::string& path, OsOpenMode mode, Where where) {
+}  // namespace
+
+std::unique_ptr<DirectoryListing> WindowsOs::ListDirectory(const std::string& directory) {
+  return std::make_unique<WindowsListing>(directory);
+}
+
+int WindowsOs::Open(const std::string& path, OsOpenMode mode, Where where) {
   DWORD access = GENERIC_READ, disposition = OPEN_EXISTING;
   switch (mode) {
     case OsOpenMode::kRead:
@@ -342,7 +430,7 @@ int OsOpen(const std::string& path, OsOpenMode mode, Where where) {
   return AddHandle(h);
 }
 
-size_t OsRead(int handle, char* buffer, size_t size, Where where) {
+size_t WindowsOs::Read(int handle, char* buffer, size_t size, Where where) {
   DWORD n = 0;
   DWORD ask = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
   if (!::ReadFile(HandleOf(handle), buffer, ask, &n, nullptr)) {
@@ -353,7 +441,7 @@ size_t OsRead(int handle, char* buffer, size_t size, Where where) {
   return n;
 }
 
-size_t OsReadAt(int handle, int64_t offset, char* buffer, size_t size, Where where) {
+size_t WindowsOs::ReadAt(int handle, int64_t offset, char* buffer, size_t size, Where where) {
   HANDLE h = HandleOf(handle);
   KeepFilePointer keep(h);
   size_t done = 0;
@@ -373,7 +461,7 @@ size_t OsReadAt(int handle, int64_t offset, char* buffer, size_t size, Where whe
   return done;
 }
 
-void OsWriteAt(int handle, int64_t offset, const char* data, size_t size, Where where) {
+void WindowsOs::WriteAt(int handle, int64_t offset, const char* data, size_t size, Where where) {
   HANDLE h = HandleOf(handle);
   KeepFilePointer keep(h);
   while (size > 0) {
@@ -388,13 +476,13 @@ void OsWriteAt(int handle, int64_t offset, const char* data, size_t size, Where 
   }
 }
 
-int64_t OsFileSize(int handle, Where where) {
+int64_t WindowsOs::FileSize(int handle, Where where) {
   LARGE_INTEGER size;
   if (!::GetFileSizeEx(HandleOf(handle), &size)) FailForError(::GetLastError(), where);
   return static_cast<int64_t>(size.QuadPart);
 }
 
-void OsTruncate(int handle, int64_t size, Where where) {
+void WindowsOs::Truncate(int handle, int64_t size, Where where) {
   // Set through the file's information, which leaves the file pointer alone.
   FILE_END_OF_FILE_INFO end;
   end.EndOfFile.QuadPart = size;
@@ -402,14 +490,14 @@ void OsTruncate(int handle, int64_t size, Where where) {
     FailForError(::GetLastError(), where);
 }
 
-void OsClose(int handle) {
+void WindowsOs::Close(int handle) {
   HANDLE h = HandleOf(handle);
   if (h == INVALID_HANDLE_VALUE) return;
   ::CloseHandle(h);
   HandleTable()[static_cast<size_t>(handle)] = INVALID_HANDLE_VALUE;
 }
 
-std::optional<FileStamp> OsStampOf(const std::string& path) {
+std::optional<FileStamp> WindowsOs::StampOf(const std::string& path) {
   // Opened for its attributes only, sharing everything, so that a file
   // another program holds open is still looked at.
   HANDLE h = ::CreateFileW(Widen(path).c_str(), FILE_READ_ATTRIBUTES,
@@ -442,13 +530,17 @@ std::optional<FileStamp> OsStampOf(const std::string& path) {
   return stamp;
 }
 
-void OsRemove(const std::string& path, Where where) {
+void WindowsOs::Remove(const std::string& path, Where where) {
   if (IsReadOnlyFile(path))
     FailWithReason(kPathFileAccessError, SystemText(ERROR_ACCESS_DENIED), where);
   if (!::DeleteFileW(Widen(path).c_str())) FailForError(::GetLastError(), where);
 }
 
-bool OsLinkNoReplace(const std::string& from, const std::string& to, Where where) {
+namespace {
+
+// Gives the existing file `from` the further name `to`, failing (false)
+// when `to` exists already; never replaces a file. Other failures throw.
+bool LinkNoReplace(const std::string& from, const std::string& to, Where where) {
   std::wstring source = Widen(from), target = Widen(to);
   if (::CreateHardLinkW(target.c_str(), source.c_str(), nullptr)) return true;
   DWORD error = ::GetLastError();
@@ -464,14 +556,54 @@ bool OsLinkNoReplace(const std::string& from, const std::string& to, Where where
   FailForError(error, where);
 }
 
+}  // namespace
+
 // Windows has no file without a name in a directory: a draft always has a
 // hidden one, removed once the message has its own.
-DraftFile OsOpenDraft(const std::string& prefix, Where where) {
+DraftFile WindowsOs::OpenDraft(const std::string& prefix, Where where) {
   return OpenHiddenDraft(prefix, where);
 }
 
-bool OsPublishDraft(DraftFile& draft, const std::string& path, Where where) {
+bool WindowsOs::PublishDraft(DraftFile& draft, const std::string& path, Where where) {
   return PublishHiddenDraft(draft, path, where);
+}
+
+void WindowsOs::CloseDraft(DraftFile& draft) {
+  if (draft.handle >= 0) Close(draft.handle);
+  draft.handle = -1;
+  if (draft.hiddenPath.empty()) return;
+  try {
+    Remove(draft.hiddenPath, Where::current());
+  } catch (const RunError&) {
+  }
+  draft.hiddenPath.clear();
+}
+
+// A name in the directory that no tosser reads and the numbering scan skips
+// (it has no message extension and starts with a dot), unique to this
+// process and this draft.
+DraftFile WindowsOs::OpenHiddenDraft(const std::string& prefix, Where where) {
+  static int sequence = 0;
+  ++sequence;
+  DraftFile draft;
+  draft.hiddenPath = HiddenDraftPath(prefix, static_cast<long>(::GetCurrentProcessId()),
+                                     SteadyMilliseconds(), sequence);
+  draft.handle = Open(draft.hiddenPath, OsOpenMode::kCreateNew, where);
+  return draft;
+}
+
+bool WindowsOs::PublishHiddenDraft(DraftFile& draft, const std::string& path, Where where) {
+  if (!LinkNoReplace(draft.hiddenPath, path, where)) return false;
+  // Where the file system has no hard links the link was a move, and the
+  // hidden name is already gone: that is the one refusal expected here.
+  const std::string hidden = std::move(draft.hiddenPath);
+  draft.hiddenPath.clear();
+  try {
+    Remove(hidden, where);
+  } catch (const RunError& error) {
+    if (error.number() != kFileNotFound) throw;
+  }
+  return true;
 }
 
 namespace {
@@ -486,12 +618,12 @@ void CheckSync(BOOL flushed, DWORD error, Where where) {
 
 }  // namespace
 
-void OsSyncData(int handle, Where where) {
+void WindowsOs::SyncData(int handle, Where where) {
   BOOL flushed = ::FlushFileBuffers(HandleOf(handle));
   CheckSync(flushed, flushed ? ERROR_SUCCESS : ::GetLastError(), where);
 }
 
-void OsSyncDirectory(const std::string& directory, Where where) {
+void WindowsOs::SyncDirectory(const std::string& directory, Where where) {
   // Windows offers no portable way to flush a directory: NTFS keeps its
   // names in its journal, which makes a name durable by itself, and FAT and
   // shares cannot be asked. The directory is opened (a missing one is 76,
@@ -511,7 +643,7 @@ void OsSyncDirectory(const std::string& directory, Where where) {
   ::CloseHandle(h);
 }
 
-std::string CurrentDirectory() {
+std::string WindowsOs::CurrentDirectory() {
   DWORD size = ::GetCurrentDirectoryW(0, nullptr);
   if (size == 0) return ".";
   std::wstring wide(size, L'\0');
@@ -520,9 +652,7 @@ std::string CurrentDirectory() {
   return Narrow(wide.data(), length);
 }
 
-long OsProcessId() { return static_cast<long>(::GetCurrentProcessId()); }
-
-void OsCheckWritableDirectory(const std::string& directory, Where where) {
+void WindowsOs::CheckWritableDirectory(const std::string& directory, Where where) {
   std::string dir = directory.empty() ? "." : directory;
   DWORD attributes = ::GetFileAttributesW(Widen(dir).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -548,18 +678,18 @@ void OsCheckWritableDirectory(const std::string& directory, Where where) {
 
 // ---- Locks --------------------------------------------------------------
 
-void OsLockFile(int handle, Where where) {
+void WindowsOs::LockFile(int handle, Where where) {
   OVERLAPPED whole{};
   if (!::LockFileEx(HandleOf(handle), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
     FailForError(::GetLastError(), where);
 }
 
-void OsUnlockFile(int handle) {
+void WindowsOs::UnlockFile(int handle) {
   OVERLAPPED whole{};
   ::UnlockFileEx(HandleOf(handle), 0, MAXDWORD, MAXDWORD, &whole);
 }
 
-int OsTryLockRunFile(const std::string& path, Where where) {
+int WindowsOs::TryLockRunFile(const std::string& path, Where where) {
   const std::wstring name = Widen(path);
   // A lock file its last holder has just removed refuses every open until
   // that holder's handle is closed (a moment later): the open is tried again.
@@ -593,10 +723,10 @@ int OsTryLockRunFile(const std::string& path, Where where) {
   }
 }
 
-void OsReleaseRunFile(int handle, const std::string& path) {
+void WindowsOs::ReleaseRunFile(int handle, const std::string& path) {
   if (handle < 0) return;
   ::DeleteFileW(Widen(path).c_str());
-  OsClose(handle);
+  Close(handle);
 }
 
 // ---- Process ------------------------------------------------------------
@@ -611,7 +741,10 @@ ConsoleModes savedModes;
 std::atomic<bool> inRunMode{false};
 }  // namespace
 
-std::vector<std::string> OsStartProcess(int argc, char** argv) {
+namespace {
+
+// Readies the process and gives the arguments after the program's name.
+std::vector<std::string> StartProcess(int argc, char** argv) {
   // The process's own arguments are read again as UTF-16: the C runtime's
   // narrow ones have lost what the ANSI code page cannot hold. Arguments set
   // by a test are taken as given.
@@ -626,8 +759,6 @@ std::vector<std::string> OsStartProcess(int argc, char** argv) {
   }
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
-
-namespace {
 
 // The sysop's PATHEXT (the extensions cmd tries, in order) with .BAT and
 // .CMD first, then .COM and .EXE, then the rest as it was.
@@ -706,9 +837,9 @@ void ResumeRunModeAfterChild();
 
 }  // namespace
 
-const char* CommandFileExtension() { return ".bat"; }
+const char* WindowsOs::CommandFileExtension() { return ".bat"; }
 
-bool CommandFileRunnable(const std::string& name) {
+bool WindowsOs::CommandFileRunnable(const std::string& name) {
   DWORD attributes = ::GetFileAttributesW(Widen(name).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES &&
          (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
@@ -764,7 +895,7 @@ void KeepErrors(HANDLE h, CommandOutcome& outcome) {
 
 }  // namespace
 
-CommandOutcome OsRunCommand(const std::string& commandLine, Where where) {
+CommandOutcome WindowsOs::RunCommand(const std::string& commandLine, Where where) {
   std::wstring interpreter = CommandInterpreter();
   // cmd takes the rest of its command line after /C as the command, "NUL"
   // included; the current directory is searched before the PATH.
@@ -1038,20 +1169,20 @@ void OnAbort(int) { RestoreOnTheWayOut(); }
 
 }  // namespace
 
-bool StdinIsTerminal() { return IsConsole(StdIn()); }
-bool StdoutIsTerminal() { return IsConsole(StdOut()); }
+bool WindowsOs::StdinIsTerminal() { return IsConsole(StdIn()); }
+bool WindowsOs::StdoutIsTerminal() { return IsConsole(StdOut()); }
 
 // A console takes the screen by its modes alone; TERM means nothing to it.
-bool StdoutTakesScreen() { return StdoutIsTerminal(); }
+bool WindowsOs::StdoutTakesScreen() { return StdoutIsTerminal(); }
 
-bool ColoursWanted() {
+bool WindowsOs::ColoursWanted() {
   wchar_t first[2];
   // The length of a value that does not fit, or of one that does; 0 when the
   // variable is unset or empty.
   return ::GetEnvironmentVariableW(L"NO_COLOR", first, 2) == 0;
 }
 
-void TerminalEnterRunMode() {
+void WindowsOs::TerminalEnterRunMode() {
   if (inRunMode) return;
   savedModes.inputSaved = ::GetConsoleMode(StdIn(), &savedModes.input) != 0;
   savedModes.outputSaved = ::GetConsoleMode(StdOut(), &savedModes.output) != 0;
@@ -1072,7 +1203,7 @@ void TerminalEnterRunMode() {
   std::signal(SIGABRT, OnAbort);
 }
 
-void TerminalRestore() {
+void WindowsOs::TerminalRestore() {
   if (!inRunMode) return;
   inRunMode = false;
   RestoreConsoleModes();
@@ -1080,7 +1211,7 @@ void TerminalRestore() {
   std::signal(SIGABRT, SIG_DFL);
 }
 
-void ShowScreen(const ScreenFrame* before, const ScreenFrame& after, bool colours) {
+void WindowsOs::ShowScreen(const ScreenFrame* before, const ScreenFrame& after, bool colours) {
   HANDLE out = StdOut();
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!::GetConsoleScreenBufferInfo(out, &info)) return;
@@ -1101,24 +1232,24 @@ void ShowScreen(const ScreenFrame* before, const ScreenFrame& after, bool colour
     ::SetConsoleCursorPosition(out, ConsoleCell(info, after.cursorRow, after.cursorColumn));
 }
 
-void LeaveScreen(const ScreenLeave& leave) { LeaveOnConsole(leave.lastRowUsed, leave.colours); }
+void WindowsOs::LeaveScreen(const ScreenLeave& leave) { LeaveOnConsole(leave.lastRowUsed, leave.colours); }
 
-void SetScreenWayOut(const std::optional<ScreenLeave>& leave) {
+void WindowsOs::SetScreenWayOut(const std::optional<ScreenLeave>& leave) {
   if (leave) wayOutColours = leave->colours;
   wayOutRow = leave ? leave->lastRowUsed : -1;
 }
 
-void WriteOut(const std::string& bytes) {
+void WindowsOs::WriteOut(const std::string& bytes) {
   static bool afterCr = false;
   WriteToStandard(StdOut(), bytes, afterCr);
 }
 
-void WriteErr(const std::string& bytes) {
+void WindowsOs::WriteErr(const std::string& bytes) {
   static bool afterCr = false;
   WriteToStandard(::GetStdHandle(STD_ERROR_HANDLE), bytes, afterCr);
 }
 
-bool InputReady(int milliseconds) {
+bool WindowsOs::InputReady(int milliseconds) {
   HANDLE in = StdIn();
   if (in == nullptr || in == INVALID_HANDLE_VALUE) return true;  // closed: its end
   int64_t deadline = SteadyMilliseconds() + (milliseconds < 0 ? 0 : milliseconds);
@@ -1142,7 +1273,7 @@ bool InputReady(int milliseconds) {
   }
 }
 
-int ReadInputByte() {
+int WindowsOs::ReadInputByte() {
   HANDLE in = StdIn();
   if (in == nullptr || in == INVALID_HANDLE_VALUE) return -1;
   if (IsConsole(in)) {
@@ -1163,9 +1294,13 @@ int ReadInputByte() {
   return c;
 }
 
-void DiscardTypeAhead() {
+void WindowsOs::DiscardTypeAhead() {
   HANDLE in = StdIn();
   if (IsConsole(in)) ::FlushConsoleInputBuffer(in);
+}
+
+std::unique_ptr<Os> MakeSystemOs(int argc, char** argv) {
+  return std::make_unique<WindowsOs>(StartProcess(argc, argv));
 }
 
 }  // namespace tovan
