@@ -202,7 +202,9 @@ TEST(LeagueFilesTest, EveryAddressTheFirstLineLookupGaveStays) {
         error = e.number();
         dir.files().CloseAllFiles();  // as the top of the run does
       }
-      const std::string context = "number " + number + " in:\n" + list;
+      std::string context = "number " + number;
+      context += " in:\n";
+      context += list;
       if (before.cutOff || !before.entry) {
         EXPECT_EQ(before.cutOff ? kInputPastEndOfFile : 0, error) << context;
         EXPECT_FALSE(now) << context;

@@ -254,7 +254,8 @@ void TakeFoundMessages(const RunSettings& settings, const BbsConfig& config,
     if (messages == unlogged.end()) continue;
     std::vector<Text>& names = messages->second;
     names.erase(names.begin(),
-                names.begin() + std::min(static_cast<size_t>(lines.count), names.size()));
+                names.begin() + static_cast<std::ptrdiff_t>(
+                                    std::min(static_cast<size_t>(lines.count), names.size())));
   }
   for (AuditedBbs& bbs : league.bbses) {
     if (!bbs.reminder.Writes()) continue;

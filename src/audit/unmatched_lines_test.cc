@@ -13,6 +13,7 @@ namespace {
 
 std::vector<NumberedLine> Numbered(const std::vector<std::string>& lines) {
   std::vector<NumberedLine> numbered;
+  numbered.reserve(lines.size());
   for (const std::string& line : lines)
     numbered.push_back({static_cast<int>(numbered.size()) + 1, line});
   return numbered;
@@ -44,13 +45,13 @@ TEST(UnmatchedLinesTest, AddressLinesNamingNoBbs) {
       }),
       kLeague);
   const std::vector<Text> expected = {
-      "Email.dat line 3: \"night shift\" is the name of no BBS in this report "
-      "(\"Night Shift\" differs only in case)",
+      Text("Email.dat line 3: \"night shift\" is the name of no BBS in this report ") +
+          "(\"Night Shift\" differs only in case)",
       "Email.dat line 6: \"Night Shift BBS\" is the name of no BBS in this report",
       "Email.dat line 7: \"Nowhere BBS\" is the name of no BBS in this report",
       "Email.dat line 10: \"pointy hat.\" is the name of no BBS in this report",
-      "Email.dat line 11: \"Lost signal\" is the name of no BBS in this report "
-      "(\"Lost Signal\" differs only in case)",
+      Text("Email.dat line 11: \"Lost signal\" is the name of no BBS in this report ") +
+          "(\"Lost Signal\" differs only in case)",
   };
   EXPECT_EQ(expected, named);
 }

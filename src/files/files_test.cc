@@ -127,7 +127,7 @@ TEST_F(FilesTest, ChannelsOnOneFileReadIndependently) {
 }
 
 TEST_F(FilesTest, AppendPositionStopsAtFirstCtrlZOfLast128Bytes) {
-  auto withCtrlZ = [](size_t size, std::vector<size_t> positions) {
+  auto withCtrlZ = [](size_t size, const std::vector<size_t>& positions) {
     std::string bytes(size, 'a');
     for (size_t p : positions) bytes[p - 1] = '\x1A';
     return bytes;

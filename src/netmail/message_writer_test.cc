@@ -317,6 +317,7 @@ TEST_F(MessageWriterTest, LeftoverDraftsOverAnHourOldGo) {
   };
   auto shown = [](const std::vector<LeftoverDraft>& drafts) {
     std::vector<std::string> lines;
+    lines.reserve(drafts.size());
     for (const LeftoverDraft& draft : drafts)
       lines.push_back(draft.path + (draft.fate == LeftoverDraft::Fate::kRemoved ? " removed"
                                     : draft.fate == LeftoverDraft::Fate::kNotRemoved

@@ -437,7 +437,8 @@ size_t PosixOs::Read(int handle, char* buffer, size_t size, Where where) {
 size_t PosixOs::ReadAt(int handle, int64_t offset, char* buffer, size_t size, Where where) {
   size_t done = 0;
   while (done < size) {
-    ssize_t n = ::pread(handle, buffer + done, size - done, static_cast<off_t>(offset) + done);
+    ssize_t n = ::pread(handle, buffer + done, size - done,
+                        static_cast<off_t>(offset + static_cast<int64_t>(done)));
     if (n < 0) {
       if (errno == EINTR) continue;
       FailForErrno(errno, false, where);
@@ -812,13 +813,14 @@ CommandOutcome PosixOs::RunCommand(const std::string& commandLine, Where where) 
   for (char** e = environ; e && *e; ++e) {
     std::string var = *e;
     if (var.rfind("PATH=", 0) == 0) {
-      var = "PATH=" + here + ":" + var.substr(5);
+      var.insert(5, here + ":");
       hadPath = true;
     }
     env.push_back(var);
   }
   if (!hadPath) env.push_back("PATH=" + here + ":/usr/local/bin:/usr/bin:/bin");
   std::vector<char*> envp;
+  envp.reserve(env.size() + 1);
   for (auto& var : env) envp.push_back(var.data());
   envp.push_back(nullptr);
 
