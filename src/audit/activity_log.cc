@@ -41,7 +41,7 @@ int DaysInMonth(int year, int month) {
 
 // "MM-DD-YYYY" at the start of the line, a day of the calendar.
 std::optional<CalendarDay> LineDay(const Text& line) {
-  for (size_t i : {0, 1, 3, 4, 6, 7, 8, 9})
+  for (size_t i : {0u, 1u, 3u, 4u, 6u, 7u, 8u, 9u})
     if (!IsDigit(line[i])) return std::nullopt;
   if (line[2] != '-' || line[5] != '-') return std::nullopt;
   CalendarDay day{TwoDigits(line, 6) * 100 + TwoDigits(line, 8), TwoDigits(line, 0),

@@ -217,9 +217,9 @@ class PowerCutTest : public PlainConsoleTest {
       const int number = std::stoi(name);
       ASSERT_LT(static_cast<size_t>(number - 2), messages.size()) << name;
       const std::string message = dir.Read("netmail/" + name);
-      EXPECT_TRUE(messages[number - 2] == message)
+      EXPECT_TRUE(messages[static_cast<size_t>(number - 2)] == message)
           << "cut after step " << cut << ": " << name << " has " << message.size() << " of its "
-          << messages[number - 2].size() << " bytes";
+          << messages[static_cast<size_t>(number - 2)].size() << " bytes";
     }
   }
 };

@@ -19,7 +19,7 @@ constexpr char kBlank = ' ';
 constexpr std::array<unsigned char, 256> MakeUpperTable() {
   std::array<unsigned char, 256> table{};
   for (int i = 0; i < 256; ++i)
-    table[i] = static_cast<unsigned char>(AsciiUpper(static_cast<char>(i)));
+    table[static_cast<size_t>(i)] = static_cast<unsigned char>(AsciiUpper(static_cast<char>(i)));
   constexpr unsigned char kPairs[32][2] = {
       {0x81, 0x9A}, {0x82, 0x90}, {0x83, 0xB6}, {0x84, 0x8E}, {0x85, 0xB7}, {0x86, 0x8F},
       {0x87, 0x80}, {0x88, 0xD2}, {0x89, 0xD3}, {0x8A, 0xD4}, {0x8B, 0xD8}, {0x8C, 0xD7},

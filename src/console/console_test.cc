@@ -34,7 +34,7 @@ TEST_F(ConsoleTest, PrintCenteredColumns) {
     ResetConsole();
     console().SetColour(7, 4);
     console().PlaceCursor(9, 70);
-    console().PrintCentered(std::string(c.length, 'T'), 13, 5);
+    console().PrintCentered(std::string(static_cast<size_t>(c.length), 'T'), 13, 5);
     if (c.length > 0) {
       EXPECT_EQ(Row(5).find('T') + 1, size_t(c.column)) << c.length;
       EXPECT_EQ(console().CurrentScreen().At(5, c.column), (Cell{'T', 13, 0})) << c.length;
@@ -49,7 +49,7 @@ TEST_F(ConsoleTest, PrintCenteredColumns) {
 TEST_F(ConsoleTest, PrintCenteredTooLongStartsInColumnOne) {
   for (int length : {79, 80, 120, 500}) {
     ResetConsole();
-    console().PrintCentered(std::string(length, 'G'), 13, 4);
+    console().PrintCentered(std::string(static_cast<size_t>(length), 'G'), 13, 4);
     EXPECT_EQ(console().CurrentScreen().At(4, 1).ch, 'G') << length;
     int shown = 0;
     for (int row = 1; row <= kScreenRows; ++row) {

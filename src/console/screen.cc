@@ -74,7 +74,7 @@ void Screen::EraseBack() {
   } else {
     return;
   }
-  cells_[row_ - 1][column_ - 1] = Cell{' ', fg_, bg_};
+  cells_[static_cast<size_t>(row_ - 1)][static_cast<size_t>(column_ - 1)] = Cell{' ', fg_, bg_};
   const size_t at = plainOffset_ + static_cast<size_t>(column_ - 1);
   if (plainLine_.size() > at) plainLine_[at] = ' ';
 }
@@ -88,7 +88,7 @@ int Screen::CursorColumn() const { return column_ <= kScreenColumns ? column_ : 
 
 std::string Screen::RowText(int row) const {
   std::string text;
-  for (const Cell& cell : cells_[row - 1]) text += static_cast<char>(cell.ch);
+  for (const Cell& cell : cells_[static_cast<size_t>(row - 1)]) text += static_cast<char>(cell.ch);
   return text;
 }
 
@@ -111,9 +111,9 @@ void Screen::FinishPlainLine() { LeaveRow(false); }
 size_t Screen::PutRun(const char* bytes, size_t size) {
   if (column_ > kScreenColumns) RunOnToNextRow();
   size_t count = std::min(size, static_cast<size_t>(kScreenColumns + 1 - column_));
-  auto& row = cells_[row_ - 1];
+  auto& row = cells_[static_cast<size_t>(row_ - 1)];
   for (size_t i = 0; i < count; ++i)
-    row[column_ - 1 + i] = Cell{static_cast<unsigned char>(bytes[i]), fg_, bg_};
+    row[static_cast<size_t>(column_ - 1) + i] = Cell{static_cast<unsigned char>(bytes[i]), fg_, bg_};
   lastRowUsed_ = std::max(lastRowUsed_, row_);
   if (keepPlainLines_) {
     const size_t start = plainOffset_ + static_cast<size_t>(column_ - 1);

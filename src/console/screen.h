@@ -43,7 +43,9 @@ class Screen {
   // The column the next character goes to (1 after a full row).
   int CursorColumn() const;
 
-  const Cell& At(int row, int column) const { return cells_[row - 1][column - 1]; }
+  const Cell& At(int row, int column) const {
+    return cells_[static_cast<size_t>(row - 1)][static_cast<size_t>(column - 1)];
+  }
   // The characters of a row, 80 bytes.
   std::string RowText(int row) const;
   int Foreground() const { return fg_; }

@@ -45,7 +45,8 @@ TEST(ScreenTest, FitRule) {
   };
   for (const Case& c : cases) {
     Screen screen;
-    Landing at = PrintAfter(screen, std::string(c.before, 'a'), std::string(c.length, 'b'));
+    Landing at = PrintAfter(screen, std::string(static_cast<size_t>(c.before), 'a'),
+                            std::string(static_cast<size_t>(c.length), 'b'));
     EXPECT_EQ(at.row, c.row) << c.remark;
     EXPECT_EQ(at.column, c.column) << c.remark;
   }
@@ -143,7 +144,7 @@ TEST(ScreenTest, ColoursStayAcrossClear) {
 TEST(ScreenTest, TypingAndTakingBack) {
   Screen screen;
   screen.PrintText(std::string(78, 'p'));
-  for (char ch : std::string("abc")) screen.TypeChar(ch);  // no fit rule
+  for (char ch : std::string("abc")) screen.TypeChar(static_cast<unsigned char>(ch));  // no fit rule
   EXPECT_EQ(screen.RowText(1).substr(78), "ab");
   EXPECT_EQ(screen.At(2, 1).ch, 'c');
   screen.EraseBack();

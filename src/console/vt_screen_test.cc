@@ -103,7 +103,7 @@ TEST(ScreenRenderTest, CellsNeverBecomeControls) {
   for (const std::string& out : {RenderScreen(nullptr, screen), RenderScreen(&blank, screen)}) {
     std::string rest = WithoutOwnSequences(out);
     for (size_t i = 0; i < rest.size(); ++i) {
-      unsigned char b = rest[i];
+      unsigned char b = static_cast<unsigned char>(rest[i]);
       ASSERT_TRUE(b >= 0x20 && b != 0x7F) << "control byte " << int(b) << " at " << i;
       // C1 controls (U+0080..U+009F) would be C2 80..C2 9F in UTF-8.
       if (b == 0xC2 && i + 1 < rest.size()) {

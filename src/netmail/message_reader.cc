@@ -34,13 +34,14 @@ constexpr size_t kMostTextRead = 65536;
 
 // A header's text field up to its first NUL.
 Text FieldText(const std::string& header, int offset, int width) {
-  Text field = header.substr(offset, width);
+  Text field = header.substr(static_cast<size_t>(offset), static_cast<size_t>(width));
   return field.substr(0, field.find('\0'));
 }
 
 int16_t HeaderWord(const std::string& header, int offset) {
-  const unsigned bits = static_cast<unsigned char>(header[offset]) |
-                        static_cast<unsigned char>(header[offset + 1]) << 8;
+  const size_t at = static_cast<size_t>(offset);
+  const unsigned bits = static_cast<unsigned>(static_cast<unsigned char>(header[at])) |
+                        static_cast<unsigned>(static_cast<unsigned char>(header[at + 1])) << 8;
   return static_cast<int16_t>(bits);
 }
 

@@ -31,14 +31,15 @@ constexpr char kCr = '\r';
 
 void PutWord(MessageHeader& header, int offset, int16_t value) {
   uint16_t bits = static_cast<uint16_t>(value);
-  header[offset] = static_cast<char>(bits & 0xFF);
-  header[offset + 1] = static_cast<char>(bits >> 8);
+  const size_t at = static_cast<size_t>(offset);
+  header[at] = static_cast<char>(bits & 0xFF);
+  header[at + 1] = static_cast<char>(bits >> 8);
 }
 
 // Into a field of NULs: the text trimmed and cut so that one NUL remains.
 void PutText(MessageHeader& header, int offset, const Text& text, int maxLength) {
   Text stored = HeaderText(text, maxLength);
-  header.replace(offset, stored.size(), stored);
+  header.replace(static_cast<size_t>(offset), stored.size(), stored);
 }
 
 // The message while it is being written: a draft that no tosser can find

@@ -29,7 +29,9 @@ struct ScreenFrame {
   CellRows cells;
   int cursorRow = 1;     // 1..25
   int cursorColumn = 1;  // 1..80
-  const Cell& At(int row, int column) const { return cells[row - 1][column - 1]; }
+  const Cell& At(int row, int column) const {
+    return cells[static_cast<size_t>(row - 1)][static_cast<size_t>(column - 1)];
+  }
   bool operator==(const ScreenFrame&) const = default;
 };
 
