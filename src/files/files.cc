@@ -5,9 +5,10 @@
 #include "files/files.h"
 
 #include <algorithm>
-
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,9 @@ struct FileChannels::Channel {
   size_t filled = 0;
   std::unique_ptr<char[]> buffer;
   bool ctrlZEnds = true;  // ForReading: a Ctrl-Z ends the file (else it is dropped)
+  // ForReading: a line that ReadNextLineInPlace could not show in the
+  // buffer (it runs past it, or holds a byte that is dropped) is put here.
+  Text lineCopy;
   // ForAppending and ForBytes: the offset (from 0) of the next byte.
   int64_t position = 0;
 };
@@ -60,6 +64,30 @@ bool ValidChannelNumber(int channel) {
 // NUL it drops and the Ctrl-Z that ends the file.
 bool IsLineControl(char c) {
   return c == kCarriageReturn || c == kLineFeed || c == kNul || c == kCtrlZ;
+}
+
+// The offset of the first of the bytes above in data[from, to), or `to`.
+// Eight bytes are looked at together: a word without a byte below 1Bh (the
+// highest of the four) holds none of them, and only a word with such a byte
+// (a tab, say) is looked at byte by byte.
+size_t FindLineControl(const char* data, size_t from, size_t to) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+  size_t at = from;
+  while (to - at >= sizeof(uint64_t)) {
+    uint64_t word;
+    std::memcpy(&word, data + at, sizeof word);
+    // Sets a high bit for a byte below 1Bh (and maybe for others beside it):
+    // a word with none is passed over whole.
+    if (((word - kOnes * static_cast<uint64_t>(kCtrlZ + 1)) & ~word & kHighBits) != 0) {
+      for (size_t end = at + sizeof(uint64_t); at < end; ++at)
+        if (IsLineControl(data[at])) return at;
+    } else {
+      at += sizeof(uint64_t);
+    }
+  }
+  while (at < to && !IsLineControl(data[at])) ++at;
+  return at;
 }
 
 // The next byte of a reading channel without consuming it; -1 when the file
@@ -233,8 +261,7 @@ void TakeLine(Os& os, Channel& ch, Text& line, Where where) {
   for (;;) {
     // The run of ordinary bytes ahead in the buffer is taken in one piece;
     // only the bytes below need a look of their own.
-    size_t run = ch.next;
-    while (run < ch.filled && !IsLineControl(ch.buffer[run])) ++run;
+    size_t run = FindLineControl(ch.buffer.get(), ch.next, ch.filled);
     line.append(ch.buffer.get() + ch.next, run - ch.next);
     ch.next = run;
     int c = PeekByte(os, ch, where);
@@ -250,6 +277,36 @@ void TakeLine(Os& os, Channel& ch, Text& line, Where where) {
     if (c == kNul || c == kCtrlZ) continue;
     line += static_cast<char>(c);
   }
+}
+
+// The line at the position of a reading channel that has a byte left, as a
+// view of the buffer when the line ends within it and drops no byte (nearly
+// every line), else copied by TakeLine into the channel's lineCopy. The line
+// end is taken in the buffer only when the byte after a CR is there too.
+std::string_view TakeLineInPlace(Os& os, Channel& ch, Where where) {
+  const char* data = ch.buffer.get();
+  const size_t start = ch.next;
+  const size_t at = FindLineControl(data, start, ch.filled);
+  if (at < ch.filled) {
+    const std::string_view line(data + start, at - start);
+    switch (data[at]) {
+      case kLineFeed:
+        ch.next = at + 1;
+        return line;
+      case kCarriageReturn:
+        if (at + 1 == ch.filled) break;
+        ch.next = at + (data[at + 1] == kLineFeed ? 2 : 1);
+        return line;
+      case kCtrlZ:
+        if (!ch.ctrlZEnds) break;
+        ch.next = at;  // the end stays on the mark
+        return line;
+      default:
+        break;
+    }
+  }
+  TakeLine(os, ch, ch.lineCopy, where);
+  return ch.lineCopy;
 }
 
 }  // namespace
@@ -280,6 +337,19 @@ bool FileChannels::ReadNextLine(int channel, Text& line, Where where) {
       return false;
     }
     TakeLine(os_, ch, line, where);
+    return true;
+  });
+}
+
+bool FileChannels::ReadNextLineInPlace(int channel, std::string_view& line, Where where) {
+  Channel& ch = OpenChannel(channel, where);
+  return InFile(ch.name, [&] {
+    if (ch.mode != FileMode::ForReading) Fail(kBadFileMode, where);
+    if (PeekByte(os_, ch, where) < 0) {
+      line = std::string_view();
+      return false;
+    }
+    line = TakeLineInPlace(os_, ch, where);
     return true;
   });
 }

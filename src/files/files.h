@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -61,6 +62,12 @@ class FileChannels {
   // call, for a loop over every line of a file. 54 on a channel not opened
   // ForReading.
   bool ReadNextLine(int channel, Text& line, Where where = Where::current());
+  // ReadNextLine without a copy: `line` views the line where the channel's
+  // buffer holds it (or a copy the channel keeps, for a line that runs past
+  // the buffer or drops a byte) and stays valid until the next operation on
+  // the channel. For a search that looks at every line of a file and keeps
+  // few.
+  bool ReadNextLineInPlace(int channel, std::string_view& line, Where where = Where::current());
   // True when the next ReadLine would find nothing; 54 on an append channel.
   // On a ForBytes channel: the position is at or past the file's end.
   bool AtEndOfFile(int channel, Where where = Where::current());
