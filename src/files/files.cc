@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -466,6 +467,51 @@ bool FileExists(Os& os, const Text& name) { return LookUpName(os, Split(os, name
 
 bool RegularFileExists(Os& os, const Text& name, Where where) {
   const NameFound found = LookUpName(os, Split(os, name));
+  if (!found.regular && found.other) Fail(kPathFileAccessError, NotRegularFileDetail(name), where);
+  return found.regular;
+}
+
+NamesLookedUp::NamesLookedUp(Os& os, const std::vector<Text>& names) {
+  std::vector<SplitName> splits;
+  for (const Text& name : names) {
+    splits.push_back(Split(os, name));
+    found_.push_back(Found{name});
+  }
+  std::vector<bool> listed(names.size(), false);
+  for (size_t first = 0; first < names.size(); ++first) {
+    if (listed[first]) continue;
+    // Every name in the same directory is answered from this one listing.
+    const std::string& directory = splits[first].directory;
+    std::vector<size_t> here;
+    for (size_t i = first; i < names.size(); ++i) {
+      if (!listed[i] && splits[i].directory == directory) {
+        here.push_back(i);
+        listed[i] = true;
+      }
+    }
+    std::unique_ptr<DirectoryListing> listing = os.ListDirectory(directory);
+    DirEntry entry;
+    while (listing->Next(entry)) {
+      if (entry.hidden) continue;
+      for (size_t i : here) {
+        if (!SameIgnoringAsciiCase(splits[i].bareName, entry.name)) continue;
+        found_[i].regular = found_[i].regular || entry.regular;
+        found_[i].other = found_[i].other || entry.other;
+      }
+    }
+  }
+}
+
+const NamesLookedUp::Found& NamesLookedUp::Of(const Text& name) const {
+  for (const Found& found : found_)
+    if (found.name == name) return found;
+  throw std::logic_error("NamesLookedUp: " + name + " was not looked up");
+}
+
+bool NamesLookedUp::FileExists(const Text& name) const { return Of(name).regular; }
+
+bool NamesLookedUp::RegularFileExists(const Text& name, Where where) const {
+  const Found& found = Of(name);
   if (!found.regular && found.other) Fail(kPathFileAccessError, NotRegularFileDetail(name), where);
   return found.regular;
 }

@@ -493,6 +493,38 @@ TEST_F(FilesTest, FileExistsMeansAnOrdinaryFile) {
   EXPECT_TRUE(FileExists(TestSystemOs(), Path("NetMail/41.MSG")));
 }
 
+TEST_F(FilesTest, NamesLookedUpTogetherAnswerAsEachAlone) {
+  Write("Email.dat", "");
+  Write(".hidden", "");
+  Write("netmail/41.msg", "");
+  fs::create_directory(dir_ / "coord.key");
+  // On a file system that tells the cases apart, an ordinary file of the
+  // name counts whatever else bears it in another case.
+  fs::create_directory(dir_ / "hold.dat");
+  std::error_code caseBlind;
+  std::ofstream(dir_ / "HOLD.DAT").close();
+  const bool bothCases = fs::is_regular_file(dir_ / "HOLD.DAT", caseBlind);
+  const std::vector<Text> names = {"EMAIL.DAT", "email.dat", "MOK.EXE",   ".hidden",
+                                   "coord.key", "HOLD.DAT",  "Email.da?", "NetMail/41.MSG",
+                                   "netmail/42.msg", "nodir/email.dat"};
+  const NamesLookedUp together(TestSystemOs(), names);
+  for (const Text& name : names) {
+    if (name == "HOLD.DAT" && !bothCases) continue;
+    EXPECT_EQ(FileExists(TestSystemOs(), name), together.FileExists(name)) << name;
+    auto alone = [&] { return RegularFileExists(TestSystemOs(), name); };
+    auto fromTogether = [&] { return together.RegularFileExists(name); };
+    if (name == "coord.key") {
+      EXPECT_TRUE(RunErrorIs(kPathFileAccessError, alone));
+      EXPECT_TRUE(RunErrorIs(kPathFileAccessError, fromTogether));
+    } else {
+      EXPECT_EQ(alone(), fromTogether()) << name;
+    }
+  }
+  EXPECT_TRUE(together.FileExists("email.dat"));
+  EXPECT_TRUE(together.FileExists("NetMail/41.MSG"));
+  EXPECT_FALSE(together.FileExists("netmail/42.msg"));
+}
+
 TEST_F(FilesTest, DeleteFilesRemovesEveryCaseOfTheName) {
   // Where names ignore case (Windows), the spellings are one file, and no
   // directory can share its name.
