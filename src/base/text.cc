@@ -52,9 +52,11 @@ std::string_view FirstWordIn(std::string_view text) {
   return text.substr(first, end - first);
 }
 
-Text TrimBlanksAndTabs(const Text& text) {
+Text TrimBlanksAndTabs(const Text& text) { return Text(TrimmedOfBlanksAndTabs(text)); }
+
+std::string_view TrimmedOfBlanksAndTabs(std::string_view text) {
   size_t first = text.find_first_not_of(" \t");
-  if (first == Text::npos) return Text();
+  if (first == std::string_view::npos) return std::string_view();
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 

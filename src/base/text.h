@@ -21,6 +21,8 @@ Text TrimRight(const Text& text);
 // Blanks and tabs removed at both ends: how the fields of the league's files
 // are read, since an editor may leave either behind a field.
 Text TrimBlanksAndTabs(const Text& text);
+// The same as a view of `text`.
+std::string_view TrimmedOfBlanksAndTabs(std::string_view text);
 inline bool IsBlankOrTab(char ch) { return ch == ' ' || ch == '\t'; }
 // The first word: from the first character that is neither a blank nor a
 // tab up to the next blank or tab ("" for a line of blanks and tabs).
