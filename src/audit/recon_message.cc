@@ -33,9 +33,9 @@ std::optional<AddressOverride> MatchTrimmedName(const Text& line, std::string_vi
                          TrimBlanksAndTabs(line.substr(secondBar + 1))};
 }
 
-// MatchHoldLine for the recipient's AddressKey, made once for a whole list.
-bool MatchHoldKey(const Text& line, const Text& recipientKey) {
-  return !IsRemark(line) && AddressKey(line) == recipientKey;
+// MatchHoldLine for the recipient's address read once for a whole list.
+bool MatchHoldLineOf(const Text& line, const SameAddressAs& recipient) {
+  return !IsRemark(line) && recipient(line);
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ std::optional<AddressOverride> MatchAddressLine(const Text& line, const Text& ma
 }
 
 bool MatchHoldLine(const Text& line, const Text& recipientAddress) {
-  return MatchHoldKey(line, AddressKey(recipientAddress));
+  return MatchHoldLineOf(line, SameAddressAs(recipientAddress));
 }
 
 std::optional<AddressOverride> FindAddressOverride(FileChannels& files, const Text& matchName) {
@@ -63,9 +63,9 @@ bool IsOnHoldList(FileChannels& files, const Text& recipientAddress) {
   int channel = files.NextFreeChannel();
   files.OpenFile(kHoldListName, channel, FileMode::ForReading);
   bool held = false;
-  const Text recipientKey = AddressKey(recipientAddress);
+  const SameAddressAs recipient(recipientAddress);
   Text line;
-  while (!held && files.ReadNextLine(channel, line)) held = MatchHoldKey(line, recipientKey);
+  while (!held && files.ReadNextLine(channel, line)) held = MatchHoldLineOf(line, recipient);
   files.CloseFile(channel);
   return held;
 }

@@ -120,12 +120,13 @@ void SkipByteOrderMark(Os& os, Channel& ch, Where where) {
 
 // The offset at which an append open puts its position: the file's end,
 // unless a Ctrl-Z lies in the last 128 bytes (the only ones read), in which
-// case the earliest such mark.
-int64_t AppendOffset(Os& os, int handle, Where where) {
+// case the earliest such mark. `sizeSeen`, when given, gets the file's length.
+int64_t AppendOffset(Os& os, int handle, Where where, int64_t* sizeSeen = nullptr) {
   // Only the last bytes can hold the mark, so only they are read: the log
   // grows with every run, and AppendAndSync finds its end this way for every
   // line.
   int64_t size = os.FileSize(handle, where);
+  if (sizeSeen != nullptr) *sizeSeen = size;
   int64_t start = size > static_cast<int64_t>(kCtrlZWindow) ? size - kCtrlZWindow : 0;
   std::string tail(static_cast<size_t>(size - start), '\0');
   tail.resize(os.ReadAt(handle, start, tail.data(), tail.size(), where));
@@ -391,9 +392,11 @@ namespace {
 // Writes the bytes at `offset` of the file; a write that the disk cannot
 // take leaves the file as it was, so a log line is there whole or not at
 // all: the bytes it would write over are kept, and put back with the old
-// length when the write fails.
-void WriteKeepingOnFailure(Os& os, int handle, int64_t offset, const Text& bytes, Where where) {
-  int64_t sizeBefore = os.FileSize(handle, where);
+// length when the write fails. `knownSize` is the file's length when the
+// caller has just learnt it (under the lock that keeps it so).
+void WriteKeepingOnFailure(Os& os, int handle, int64_t offset, const Text& bytes, Where where,
+                           std::optional<int64_t> knownSize = std::nullopt) {
+  int64_t sizeBefore = knownSize ? *knownSize : os.FileSize(handle, where);
   std::string overwritten;
   if (offset < sizeBefore) {
     overwritten.resize(static_cast<size_t>(
@@ -446,8 +449,9 @@ void FileChannels::AppendAndSync(int channel, const Text& bytes, Where where) {
   InFile(ch.name, [&] {
     if (ch.mode != FileMode::ForBytes) Fail(kBadFileMode, where);
     FileLock lock(os_, ch.handle, where);
-    int64_t offset = AppendOffset(os_, ch.handle, where);
-    if (!bytes.empty()) WriteKeepingOnFailure(os_, ch.handle, offset, bytes, where);
+    int64_t size = 0;
+    int64_t offset = AppendOffset(os_, ch.handle, where, &size);
+    if (!bytes.empty()) WriteKeepingOnFailure(os_, ch.handle, offset, bytes, where, size);
     ch.position = offset + static_cast<int64_t>(bytes.size());
     os_.SyncData(ch.handle, where);
   });
