@@ -7,6 +7,13 @@
  * beyond what the work needs, and nothing is kept from one message to the
  * next. Output is close to tovan's, not byte for byte.
  *
+ * A BBS that passes is looked up too when Email.dat or HOLD.dat is there, as
+ * tovan looks up every BBS then to name the lines of those files that match
+ * none: its node-list entry is read, and once the league is audited, each of
+ * the two files is read once. A league whose BBSes all pass
+ * (make_league.py --all-pass) thus costs the floor the same reading as
+ * tovan's run, with nothing to send.
+ *
  * With BENCH_FLOOR_SYNC=1 in the environment it also puts each message on
  * the disk before it logs it, as tovan does: fdatasync of the message, then
  * fsync of the netmail directory; and each log line is written under an
@@ -343,6 +350,8 @@ int main(void) {
   char from[MAX_LINE];
   snprintf(from, sizeof from, "Mok League %s LC", cfg[6]);
 
+  int looks_up_passing = access("Email.dat", F_OK) == 0 || access("HOLD.dat", F_OK) == 0;
+  int passed = 0;
   for (int i = 1; i <= count && table[i][0]; i++) {
     char number[MAX_LINE], name[MAX_LINE], date[MAX_LINE], version[MAX_LINE];
     column(table[i], 1, 3, number);
@@ -363,7 +372,14 @@ int main(void) {
       else
         which = strcmp(version, reference) != 0 ? 2 : -1;
     }
-    if (which < 0) continue;
+    if (which < 0) {
+      if (looks_up_passing) {
+        char entry_name[MAX_LINE], entry_address[MAX_LINE];
+        find_node(number, entry_name, entry_address);
+        passed++;
+      }
+      continue;
+    }
     static const char *reasons[3] = {"Old Recon", "No Recon's", "Wrong Version"};
 
     char match[MAX_LINE], address[MAX_LINE] = "", to_name[MAX_LINE] = "Mok SysOp";
@@ -382,6 +398,12 @@ int main(void) {
     char recipient[3 * MAX_LINE];
     snprintf(recipient, sizeof recipient, "%s at %s", to_name, address);
     log_line(recipient, reasons[which]);
+  }
+  if (passed > 0) {
+    /* The lines of Email.dat and HOLD.dat that match no BBS: each read once. */
+    struct file_text extra;
+    if (slurp("Email.dat", &extra)) free(extra.data);
+    if (slurp("HOLD.dat", &extra)) free(extra.data);
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 """Writes a bench league: a game directory whose every BBS fails the audit.
 
     make_league.py DIRECTORY --bbs 500 --messages 10000
+    make_league.py DIRECTORY --all-pass      # every BBS passes: nothing to send
 
 The league has the game's files as the game and the coordinator write them
 (bbs.cfg, MOnodes.dat, bbsinfo.lst, coord.key, MOK.EXE, TOVAN.CFG, Email.dat,
@@ -10,7 +11,10 @@ HOLD.dat) and a netmail directory already holding --messages stored messages,
 verdicts in turn (old recon, wrong version, no recon); some have an Email.dat
 override and some are on the hold list, so every path of a reminder is
 taken. The refresh command finds a `mok` here that leaves bbsinfo.lst as it
-is, so every run audits the same report.
+is, so every run audits the same report. With --all-pass every BBS has a
+recent recon on the league's version instead, with the same node list,
+Email.dat and HOLD.dat: a run that audits the whole league and has nothing to
+send.
 """
 
 import argparse
@@ -66,7 +70,7 @@ def report_line(number, name, last_recon, version):
     return f"{number:>3} {name:<30}{'':5}{last_recon:<12}{'':14}{version:<10}"
 
 
-def write_league(directory, bbs_count, today):
+def write_league(directory, bbs_count, today, all_pass=False):
     old = (today - datetime.timedelta(days=40)).strftime("%m/%d/%Y")
     recent = (today - datetime.timedelta(days=1)).strftime("%m/%d/%Y")
 
@@ -80,8 +84,10 @@ def write_league(directory, bbs_count, today):
 
     report = ["Num BBS Name                            Last Recon                 Version"]
     for n in range(1, bbs_count + 1):
-        v = verdict(n)
-        if v == "norecon":
+        v = "pass" if all_pass else verdict(n)
+        if v == "pass":
+            report.append(report_line(n, bbs_name(n), recent, REFERENCE_VERSION))
+        elif v == "norecon":
             report.append(report_line(n, "No Recons Recieved", "", ""))
         elif v == "old":
             report.append(report_line(n, bbs_name(n), old, REFERENCE_VERSION))
@@ -144,11 +150,13 @@ def main():
     parser.add_argument("directory")
     parser.add_argument("--bbs", type=int, default=500)
     parser.add_argument("--messages", type=int, default=0)
+    parser.add_argument("--all-pass", action="store_true",
+                        help="every BBS passes the audit: a run with nothing to send")
     args = parser.parse_args()
     if not 1 <= args.bbs <= 500:
         sys.exit("--bbs must be 1 to 500 (the league report holds 500 BBSes)")
     os.makedirs(os.path.join(args.directory, "netmail"))
-    write_league(args.directory, args.bbs, datetime.date.today())
+    write_league(args.directory, args.bbs, datetime.date.today(), args.all_pass)
     write_messages(os.path.join(args.directory, "netmail"), args.messages)
 
 

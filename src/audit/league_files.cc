@@ -2,6 +2,7 @@
 // fixed columns.
 #include "audit/league_files.h"
 
+#include <string_view>
 #include <utility>
 
 #include "audit/file_names.h"
@@ -80,11 +81,11 @@ Text FirstWordOf(const Text& nodeListLine) {
 
 namespace {
 
-// FirstWordOf(nodeListLine) == bbsNumber, without upper-casing a word that
-// cannot be it for its length (nearly every line of the list).
-bool FirstWordIs(const Text& nodeListLine, const Text& bbsNumber) {
-  const Text word = FirstWord(nodeListLine);
-  return word.size() == bbsNumber.size() && UpperCase(word) == bbsNumber;
+// FirstWordOf(nodeListLine) == bbsNumber, looked at where the line is: no
+// word is copied or upper-cased, and one of another length is passed over
+// at once (nearly every line of the list).
+bool FirstWordIs(std::string_view nodeListLine, const Text& bbsNumber) {
+  return UpperCaseIs(FirstWordIn(nodeListLine), bbsNumber);
 }
 
 }  // namespace
@@ -95,16 +96,20 @@ std::optional<NodeEntry> FindNodeEntry(FileChannels& files, const Text& gameCode
   int channel = files.NextFreeChannel();
   files.OpenFile(NodeListName(gameCode), channel, FileMode::ForReading);
   // The lines read past the one looked at, in file order: a passed-over
-  // line's name and address lines are read before their turn comes.
+  // line's name and address lines are read before their turn comes. The
+  // line looked at is a view of the channel's buffer, or of `taken` when it
+  // was read ahead; the view goes as soon as lines are read ahead of it.
   Text ahead[2];
   int aheadCount = 0;
-  Text line;
+  Text taken;
+  std::string_view line;
   int lineNumber = 0;
   auto nextLine = [&] {
-    if (aheadCount == 0) return files.ReadNextLine(channel, line);
-    line.swap(ahead[0]);
+    if (aheadCount == 0) return files.ReadNextLineInPlace(channel, line);
+    taken.swap(ahead[0]);
     ahead[0].swap(ahead[1]);
     --aheadCount;
+    line = taken;
     return true;
   };
   while (nextLine()) {

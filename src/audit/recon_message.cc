@@ -3,6 +3,7 @@
 
 #include <array>
 #include <optional>
+#include <string_view>
 
 #include "audit/activity_log.h"
 #include "audit/file_names.h"
@@ -18,31 +19,42 @@ namespace {
 
 bool IsRemark(const Text& line) { return !line.empty() && line[0] == ';'; }
 
+// MatchAddressLine for a name already trimmed of blanks and tabs: field 1
+// is compared where it stands, and only the line that matches is cut up.
+std::optional<AddressOverride> MatchTrimmedName(const Text& line, std::string_view trimmedName) {
+  if (IsRemark(line)) return std::nullopt;
+  const size_t firstBar = line.find('|');
+  if (firstBar == Text::npos) return std::nullopt;
+  if (TrimmedOfBlanksAndTabs(std::string_view(line).substr(0, firstBar)) != trimmedName)
+    return std::nullopt;
+  const size_t secondBar = line.find('|', firstBar + 1);
+  if (secondBar == Text::npos) return std::nullopt;
+  return AddressOverride{TrimBlanksAndTabs(line.substr(firstBar + 1, secondBar - firstBar - 1)),
+                         TrimBlanksAndTabs(line.substr(secondBar + 1))};
+}
+
+// MatchHoldLine for the recipient's address read once for a whole list.
+bool MatchHoldLineOf(const Text& line, const SameAddressAs& recipient) {
+  return !IsRemark(line) && recipient(line);
+}
+
 }  // namespace
 
 std::optional<AddressOverride> MatchAddressLine(const Text& line, const Text& matchName) {
-  if (IsRemark(line)) return std::nullopt;
-  int firstBar = FindText(line, "|");
-  if (firstBar == 0) return std::nullopt;
-  if (TrimBlanksAndTabs(LeftPart(line, firstBar - 1)) != TrimBlanksAndTabs(matchName))
-    return std::nullopt;
-  int secondBar = FindText(firstBar + 1, line, "|");
-  if (secondBar == 0) return std::nullopt;
-  return AddressOverride{
-      TrimBlanksAndTabs(MidPart(line, firstBar + 1, secondBar - firstBar - 1)),
-      TrimBlanksAndTabs(MidPart(line, secondBar + 1))};
+  return MatchTrimmedName(line, TrimmedOfBlanksAndTabs(matchName));
 }
 
 bool MatchHoldLine(const Text& line, const Text& recipientAddress) {
-  return !IsRemark(line) && SameAddressText(line, recipientAddress);
+  return MatchHoldLineOf(line, SameAddressAs(recipientAddress));
 }
 
 std::optional<AddressOverride> FindAddressOverride(FileChannels& files, const Text& matchName) {
   int channel = files.NextFreeChannel();
   files.OpenFile(kAddressFileName, channel, FileMode::ForReading);
   std::optional<AddressOverride> found;
+  const std::string_view trimmedName = TrimmedOfBlanksAndTabs(matchName);
   Text line;
-  while (!found && files.ReadNextLine(channel, line)) found = MatchAddressLine(line, matchName);
+  while (!found && files.ReadNextLine(channel, line)) found = MatchTrimmedName(line, trimmedName);
   files.CloseFile(channel);
   return found;
 }
@@ -51,8 +63,9 @@ bool IsOnHoldList(FileChannels& files, const Text& recipientAddress) {
   int channel = files.NextFreeChannel();
   files.OpenFile(kHoldListName, channel, FileMode::ForReading);
   bool held = false;
+  const SameAddressAs recipient(recipientAddress);
   Text line;
-  while (!held && files.ReadNextLine(channel, line)) held = MatchHoldLine(line, recipientAddress);
+  while (!held && files.ReadNextLine(channel, line)) held = MatchHoldLineOf(line, recipient);
   files.CloseFile(channel);
   return held;
 }

@@ -42,7 +42,9 @@ Text TrimBlanks(const Text& text) {
   return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
 }
 
-Text FirstWord(const Text& text) {
+Text FirstWord(const Text& text) { return Text(FirstWordIn(text)); }
+
+std::string_view FirstWordIn(std::string_view text) {
   size_t first = 0;
   while (first < text.size() && IsBlankOrTab(text[first])) ++first;
   size_t end = first;
@@ -50,9 +52,11 @@ Text FirstWord(const Text& text) {
   return text.substr(first, end - first);
 }
 
-Text TrimBlanksAndTabs(const Text& text) {
+Text TrimBlanksAndTabs(const Text& text) { return Text(TrimmedOfBlanksAndTabs(text)); }
+
+std::string_view TrimmedOfBlanksAndTabs(std::string_view text) {
   size_t first = text.find_first_not_of(" \t");
-  if (first == Text::npos) return Text();
+  if (first == std::string_view::npos) return std::string_view();
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
@@ -66,6 +70,13 @@ Text UpperCase(const Text& text) { return UpperCase(Text(text)); }
 Text UpperCase(Text&& text) {
   for (char& c : text) c = static_cast<char>(kUpper[static_cast<unsigned char>(c)]);
   return std::move(text);
+}
+
+bool UpperCaseIs(std::string_view text, std::string_view upper) {
+  if (text.size() != upper.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (static_cast<char>(kUpper[static_cast<unsigned char>(text[i])]) != upper[i]) return false;
+  return true;
 }
 
 Text LeftPart(const Text& text, int count, Where where) {

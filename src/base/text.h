@@ -6,6 +6,7 @@
 #define TOVAN_BASE_TEXT_H_
 
 #include <string>
+#include <string_view>
 
 #include "base/error.h"
 
@@ -20,15 +21,21 @@ Text TrimRight(const Text& text);
 // Blanks and tabs removed at both ends: how the fields of the league's files
 // are read, since an editor may leave either behind a field.
 Text TrimBlanksAndTabs(const Text& text);
+// The same as a view of `text`.
+std::string_view TrimmedOfBlanksAndTabs(std::string_view text);
 inline bool IsBlankOrTab(char ch) { return ch == ' ' || ch == '\t'; }
 // The first word: from the first character that is neither a blank nor a
 // tab up to the next blank or tab ("" for a line of blanks and tabs).
 Text FirstWord(const Text& text);
+// The same word as a view of `text`, for a search that looks at many lines.
+std::string_view FirstWordIn(std::string_view text);
 inline bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 // a-z to A-Z, and the 32 lower/upper pairs of code page 850 above 80h.
 Text UpperCase(const Text& text);
 // The same, upper-casing the text in place (no copy is made).
 Text UpperCase(Text&& text);
+// UpperCase(text) == upper, without making the upper-cased text.
+bool UpperCaseIs(std::string_view text, std::string_view upper);
 
 // The first / last `count` bytes; the whole text when count reaches past it.
 // A negative count is error 5.

@@ -5,9 +5,11 @@
 #include "files/files.h"
 
 #include <algorithm>
-
+#include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -44,6 +46,9 @@ struct FileChannels::Channel {
   size_t filled = 0;
   std::unique_ptr<char[]> buffer;
   bool ctrlZEnds = true;  // ForReading: a Ctrl-Z ends the file (else it is dropped)
+  // ForReading: a line that ReadNextLineInPlace could not show in the
+  // buffer (it runs past it, or holds a byte that is dropped) is put here.
+  Text lineCopy;
   // ForAppending and ForBytes: the offset (from 0) of the next byte.
   int64_t position = 0;
 };
@@ -60,6 +65,30 @@ bool ValidChannelNumber(int channel) {
 // NUL it drops and the Ctrl-Z that ends the file.
 bool IsLineControl(char c) {
   return c == kCarriageReturn || c == kLineFeed || c == kNul || c == kCtrlZ;
+}
+
+// The offset of the first of the bytes above in data[from, to), or `to`.
+// Eight bytes are looked at together: a word without a byte below 1Bh (the
+// highest of the four) holds none of them, and only a word with such a byte
+// (a tab, say) is looked at byte by byte.
+size_t FindLineControl(const char* data, size_t from, size_t to) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+  size_t at = from;
+  while (to - at >= sizeof(uint64_t)) {
+    uint64_t word;
+    std::memcpy(&word, data + at, sizeof word);
+    // Sets a high bit for a byte below 1Bh (and maybe for others beside it):
+    // a word with none is passed over whole.
+    if (((word - kOnes * static_cast<uint64_t>(kCtrlZ + 1)) & ~word & kHighBits) != 0) {
+      for (size_t end = at + sizeof(uint64_t); at < end; ++at)
+        if (IsLineControl(data[at])) return at;
+    } else {
+      at += sizeof(uint64_t);
+    }
+  }
+  while (at < to && !IsLineControl(data[at])) ++at;
+  return at;
 }
 
 // The next byte of a reading channel without consuming it; -1 when the file
@@ -91,12 +120,13 @@ void SkipByteOrderMark(Os& os, Channel& ch, Where where) {
 
 // The offset at which an append open puts its position: the file's end,
 // unless a Ctrl-Z lies in the last 128 bytes (the only ones read), in which
-// case the earliest such mark.
-int64_t AppendOffset(Os& os, int handle, Where where) {
+// case the earliest such mark. `sizeSeen`, when given, gets the file's length.
+int64_t AppendOffset(Os& os, int handle, Where where, int64_t* sizeSeen = nullptr) {
   // Only the last bytes can hold the mark, so only they are read: the log
   // grows with every run, and AppendAndSync finds its end this way for every
   // line.
   int64_t size = os.FileSize(handle, where);
+  if (sizeSeen != nullptr) *sizeSeen = size;
   int64_t start = size > static_cast<int64_t>(kCtrlZWindow) ? size - kCtrlZWindow : 0;
   std::string tail(static_cast<size_t>(size - start), '\0');
   tail.resize(os.ReadAt(handle, start, tail.data(), tail.size(), where));
@@ -233,8 +263,7 @@ void TakeLine(Os& os, Channel& ch, Text& line, Where where) {
   for (;;) {
     // The run of ordinary bytes ahead in the buffer is taken in one piece;
     // only the bytes below need a look of their own.
-    size_t run = ch.next;
-    while (run < ch.filled && !IsLineControl(ch.buffer[run])) ++run;
+    size_t run = FindLineControl(ch.buffer.get(), ch.next, ch.filled);
     line.append(ch.buffer.get() + ch.next, run - ch.next);
     ch.next = run;
     int c = PeekByte(os, ch, where);
@@ -250,6 +279,36 @@ void TakeLine(Os& os, Channel& ch, Text& line, Where where) {
     if (c == kNul || c == kCtrlZ) continue;
     line += static_cast<char>(c);
   }
+}
+
+// The line at the position of a reading channel that has a byte left, as a
+// view of the buffer when the line ends within it and drops no byte (nearly
+// every line), else copied by TakeLine into the channel's lineCopy. The line
+// end is taken in the buffer only when the byte after a CR is there too.
+std::string_view TakeLineInPlace(Os& os, Channel& ch, Where where) {
+  const char* data = ch.buffer.get();
+  const size_t start = ch.next;
+  const size_t at = FindLineControl(data, start, ch.filled);
+  if (at < ch.filled) {
+    const std::string_view line(data + start, at - start);
+    switch (data[at]) {
+      case kLineFeed:
+        ch.next = at + 1;
+        return line;
+      case kCarriageReturn:
+        if (at + 1 == ch.filled) break;
+        ch.next = at + (data[at + 1] == kLineFeed ? 2 : 1);
+        return line;
+      case kCtrlZ:
+        if (!ch.ctrlZEnds) break;
+        ch.next = at;  // the end stays on the mark
+        return line;
+      default:
+        break;
+    }
+  }
+  TakeLine(os, ch, ch.lineCopy, where);
+  return ch.lineCopy;
 }
 
 }  // namespace
@@ -280,6 +339,19 @@ bool FileChannels::ReadNextLine(int channel, Text& line, Where where) {
       return false;
     }
     TakeLine(os_, ch, line, where);
+    return true;
+  });
+}
+
+bool FileChannels::ReadNextLineInPlace(int channel, std::string_view& line, Where where) {
+  Channel& ch = OpenChannel(channel, where);
+  return InFile(ch.name, [&] {
+    if (ch.mode != FileMode::ForReading) Fail(kBadFileMode, where);
+    if (PeekByte(os_, ch, where) < 0) {
+      line = std::string_view();
+      return false;
+    }
+    line = TakeLineInPlace(os_, ch, where);
     return true;
   });
 }
@@ -320,9 +392,11 @@ namespace {
 // Writes the bytes at `offset` of the file; a write that the disk cannot
 // take leaves the file as it was, so a log line is there whole or not at
 // all: the bytes it would write over are kept, and put back with the old
-// length when the write fails.
-void WriteKeepingOnFailure(Os& os, int handle, int64_t offset, const Text& bytes, Where where) {
-  int64_t sizeBefore = os.FileSize(handle, where);
+// length when the write fails. `knownSize` is the file's length when the
+// caller has just learnt it (under the lock that keeps it so).
+void WriteKeepingOnFailure(Os& os, int handle, int64_t offset, const Text& bytes, Where where,
+                           std::optional<int64_t> knownSize = std::nullopt) {
+  int64_t sizeBefore = knownSize ? *knownSize : os.FileSize(handle, where);
   std::string overwritten;
   if (offset < sizeBefore) {
     overwritten.resize(static_cast<size_t>(
@@ -375,8 +449,9 @@ void FileChannels::AppendAndSync(int channel, const Text& bytes, Where where) {
   InFile(ch.name, [&] {
     if (ch.mode != FileMode::ForBytes) Fail(kBadFileMode, where);
     FileLock lock(os_, ch.handle, where);
-    int64_t offset = AppendOffset(os_, ch.handle, where);
-    if (!bytes.empty()) WriteKeepingOnFailure(os_, ch.handle, offset, bytes, where);
+    int64_t size = 0;
+    int64_t offset = AppendOffset(os_, ch.handle, where, &size);
+    if (!bytes.empty()) WriteKeepingOnFailure(os_, ch.handle, offset, bytes, where, size);
     ch.position = offset + static_cast<int64_t>(bytes.size());
     os_.SyncData(ch.handle, where);
   });
@@ -396,6 +471,51 @@ bool FileExists(Os& os, const Text& name) { return LookUpName(os, Split(os, name
 
 bool RegularFileExists(Os& os, const Text& name, Where where) {
   const NameFound found = LookUpName(os, Split(os, name));
+  if (!found.regular && found.other) Fail(kPathFileAccessError, NotRegularFileDetail(name), where);
+  return found.regular;
+}
+
+NamesLookedUp::NamesLookedUp(Os& os, const std::vector<Text>& names) {
+  std::vector<SplitName> splits;
+  for (const Text& name : names) {
+    splits.push_back(Split(os, name));
+    found_.push_back(Found{name});
+  }
+  std::vector<bool> listed(names.size(), false);
+  for (size_t first = 0; first < names.size(); ++first) {
+    if (listed[first]) continue;
+    // Every name in the same directory is answered from this one listing.
+    const std::string& directory = splits[first].directory;
+    std::vector<size_t> here;
+    for (size_t i = first; i < names.size(); ++i) {
+      if (!listed[i] && splits[i].directory == directory) {
+        here.push_back(i);
+        listed[i] = true;
+      }
+    }
+    std::unique_ptr<DirectoryListing> listing = os.ListDirectory(directory);
+    DirEntry entry;
+    while (listing->Next(entry)) {
+      if (entry.hidden) continue;
+      for (size_t i : here) {
+        if (!SameIgnoringAsciiCase(splits[i].bareName, entry.name)) continue;
+        found_[i].regular = found_[i].regular || entry.regular;
+        found_[i].other = found_[i].other || entry.other;
+      }
+    }
+  }
+}
+
+const NamesLookedUp::Found& NamesLookedUp::Of(const Text& name) const {
+  for (const Found& found : found_)
+    if (found.name == name) return found;
+  throw std::logic_error("NamesLookedUp: " + name + " was not looked up");
+}
+
+bool NamesLookedUp::FileExists(const Text& name) const { return Of(name).regular; }
+
+bool NamesLookedUp::RegularFileExists(const Text& name, Where where) const {
+  const Found& found = Of(name);
   if (!found.regular && found.other) Fail(kPathFileAccessError, NotRegularFileDetail(name), where);
   return found.regular;
 }

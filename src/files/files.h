@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -61,6 +62,12 @@ class FileChannels {
   // call, for a loop over every line of a file. 54 on a channel not opened
   // ForReading.
   bool ReadNextLine(int channel, Text& line, Where where = Where::current());
+  // ReadNextLine without a copy: `line` views the line where the channel's
+  // buffer holds it (or a copy the channel keeps, for a line that runs past
+  // the buffer or drops a byte) and stays valid until the next operation on
+  // the channel. For a search that looks at every line of a file and keeps
+  // few.
+  bool ReadNextLineInPlace(int channel, std::string_view& line, Where where = Where::current());
   // True when the next ReadLine would find nothing; 54 on an append channel.
   // On a ForBytes channel: the position is at or past the file's end.
   bool AtEndOfFile(int channel, Where where = Where::current());
@@ -108,6 +115,31 @@ bool FileExists(Os& os, const Text& name);
 // "File: <name> is not a regular file": for the league's own files, which
 // must not be passed over as missing.
 bool RegularFileExists(Os& os, const Text& name, Where where = Where::current());
+// FileExists and RegularFileExists for several names at once, from one
+// listing of each directory they name (one for names in the same
+// directory) in place of one listing per question: for a step that asks
+// about several files while nothing changes the directory. The answers are
+// those of the directory as it was listed.
+class NamesLookedUp {
+ public:
+  NamesLookedUp(Os& os, const std::vector<Text>& names);
+  // As FileExists and RegularFileExists (the same refusal, 75 for an entry
+  // of the name that is no ordinary file); `name` is one of the names looked
+  // up, spelled as it was given (any other is a fault of the program).
+  bool FileExists(const Text& name) const;
+  bool RegularFileExists(const Text& name, Where where = Where::current()) const;
+
+ private:
+  struct Found {
+    Text name;
+    bool regular = false;
+    bool other = false;
+  };
+  const Found& Of(const Text& name) const;
+
+  std::vector<Found> found_;
+};
+
 // The stamp (os/os.h) of the ordinary file `name`, matched without regard to
 // case as an open matches it; nothing when there is none.
 std::optional<FileStamp> StampOfFile(Os& os, const Text& name);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/test_support.h"
@@ -86,7 +87,69 @@ TEST_F(FilesTest, ReadLineEndsLinesAtCrLfOrCrLf) {
     EXPECT_EQ("", line) << c.remark;
     EXPECT_FALSE(files_.ReadNextLine(1, line)) << c.remark;
     files_.CloseFile(1);
+
+    // So does the form that reads in place, ending each line where the
+    // copying form ends it.
+    files_.OpenFile(Path(name), 1, FileMode::ForReading);
+    files_.OpenFile(Path(name), 2, FileMode::ForReading);
+    lines.clear();
+    std::string_view view;
+    while (files_.ReadNextLineInPlace(1, view)) {
+      lines.emplace_back(view);
+      files_.ReadLine(2);
+      EXPECT_EQ(files_.NextBytePosition(2), files_.NextBytePosition(1)) << c.remark;
+    }
+    EXPECT_EQ(c.lines, lines) << c.remark;
+    EXPECT_TRUE(view.empty()) << c.remark;
+    EXPECT_TRUE(files_.AtEndOfFile(2)) << c.remark;
+    files_.CloseFile(1);
+    files_.CloseFile(2);
   }
+}
+
+TEST_F(FilesTest, EachLineControlCountsWhereverItStandsInALine) {
+  // Lines are searched several bytes at a time: every control byte is put
+  // at every offset of the first two such steps, behind tabs and bytes just
+  // above and below the controls that a coarse search could take for one.
+  const std::string leads[] = {"abcdefghijklmnopq", "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t",
+                               "\x1B\x1C\x7F\x80\xFF\x01\x0B\x0C\x0E\x19\x1B\x1C\x7F\x80\xFF\x01\x0B"};
+  for (const std::string& lead : leads) {
+    for (size_t at = 0; at <= lead.size(); ++at) {
+      const std::string text = lead.substr(0, at);
+      struct Case {
+        char control;
+        std::vector<std::string> lines;
+      } cases[] = {
+          {'\r', {text, "z"}},
+          {'\n', {text, "z"}},
+          {'\0', {text + "z"}},
+          {'\x1A', text.empty() ? std::vector<std::string>{} : std::vector<std::string>{text}},
+      };
+      for (const Case& c : cases) {
+        const std::string remark = "offset " + std::to_string(at) + ", control " +
+                                   std::to_string(static_cast<int>(c.control));
+        Write("line.txt", text + c.control + "z\n");
+        files_.OpenFile(Path("line.txt"), 1, FileMode::ForReading);
+        std::vector<std::string> lines;
+        std::string_view view;
+        while (files_.ReadNextLineInPlace(1, view)) lines.emplace_back(view);
+        EXPECT_EQ(c.lines, lines) << remark;
+        files_.CloseFile(1);
+        EXPECT_EQ(c.lines, ReadAllLines("line.txt")) << remark;
+        files_.CloseFile(1);
+      }
+    }
+  }
+}
+
+TEST_F(FilesTest, ReadingInPlacePastACtrlZDropsIt) {
+  Write("log", "a\x1A" "b\r\nc\x1A\r\n");
+  files_.OpenFile(Path("log"), 1, FileMode::ForReading);
+  files_.ReadPastCtrlZ(1);
+  std::vector<std::string> lines;
+  std::string_view view;
+  while (files_.ReadNextLineInPlace(1, view)) lines.emplace_back(view);
+  EXPECT_EQ((std::vector<std::string>{"ab", "c"}), lines);
 }
 
 TEST_F(FilesTest, ReadLineOnEmptyFileIsPastEnd) {
@@ -428,6 +491,38 @@ TEST_F(FilesTest, FileExistsMeansAnOrdinaryFile) {
   // The directory part is matched without regard to case too.
   Write("netmail/41.msg", "");
   EXPECT_TRUE(FileExists(TestSystemOs(), Path("NetMail/41.MSG")));
+}
+
+TEST_F(FilesTest, NamesLookedUpTogetherAnswerAsEachAlone) {
+  Write("Email.dat", "");
+  Write(".hidden", "");
+  Write("netmail/41.msg", "");
+  fs::create_directory(dir_ / "coord.key");
+  // On a file system that tells the cases apart, an ordinary file of the
+  // name counts whatever else bears it in another case.
+  fs::create_directory(dir_ / "hold.dat");
+  std::error_code caseBlind;
+  std::ofstream(dir_ / "HOLD.DAT").close();
+  const bool bothCases = fs::is_regular_file(dir_ / "HOLD.DAT", caseBlind);
+  const std::vector<Text> names = {"EMAIL.DAT", "email.dat", "MOK.EXE",   ".hidden",
+                                   "coord.key", "HOLD.DAT",  "Email.da?", "NetMail/41.MSG",
+                                   "netmail/42.msg", "nodir/email.dat"};
+  const NamesLookedUp together(TestSystemOs(), names);
+  for (const Text& name : names) {
+    if (name == "HOLD.DAT" && !bothCases) continue;
+    EXPECT_EQ(FileExists(TestSystemOs(), name), together.FileExists(name)) << name;
+    auto alone = [&] { return RegularFileExists(TestSystemOs(), name); };
+    auto fromTogether = [&] { return together.RegularFileExists(name); };
+    if (name == "coord.key") {
+      EXPECT_TRUE(RunErrorIs(kPathFileAccessError, alone));
+      EXPECT_TRUE(RunErrorIs(kPathFileAccessError, fromTogether));
+    } else {
+      EXPECT_EQ(alone(), fromTogether()) << name;
+    }
+  }
+  EXPECT_TRUE(together.FileExists("email.dat"));
+  EXPECT_TRUE(together.FileExists("NetMail/41.MSG"));
+  EXPECT_FALSE(together.FileExists("netmail/42.msg"));
 }
 
 TEST_F(FilesTest, DeleteFilesRemovesEveryCaseOfTheName) {

@@ -3,6 +3,7 @@
 #include "netmail/address.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "base/number.h"
 
@@ -17,16 +18,16 @@ namespace {
 // for the text-to-number rule than for this one.
 constexpr size_t kNumberWindow = 128;
 
-std::optional<int16_t> WholeNumberPart(const Text& part) {
+std::optional<int16_t> WholeNumberPart(std::string_view part) {
   size_t first = part.find_first_not_of(" \t");
-  if (first == Text::npos) return std::nullopt;
+  if (first == std::string_view::npos) return std::nullopt;
   size_t last = part.find_last_not_of(" \t");
   if (last - first + 1 > kNumberWindow) return std::nullopt;
-  Text digits = part.substr(first, last - first + 1);
+  std::string_view digits = part.substr(first, last - first + 1);
   bool negative = false;
   if (digits[0] == '+' || digits[0] == '-') {
     negative = digits[0] == '-';
-    digits.erase(0, 1);
+    digits.remove_prefix(1);
   }
   if (digits.empty()) return std::nullopt;
   long value = 0;
@@ -59,11 +60,13 @@ std::optional<NetAddress> ParseNetAddress(const Text& addressText) {
   // A "." before the last "/" would belong to the zone or net.
   if (at.dot != Text::npos && at.dot < at.slash) return std::nullopt;
   size_t nodeEnd = at.dot == Text::npos ? addressText.size() : at.dot;
-  auto zone = WholeNumberPart(addressText.substr(0, at.colon));
-  auto net = WholeNumberPart(addressText.substr(at.colon + 1, at.slash - at.colon - 1));
-  auto node = WholeNumberPart(addressText.substr(at.slash + 1, nodeEnd - at.slash - 1));
+  // The parts are read where they stand in the text.
+  const std::string_view text(addressText);
+  auto zone = WholeNumberPart(text.substr(0, at.colon));
+  auto net = WholeNumberPart(text.substr(at.colon + 1, at.slash - at.colon - 1));
+  auto node = WholeNumberPart(text.substr(at.slash + 1, nodeEnd - at.slash - 1));
   std::optional<int16_t> point = 0;
-  if (at.dot != Text::npos) point = WholeNumberPart(addressText.substr(at.dot + 1));
+  if (at.dot != Text::npos) point = WholeNumberPart(text.substr(at.dot + 1));
   if (!zone || !net || !node || !point) return std::nullopt;
   return NetAddress{*zone, *net, *node, *point};
 }
@@ -76,6 +79,22 @@ Text AddressKey(const Text& addressText) {
 }
 
 bool SameAddressText(const Text& a, const Text& b) { return AddressKey(a) == AddressKey(b); }
+
+SameAddressAs::SameAddressAs(const Text& address)
+    : parsed_(ParseNetAddress(address)), trimmed_(TrimBlanksAndTabs(address)) {}
+
+bool SameAddressAs::operator()(const Text& text) const {
+  // Two texts trimmed alike are both addresses or neither, so an address
+  // and a text that is none differ by their trimmed texts too.
+  if (parsed_) {
+    const std::optional<NetAddress> other = ParseNetAddress(text);
+    if (other) {
+      return other->zone == parsed_->zone && other->net == parsed_->net &&
+             other->node == parsed_->node && other->point == parsed_->point;
+    }
+  }
+  return TrimmedOfBlanksAndTabs(text) == trimmed_;
+}
 
 NetAddress ParseSystemAddress(const Text& addressText, Where where) {
   Separators at = FindSeparators(addressText);

@@ -35,6 +35,17 @@ bool SameAddressText(const Text& a, const Text& b);
 // "zone:net/node.point" for an address, the trimmed text for anything else
 // (which never reads as an address, so the two kinds never meet).
 Text AddressKey(const Text& addressText);
+// SameAddressText(address, text) for one address and many texts (the lines
+// of a hold list): the address is read once, and no text's key is made.
+class SameAddressAs {
+ public:
+  explicit SameAddressAs(const Text& address);
+  bool operator()(const Text& text) const;
+
+ private:
+  std::optional<NetAddress> parsed_;
+  Text trimmed_;
+};
 
 // This system's own address (line 3 of bbs.cfg) as the origin of a message,
 // read as leniently as the game writes it: cut at the last ":" and the last

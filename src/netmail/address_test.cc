@@ -125,10 +125,16 @@ TEST(SameAddressTextTest, AddressesCompareByTheirPartsOtherTextsAsText) {
       {"somewhere", " somewhere ", true},  // no address: the trimmed texts
       {"somewhere", "Somewhere", false},
       {"1:124/12x", "1:124/12", false},
+      {"-1:124/12", "-01:124/12.0", true},  // a sign is part of the number
+      {"1:124/12", "1:124/12.0.", false},
+      {"1:124/12", " 1 : 124 / 12 ", true},  // blanks around each part
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.same, SameAddressText(c.a, c.b)) << c.a << " / " << c.b;
     EXPECT_EQ(c.same, AddressKey(c.a) == AddressKey(c.b)) << c.a << " / " << c.b;
+    // The form that reads one address once for many texts, both ways round.
+    EXPECT_EQ(c.same, SameAddressAs(c.a)(c.b)) << c.a << " / " << c.b;
+    EXPECT_EQ(c.same, SameAddressAs(c.b)(c.a)) << c.b << " / " << c.a;
   }
 }
 

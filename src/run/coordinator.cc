@@ -40,7 +40,9 @@ Text ThirdLineOf(FileChannels& files, const Text& name) {
 std::optional<Text> FailedPass(const RunSettings& settings) {
   Console& console = settings.console;
   console.PrintText("Conferming that you are the LC Pass 1");
-  if (!FileExists(settings.os, kCoordinatorKeyName)) {
+  // Passes 1 and 3 look for their files in one listing; pass 2 only reads.
+  const NamesLookedUp lookedUp(settings.os, {kCoordinatorKeyName, kLeagueReportName});
+  if (!lookedUp.FileExists(kCoordinatorKeyName)) {
     return kCoordinatorKeyName + Text(" is missing");
   }
   MarkPass(console);
@@ -58,7 +60,7 @@ std::optional<Text> FailedPass(const RunSettings& settings) {
   MarkPass(console);
 
   console.PrintText("Conferming that you are the LC Pass 3");
-  if (!RegularFileExists(settings.os, kLeagueReportName)) {
+  if (!lookedUp.RegularFileExists(kLeagueReportName)) {
     return kLeagueReportName + Text(" is missing: the refresh command did not write it");
   }
   return std::nullopt;

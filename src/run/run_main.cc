@@ -190,17 +190,22 @@ RunEnd RunMain(Os& os, FileChannels& files, Console& console, const CommandLine&
   console.PrintCentered(title, 10, 2);
   console.PlaceCursor(4, 1);
   console.SetColour(15);
-  if (RegularFileExists(os, kAddressFileName)) {
+  // The files that decide how the run goes, from one listing of the
+  // directory: nothing changes it before the refresh below.
+  std::vector<Text> lookedFor = {kAddressFileName, kHoldListName};
+  for (const Game& game : kGames) lookedFor.push_back(game.executable);
+  const NamesLookedUp startFiles(os, lookedFor);
+  if (startFiles.RegularFileExists(kAddressFileName)) {
     console.PrintLine("Useing EMAIL.DAT to send Email");
     settings.useAddressFile = true;
   }
-  if (RegularFileExists(os, kHoldListName)) {
+  if (startFiles.RegularFileExists(kHoldListName)) {
     console.PrintLine("Hold.Dat file found Will hold systems listed");
     settings.useHoldList = true;
   }
   std::vector<const Game*> present;
   for (const Game& game : kGames)
-    if (FileExists(os, game.executable)) present.push_back(&game);
+    if (startFiles.FileExists(game.executable)) present.push_back(&game);
   for (const Game* game : present) {
     // Only the league's game's refresh counts for the report that is audited.
     if (game == present.back())
