@@ -28,10 +28,11 @@ TEST(Cp437Test, Glyphs) {
 
 // The code point of a glyph's UTF-8 (one to three bytes).
 unsigned CodePointOf(const std::string& g) {
-  unsigned lead = static_cast<unsigned char>(g[0]);
+  auto byte = [&g](size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(g[i])); };
+  const unsigned lead = byte(0);
   if (g.size() == 1) return lead;
-  if (g.size() == 2) return ((lead & 0x1F) << 6) | (g[1] & 0x3F);
-  return ((lead & 0x0F) << 12) | ((g[1] & 0x3F) << 6) | (g[2] & 0x3F);
+  if (g.size() == 2) return ((lead & 0x1Fu) << 6) | (byte(1) & 0x3Fu);
+  return ((lead & 0x0Fu) << 12) | ((byte(1) & 0x3Fu) << 6) | (byte(2) & 0x3Fu);
 }
 
 // Every glyph is one code point of well-formed UTF-8, and none is a C0 or C1

@@ -20,6 +20,9 @@ namespace tovan {
 
 namespace {
 
+// A channel's place in the table (channels count from 1; slot 0 is unused).
+size_t Slot(int channel) { return static_cast<size_t>(channel); }
+
 constexpr char kCarriageReturn = '\x0D';
 constexpr char kLineFeed = '\x0A';
 constexpr char kNul = '\x00';
@@ -28,7 +31,7 @@ constexpr char kCtrlZ = '\x1A';
 // The append position looks for a Ctrl-Z among this many last bytes only,
 // as the old editors left one (or a padding run of them) at the end.
 constexpr size_t kCtrlZWindow = 128;
-constexpr size_t kReadChunk = 64 * 1024;
+constexpr size_t kReadChunk = size_t{64} * 1024;
 
 }  // namespace
 
@@ -127,7 +130,8 @@ int64_t AppendOffset(Os& os, int handle, Where where, int64_t* sizeSeen = nullpt
   // line.
   int64_t size = os.FileSize(handle, where);
   if (sizeSeen != nullptr) *sizeSeen = size;
-  int64_t start = size > static_cast<int64_t>(kCtrlZWindow) ? size - kCtrlZWindow : 0;
+  const int64_t window = static_cast<int64_t>(kCtrlZWindow);
+  int64_t start = size > window ? size - window : 0;
   std::string tail(static_cast<size_t>(size - start), '\0');
   tail.resize(os.ReadAt(handle, start, tail.data(), tail.size(), where));
   size_t at = tail.find(kCtrlZ);
@@ -205,22 +209,22 @@ FileChannels::~FileChannels() {
 }
 
 FileChannels::Channel& FileChannels::OpenChannel(int channel, Where where) {
-  if (!ValidChannelNumber(channel) || !channels_[channel].open) {
+  if (!ValidChannelNumber(channel) || !channels_[Slot(channel)].open) {
     Fail(kBadFileNameOrNumber, where);
   }
-  return channels_[channel];
+  return channels_[Slot(channel)];
 }
 
 int FileChannels::NextFreeChannel(Where where) const {
   for (int channel = 1; channel <= kMaxChannel; ++channel) {
-    if (!channels_[channel].open) return channel;
+    if (!channels_[Slot(channel)].open) return channel;
   }
   Fail(kTooManyFiles, where);
 }
 
 void FileChannels::OpenFile(const Text& name, int channel, FileMode mode, Where where) {
   InFile(name, [&] {
-    if (!ValidChannelNumber(channel) || channels_[channel].open) {
+    if (!ValidChannelNumber(channel) || channels_[Slot(channel)].open) {
       Fail(kBadFileNameOrNumber, where);
     }
     // Os::Open matches the name without regard to case.
@@ -241,11 +245,11 @@ void FileChannels::OpenFile(const Text& name, int channel, FileMode mode, Where 
       }
     }
     fresh.open = true;
-    channels_[channel] = std::move(fresh);
+    channels_[Slot(channel)] = std::move(fresh);
     if (mode == FileMode::ForReading) {
       // A refused first read leaves the channel free.
       try {
-        SkipByteOrderMark(os_, channels_[channel], where);
+        SkipByteOrderMark(os_, channels_[Slot(channel)], where);
       } catch (...) {
         CloseFile(channel);
         throw;
@@ -458,9 +462,9 @@ void FileChannels::AppendAndSync(int channel, const Text& bytes, Where where) {
 }
 
 void FileChannels::CloseFile(int channel) {
-  if (!ValidChannelNumber(channel) || !channels_[channel].open) return;
-  os_.Close(channels_[channel].handle);
-  channels_[channel] = Channel();
+  if (!ValidChannelNumber(channel) || !channels_[Slot(channel)].open) return;
+  os_.Close(channels_[Slot(channel)].handle);
+  channels_[Slot(channel)] = Channel();
 }
 
 void FileChannels::CloseAllFiles() {
