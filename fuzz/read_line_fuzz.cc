@@ -1,7 +1,9 @@
-// ReadLine over arbitrary bytes, checked line by line against the reading
-// rules written out plainly below; and the append position of the same file.
+// ReadLine, and the reading in place, over arbitrary bytes, checked line by
+// line against the reading rules written out plainly below; and the append
+// position of the same file.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/files.h"
@@ -85,6 +87,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             "ReadLine at the end is not error 62");
   FuzzCheck(files.AtEndOfFile(1), "the end is not kept after error 62");
   files.CloseFile(1);
+
+  // The same lines read in place, as the searches of the league's files
+  // read them.
+  files.OpenFile(name, 3, FileMode::ForReading);
+  std::string_view view;
+  size_t inPlace = 0;
+  while (files.ReadNextLineInPlace(3, view)) {
+    FuzzCheck(inPlace < expected.size() && view == expected[inPlace].text,
+              "a line read in place is not the line of the rules");
+    ++inPlace;
+  }
+  FuzzCheck(inPlace == expected.size(), "reading in place ended before the last line");
+  files.CloseFile(3);
 
   files.OpenFile(name, 2, FileMode::ForAppending);
   FuzzCheck(files.NextBytePosition(2) == ModelAppendPosition(bytes),
