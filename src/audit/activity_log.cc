@@ -32,13 +32,6 @@ const Text kFor = " For:";
 
 int TwoDigits(const Text& text, size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); }
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysInMonth(int year, int month) {
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
-
 // "MM-DD-YYYY" at the start of the line, a day of the calendar.
 std::optional<CalendarDay> LineDay(const Text& line) {
   for (size_t i : {0u, 1u, 3u, 4u, 6u, 7u, 8u, 9u})
@@ -46,9 +39,7 @@ std::optional<CalendarDay> LineDay(const Text& line) {
   if (line[2] != '-' || line[5] != '-') return std::nullopt;
   CalendarDay day{TwoDigits(line, 6) * 100 + TwoDigits(line, 8), TwoDigits(line, 0),
                   TwoDigits(line, 3)};
-  if (day.month < 1 || day.month > 12 || day.day < 1 ||
-      day.day > DaysInMonth(day.year, day.month))
-    return std::nullopt;
+  if (!DayExists(day)) return std::nullopt;
   return day;
 }
 

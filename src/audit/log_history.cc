@@ -14,19 +14,6 @@ namespace tovan {
 
 namespace {
 
-CalendarDay DayOfNumber(int64_t number) {
-  // The inverse of DayNumber, by the same era arithmetic.
-  const int64_t z = number + 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  return CalendarDay{static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0)), month, day};
-}
-
 Text TwoDigitText(int value) {
   return Text(1, static_cast<char>('0' + value / 10)) + static_cast<char>('0' + value % 10);
 }
@@ -36,10 +23,6 @@ Text SlashDate(const CalendarDay& day) {
   Text year = PlainNumberText(static_cast<int32_t>(day.year));
   if (year.size() < 4) year.insert(0, 4 - year.size(), '0');
   return TwoDigitText(day.month) + "/" + TwoDigitText(day.day) + "/" + year;
-}
-
-Text Counted(int count, const char* one, const char* many) {
-  return PlainNumberText(static_cast<int32_t>(count)) + " " + (count == 1 ? one : many);
 }
 
 // Addresses in the order of their parts; texts that are no address after
@@ -56,16 +39,6 @@ bool AddressBefore(const Text& a, const Text& b) {
 }
 
 }  // namespace
-
-int64_t DayNumber(const CalendarDay& day) {
-  const int64_t y = day.year - (day.month <= 2 ? 1 : 0);
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t mp = day.month > 2 ? day.month - 3 : day.month + 9;
-  const int64_t doy = (153 * mp + 2) / 5 + day.day - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
 
 HistoryTally::HistoryTally(int64_t firstDay, int64_t lastDay)
     : firstDay_(firstDay), lastDay_(lastDay) {}

@@ -25,7 +25,7 @@ constexpr int kHistoryDefaultDays = 30;
 constexpr int kHistoryMostDays = 3650;
 
 // Gathers the records of the log for the days `firstDay` to `lastDay`
-// (day numbers of DayNumber), one entry per address.
+// (day numbers of DayNumber, base/date.h), one entry per address.
 class HistoryTally {
  public:
   HistoryTally(int64_t firstDay, int64_t lastDay);
@@ -54,8 +54,6 @@ class HistoryTally {
   int notRead_ = 0;
 };
 
-// The day number of a day (days from 1 January 1970; any year).
-int64_t DayNumber(const CalendarDay& day);
 
 // Reads the log of the current directory and gives the report for the last
 // `days` days, today (the clock's) included; nothing when there is no log.

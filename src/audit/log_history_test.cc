@@ -50,11 +50,5 @@ TEST(LogHistoryTest, NothingInTheWindowAndTextsThatActOnATerminal) {
   EXPECT_EQ(Text::npos, report.find('\x1b')) << report;
 }
 
-TEST(LogHistoryTest, DayNumbersRunOnAcrossYears) {
-  EXPECT_EQ(0, DayNumber({1970, 1, 1}));
-  EXPECT_EQ(1, DayNumber({2027, 1, 1}) - DayNumber({2026, 12, 31}));
-  EXPECT_EQ(366, DayNumber({2029, 1, 1}) - DayNumber({2028, 1, 1}));
-}
-
 }  // namespace
 }  // namespace tovan

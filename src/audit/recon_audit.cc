@@ -32,11 +32,6 @@ namespace {
 
 const Text kNoReconName = "No Recons Recieved";
 
-// "1 BBS", "2 BBSes"; "1 reminder", "2 reminders".
-Text Counted(int count, const Text& one, const Text& many) {
-  return PlainNumberText(count) + " " + (count == 1 ? one : many);
-}
-
 void CountOutcome(ReminderOutcome outcome, AuditTally& tally) {
   switch (outcome) {
     case ReminderOutcome::kHeld:
@@ -204,15 +199,10 @@ Text MissingSectionDetail(const Templates& templates, Verdict failing) {
   return detail;
 }
 
-// A reminder among the messages found: its address as an address, its
+// A reminder among the messages found: its address's key (AddressKey), its
 // subject as the header holds it.
-Text FoundKey(const Text& addressText, const Text& subject) {
-  return AddressKey(addressText) + "\n" + HeaderText(subject, kMaxSubjectLength);
-}
-
-Text AddressTextOf(const NetAddress& address) {
-  return PlainNumberText(address.zone) + ":" + PlainNumberText(address.net) + "/" +
-         PlainNumberText(address.node) + "." + PlainNumberText(address.point);
+Text FoundKey(const Text& addressKey, const Text& subject) {
+  return addressKey + "\n" + HeaderText(subject, kMaxSubjectLength);
 }
 
 // The subject of the reminders of the verdict whose reason a log line gives.
@@ -246,7 +236,7 @@ void TakeFoundMessages(const RunSettings& settings, const BbsConfig& config,
   // numbers; the lines of the log account for the first ones.
   std::map<Text, std::vector<Text>> unlogged;
   for (FoundMessage& message : FindMessagesOfDay(settings.os, config.mailDirectory, signature))
-    unlogged[FoundKey(AddressTextOf(message.destination), message.subject)].push_back(
+    unlogged[FoundKey(AddressKey(message.destination), message.subject)].push_back(
         std::move(message.fileName));
   for (const LoggedReminders::Lines& lines : logLines) {
     const Text& subject = SubjectOfReason(lines.key.reason, templates);
@@ -260,7 +250,8 @@ void TakeFoundMessages(const RunSettings& settings, const BbsConfig& config,
   for (AuditedBbs& bbs : league.bbses) {
     if (!bbs.reminder.Writes()) continue;
     const Text& subject = templates.Section(bbs.judgement.verdict).subject;
-    auto messages = unlogged.find(FoundKey(bbs.reminder.recipient.recipientAddress, subject));
+    const Text key = FoundKey(AddressKey(*bbs.reminder.recipient.destination), subject);
+    auto messages = unlogged.find(key);
     if (messages == unlogged.end() || messages->second.empty()) continue;
     bbs.reminder.foundMessage = messages->second.front();
     messages->second.erase(messages->second.begin());

@@ -159,6 +159,15 @@ void CheckTimePart(const std::vector<DateItem>& items, size_t first, Where where
 
 }  // namespace
 
+int64_t DayNumber(const CalendarDay& day) { return DaysFromCivil(day.year, day.month, day.day); }
+
+CalendarDay DayOfNumber(int64_t number) {
+  const CivilDate date = CivilFromDays(number);
+  return CalendarDay{date.year, date.month, date.day};
+}
+
+bool DayExists(const CalendarDay& day) { return DateExists(day.year, day.month, day.day); }
+
 DateSerial SerialFromDate(int year, int month, int day, int hour, int minute, int second,
                           Where where) {
   if (year < 1753 || year > 2078 || !DateExists(year, month, day)) {

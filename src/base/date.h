@@ -6,6 +6,8 @@
 #ifndef TOVAN_BASE_DATE_H_
 #define TOVAN_BASE_DATE_H_
 
+#include <cstdint>
+
 #include "base/clock_reading.h"
 #include "base/error.h"
 #include "base/text.h"
@@ -37,6 +39,13 @@ struct CalendarDay {
 CalendarDay DayOfMoment(DateSerial moment);
 // "MM-DD-YYYY", the date of a log line.
 Text DayText(const CalendarDay& day);
+// Plain day numbers for counting days over any years: days from 1 January
+// 1970 (Gregorian), and back. For windows of days that no serial's year range
+// limits, such as the dates of a log read back.
+int64_t DayNumber(const CalendarDay& day);
+CalendarDay DayOfNumber(int64_t number);
+// Whether the day is one of the calendar (month 1..12, a day the month has).
+bool DayExists(const CalendarDay& day);
 // The whole-day serial. Like any calendar date, it must lie in the years
 // 1753..2078: error 5 otherwise.
 DateSerial DaySerial(const CalendarDay& day, Where where = Where::current());

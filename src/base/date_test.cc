@@ -232,5 +232,17 @@ TEST(DateTextTest, ArbitraryBytesGiveADateOrError5) {
   }
 }
 
+// Day numbers for windows of days over any year: 1970 is day 0, and they
+// run on across a year's end and a leap year; DayOfNumber goes back.
+TEST(DateTest, DayNumbersRunOnAcrossYears) {
+  EXPECT_EQ(0, DayNumber({1970, 1, 1}));
+  EXPECT_EQ(1, DayNumber({2027, 1, 1}) - DayNumber({2026, 12, 31}));
+  EXPECT_EQ(366, DayNumber({2029, 1, 1}) - DayNumber({2028, 1, 1}));
+  const CalendarDay back = DayOfNumber(DayNumber({2028, 2, 29}));
+  EXPECT_EQ(2028, back.year);
+  EXPECT_EQ(2, back.month);
+  EXPECT_EQ(29, back.day);
+}
+
 }  // namespace
 }  // namespace tovan

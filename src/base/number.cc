@@ -125,6 +125,10 @@ Text NumberText(double value) { return RealText(value, 15, 'D'); }
 Text PlainNumberText(int16_t value) { return std::to_string(value); }
 Text PlainNumberText(int32_t value) { return std::to_string(value); }
 
+Text Counted(int32_t count, const Text& one, const Text& many) {
+  return PlainNumberText(count) + " " + (count == 1 ? one : many);
+}
+
 double TextToNumber(const Text& text) {
   size_t start = 0;
   while (start < text.size() && IsSkipped(text[start])) ++start;

@@ -19,6 +19,9 @@ Text NumberText(double value);
 // "5", "0", "-12".
 Text PlainNumberText(int16_t value);
 Text PlainNumberText(int32_t value);
+// A count and what it counts, the word as the count wants it: "1 BBS",
+// "2 BBSes"; "1 line not read", "2 lines not read".
+Text Counted(int32_t count, const Text& one, const Text& many);
 
 // The number at the start of the text; 0 when there is none. Blanks, tabs, CR
 // and LF are skipped anywhere; &H and &O forms are read; anything past 128

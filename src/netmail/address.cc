@@ -71,11 +71,15 @@ std::optional<NetAddress> ParseNetAddress(const Text& addressText) {
   return NetAddress{*zone, *net, *node, *point};
 }
 
+Text AddressKey(const NetAddress& address) {
+  return PlainNumberText(address.zone) + ":" + PlainNumberText(address.net) + "/" +
+         PlainNumberText(address.node) + "." + PlainNumberText(address.point);
+}
+
 Text AddressKey(const Text& addressText) {
   std::optional<NetAddress> address = ParseNetAddress(addressText);
   if (!address) return TrimBlanksAndTabs(addressText);
-  return PlainNumberText(address->zone) + ":" + PlainNumberText(address->net) + "/" +
-         PlainNumberText(address->node) + "." + PlainNumberText(address->point);
+  return AddressKey(*address);
 }
 
 bool SameAddressText(const Text& a, const Text& b) { return AddressKey(a) == AddressKey(b); }

@@ -35,6 +35,8 @@ bool SameAddressText(const Text& a, const Text& b);
 // "zone:net/node.point" for an address, the trimmed text for anything else
 // (which never reads as an address, so the two kinds never meet).
 Text AddressKey(const Text& addressText);
+// The key of an address already read.
+Text AddressKey(const NetAddress& address);
 // SameAddressText(address, text) for one address and many texts (the lines
 // of a hold list): the address is read once, and no text's key is made.
 class SameAddressAs {
