@@ -16,6 +16,7 @@
 
 #include "base/error.h"
 #include "files/files.h"
+#include "os/fault_os.h"
 #include "os/os.h"
 #include "os/test_support.h"
 
@@ -99,12 +100,11 @@ inline void EnterFuzzDir(int* argc, char*** argv) {
   FuzzDir::Get();
 }
 
-// Every line of a file as the file reader gives them, read on channel 1.
-inline std::vector<Text> AllLines(FileChannels& files, const std::string& name) {
+// Every line of a file as the file reader gives them.
+inline std::vector<Text> AllLines(Os& os, const std::string& name) {
   std::vector<Text> lines;
-  files.OpenFile(name, 1, FileMode::ForReading);
-  while (!files.AtEndOfFile(1)) lines.push_back(files.ReadLine(1));
-  files.CloseFile(1);
+  ReadingFile file(os, name);
+  while (!file.AtEndOfFile()) lines.push_back(file.ReadLine());
   return lines;
 }
 
@@ -141,11 +141,11 @@ inline void FuzzCheck(bool holds, const char* what) {
   if (!holds) FuzzFault(what);
 }
 
-// After a step that stopped with a RunError the run would close every file
-// at its top; a step that returned must have closed its own.
-inline void CheckNoChannelOpen(const FileChannels& files, const char* step) {
-  if (files.NextFreeChannel() != 1) {
-    std::fprintf(stderr, "tovan fuzz fault: %s left a file channel open\n", step);
+// Whatever way a step ended, returned or stopped by a RunError, the files
+// it opened on `os` (a FaultOs that counts them) have closed themselves.
+inline void CheckNoFileOpen(const FaultOs& os, const char* step) {
+  if (os.OpenFiles() != 0) {
+    std::fprintf(stderr, "tovan fuzz fault: %s left a file open\n", step);
     std::abort();
   }
 }

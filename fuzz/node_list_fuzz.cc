@@ -19,17 +19,17 @@ TOVAN_FUZZ_IN_PRIVATE_DIRECTORY()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tovan;
-  FileChannels files(TestSystemOs());  // this input's channels
+  FaultOs os(TestSystemOs());  // no fault: it counts the files left open
   const size_t numberBytes = size < 3 ? size : 3;
   const Text bbsNumber =
       TrimBlanksAndTabs(Text(reinterpret_cast<const char*>(data), numberBytes));
   FuzzDir::Get().Write("XXnodes.dat", data + numberBytes, size - numberBytes);
 
   std::optional<NodeEntry> entry;
-  int error = RunErrorOf([&] { entry = FindNodeEntry(files, "XX", bbsNumber); });
-  files.CloseAllFiles();  // as the top of the run does after an error
+  int error = RunErrorOf([&] { entry = FindNodeEntry(os, "XX", bbsNumber); });
+  CheckNoFileOpen(os, "FindNodeEntry");
 
-  const std::vector<Text> lines = AllLines(files, "XXnodes.dat");
+  const std::vector<Text> lines = AllLines(os, "XXnodes.dat");
   // The lookup as a plain model over every line of the list.
   bool cutOff = false;
   std::optional<size_t> found, first;
@@ -59,6 +59,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const Text word = FirstWordOf(Text(reinterpret_cast<const char*>(data), size));
   FuzzCheck(word.find_first_of(" \t") == Text::npos, "a first word holds a blank or a tab");
-  CheckNoChannelOpen(files, "FindNodeEntry");
   return 0;
 }

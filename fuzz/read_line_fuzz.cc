@@ -58,7 +58,7 @@ TOVAN_FUZZ_IN_PRIVATE_DIRECTORY()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tovan;
-  FileChannels files(TestSystemOs());  // this input's channels
+  FaultOs os(TestSystemOs());  // no fault: it counts the files left open
   if (size == 0) return 0;
   // The first byte steers: from F0h up, the rest of the input is put up to
   // 15 bytes before the 64 KiB mark where the reader fetches its next
@@ -72,41 +72,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string name = dir.File("lines.txt");
 
   const std::vector<ModelLine> expected = ModelLines(bytes);
-  files.OpenFile(name, 1, FileMode::ForReading);
-  size_t count = 0;
-  while (!files.AtEndOfFile(1)) {
-    FuzzCheck(count < expected.size(), "AtEndOfFile false after the last line");
-    Text line = files.ReadLine(1);
-    FuzzCheck(line == expected[count].text, "ReadLine gave another line than the rules");
-    FuzzCheck(files.NextBytePosition(1) == static_cast<int32_t>(expected[count].endOffset + 1),
-              "NextBytePosition after a line is not the byte after it");
-    ++count;
+  {
+    ReadingFile file(os, name);
+    size_t count = 0;
+    while (!file.AtEndOfFile()) {
+      FuzzCheck(count < expected.size(), "AtEndOfFile false after the last line");
+      Text line = file.ReadLine();
+      FuzzCheck(line == expected[count].text, "ReadLine gave another line than the rules");
+      FuzzCheck(file.NextBytePosition() == static_cast<int32_t>(expected[count].endOffset + 1),
+                "NextBytePosition after a line is not the byte after it");
+      ++count;
+    }
+    FuzzCheck(count == expected.size(), "AtEndOfFile true before the last line");
+    FuzzCheck(RunErrorOf([&] { file.ReadLine(); }) == kInputPastEndOfFile,
+              "ReadLine at the end is not error 62");
+    FuzzCheck(file.AtEndOfFile(), "the end is not kept after error 62");
   }
-  FuzzCheck(count == expected.size(), "AtEndOfFile true before the last line");
-  FuzzCheck(RunErrorOf([&] { files.ReadLine(1); }) == kInputPastEndOfFile,
-            "ReadLine at the end is not error 62");
-  FuzzCheck(files.AtEndOfFile(1), "the end is not kept after error 62");
-  files.CloseFile(1);
 
   // The same lines read in place, as the searches of the league's files
   // read them.
-  files.OpenFile(name, 3, FileMode::ForReading);
-  std::string_view view;
-  size_t inPlace = 0;
-  while (files.ReadNextLineInPlace(3, view)) {
-    FuzzCheck(inPlace < expected.size() && view == expected[inPlace].text,
-              "a line read in place is not the line of the rules");
-    ++inPlace;
+  {
+    ReadingFile file(os, name);
+    std::string_view view;
+    size_t inPlace = 0;
+    while (file.ReadNextLineInPlace(view)) {
+      FuzzCheck(inPlace < expected.size() && view == expected[inPlace].text,
+                "a line read in place is not the line of the rules");
+      ++inPlace;
+    }
+    FuzzCheck(inPlace == expected.size(), "reading in place ended before the last line");
   }
-  FuzzCheck(inPlace == expected.size(), "reading in place ended before the last line");
-  files.CloseFile(3);
 
-  files.OpenFile(name, 2, FileMode::ForAppending);
-  FuzzCheck(files.NextBytePosition(2) == ModelAppendPosition(bytes),
+  FuzzCheck(AppendingFile(os, name).NextBytePosition() == ModelAppendPosition(bytes),
             "the append position is not the end or the first Ctrl-Z of the last 128 bytes");
-  FuzzCheck(RunErrorOf([&] { files.AtEndOfFile(2); }) == kBadFileMode,
-            "AtEndOfFile on an append channel is not error 54");
-  files.CloseFile(2);
-  CheckNoChannelOpen(files, "ReadLine");
+  CheckNoFileOpen(os, "ReadLine");
   return 0;
 }

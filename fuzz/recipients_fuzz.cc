@@ -45,7 +45,7 @@ TOVAN_FUZZ_IN_PRIVATE_DIRECTORY()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tovan;
-  FileChannels files(TestSystemOs());  // this input's channels
+  FaultOs os(TestSystemOs());  // no fault: it counts the files left open
   FuzzedDataProvider input(data, size);
   const Text matchName = input.ConsumeRandomLengthString(40);
   const Text address = input.ConsumeRandomLengthString(30);
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dir.Write("Email.dat", file);
   dir.Write("HOLD.dat", file);
 
-  const std::vector<Text> lines = AllLines(files, "Email.dat");
+  const std::vector<Text> lines = AllLines(os, "Email.dat");
   std::optional<AddressOverride> first;
   bool held = false;
   for (const Text& line : lines) {
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   std::optional<AddressOverride> found;
-  FuzzCheck(RunErrorOf([&] { found = FindAddressOverride(files, matchName); }) == 0,
+  FuzzCheck(RunErrorOf([&] { found = FindAddressOverride(os, matchName); }) == 0,
             "reading Email.dat stopped the run");
   FuzzCheck(found.has_value() == first.has_value(),
             "Email.dat: the lookup and its lines disagree");
@@ -81,9 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               "Email.dat: the lookup did not take the first matching line");
   }
   bool onHold = false;
-  FuzzCheck(RunErrorOf([&] { onHold = IsOnHoldList(files, address); }) == 0,
+  FuzzCheck(RunErrorOf([&] { onHold = IsOnHoldList(os, address); }) == 0,
             "reading HOLD.dat stopped the run");
   FuzzCheck(onHold == held, "HOLD.dat: the lookup and its lines disagree");
-  CheckNoChannelOpen(files, "the Email.dat and HOLD.dat lookups");
+  CheckNoFileOpen(os, "the Email.dat and HOLD.dat lookups");
   return 0;
 }

@@ -45,17 +45,16 @@ TOVAN_FUZZ_IN_PRIVATE_DIRECTORY()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tovan;
-  FileChannels files(TestSystemOs());  // this input's channels
+  FaultOs os(TestSystemOs());  // no fault: it counts the files left open
   FuzzDir::Get().Write("TOVAN.CFG", data, size);
   Templates templates;
-  int error = RunErrorOf([&] { templates = LoadTemplates(files); });
-  CheckNoChannelOpen(files, "LoadTemplates");
+  int error = RunErrorOf([&] { templates = LoadTemplates(os); });
+  CheckNoFileOpen(os, "LoadTemplates");
   // The same lines, read apart from the loader, say whether the age limit
   // is one.
   LineTable lines;
-  files.OpenFile(FuzzDir::Get().File("TOVAN.CFG"), 1, FileMode::ForReading);
-  for (int counter = 1; !files.AtEndOfFile(1); ++counter) lines.Store(counter, files.ReadLine(1));
-  files.CloseFile(1);
+  int counter = 0;
+  for (const Text& line : AllLines(os, FuzzDir::Get().File("TOVAN.CFG"))) lines.Store(++counter, line);
   const Templates fromLines = TemplatesFromLines(lines);
   if (fromLines.ageLimitTooLong || !(fromLines.maxAgeDays > 0)) {
     FuzzCheck(error == kIllegalFunctionCall, "an age limit too long or not above 0 was taken");

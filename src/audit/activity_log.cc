@@ -232,21 +232,17 @@ LoggedReminders ReadRemindersOf(Os& os, const CalendarDay& today) {
   return logged;
 }
 
-void PrepareActivityLog(Os& os, FileChannels& files, bool dryRun) {
+void PrepareActivityLog(Os& os, bool dryRun) {
   const bool existed = RegularFileExists(os, kActivityLogName);
   if (!existed && dryRun) return;
-  int channel = files.NextFreeChannel();
-  files.OpenFile(kActivityLogName, channel, FileMode::ForBytes);
-  files.CloseFile(channel);
+  { AppendingFile log(os, kActivityLogName); }
   // The new name must outlive a power cut as the lines in the file do.
   if (!existed) SyncDirectoryOf(os, kActivityLogName);
 }
 
-void LogMessageSent(FileChannels& files, const LogRecord& record) {
-  int channel = files.NextFreeChannel();
-  files.OpenFile(kActivityLogName, channel, FileMode::ForBytes);
-  files.AppendAndSync(channel, LogLineText(record));
-  files.CloseFile(channel);
+void LogMessageSent(Os& os, const LogRecord& record) {
+  AppendingFile log(os, kActivityLogName);
+  log.AppendAndSync(LogLineText(record));
 }
 
 }  // namespace tovan

@@ -132,7 +132,7 @@ LoggedReminders ReadRemindersOf(Os& os, const CalendarDay& today);
 // log: it opens for appending (75 when read-only or no ordinary file). A
 // missing log is created, and the game's directory put on the disk with its
 // new name, except in a dry run, which creates nothing.
-void PrepareActivityLog(Os& os, FileChannels& files, bool dryRun);
+void PrepareActivityLog(Os& os, bool dryRun);
 
 // Adds the record's line for a message just written where an append open
 // puts it: the end of the log, unless a Ctrl-Z sits in the last 128 bytes,
@@ -140,7 +140,7 @@ void PrepareActivityLog(Os& os, FileChannels& files, bool dryRun);
 // One write, under an exclusive lock on the log from finding the position
 // to the write, then the line is put on the disk. The log is created when
 // missing; 75 when it cannot be written.
-void LogMessageSent(FileChannels& files, const LogRecord& record);
+void LogMessageSent(Os& os, const LogRecord& record);
 
 }  // namespace tovan
 

@@ -121,7 +121,7 @@ TEST(ActivityLogTest, LogMessageSentAppends) {
   for (const auto& c : cases) {
     TestGameDir dir;
     if (c.before != "-") dir.Write("tovan.log", c.before);
-    LogMessageSent(dir.files(), RecordOfNow(TestSystemOs(), "Mok SysOp", "1:234/5",
+    LogMessageSent(dir.os(), RecordOfNow(TestSystemOs(), "Mok SysOp", "1:234/5",
                                             LogReason::kOldRecon));
     std::string log = dir.Read(c.before == "-" ? "TOVAN.LOG" : "tovan.log");
     ASSERT_GE(log.size(), c.kept.size() + c.after.size()) << c.remark;
@@ -182,9 +182,9 @@ TEST(ActivityLogTest, RemindersOfTheDay) {
 TEST(ActivityLogTest, PreparingTheLog) {
   {
     TestGameDir dir;
-    PrepareActivityLog(TestSystemOs(), dir.files(), true);  // a dry run creates nothing
+    PrepareActivityLog(TestSystemOs(), true);  // a dry run creates nothing
     EXPECT_FALSE(RegularFileExists(TestSystemOs(), "TOVAN.LOG"));
-    PrepareActivityLog(TestSystemOs(), dir.files(), false);
+    PrepareActivityLog(TestSystemOs(), false);
     EXPECT_EQ("", dir.Read("TOVAN.LOG"));
   }
   {
@@ -193,7 +193,7 @@ TEST(ActivityLogTest, PreparingTheLog) {
     dir.MakeReadOnly("TOVAN.LOG");
     for (bool dryRun : {true, false})
       EXPECT_TRUE(RunErrorIs(kPathFileAccessError,
-                             [&] { PrepareActivityLog(TestSystemOs(), dir.files(), dryRun); }));
+                             [&] { PrepareActivityLog(TestSystemOs(), dryRun); }));
     EXPECT_EQ("kept\r\n", dir.Read("TOVAN.LOG"));
   }
 }

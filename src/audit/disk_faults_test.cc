@@ -55,24 +55,22 @@ TEST(DiskFaultTest, WhatEachRefusalOfTheLogLeaves) {
     TestGameDir dir;
     dir.Write("TOVAN.LOG", before);
     FaultOs os(TestSystemOs());
-    FileChannels files(os);
     os.SetClock(ClockReading{1997, 3, 20, 10, 0, 0, 0});
     os.Refuse(c.step, 1, c.error);
     try {
-      LogMessageSent(files, RecordOfNow(os, "Mok SysOp", "1:234/6", LogReason::kOldRecon));
+      LogMessageSent(os, RecordOfNow(os, "Mok SysOp", "1:234/6", LogReason::kOldRecon));
       ADD_FAILURE() << c.remark << ": not refused";
     } catch (const RunError& error) {
       ExpectReport(error, c.error, kTovanModule, "0205:", "TOVAN.LOG", c.remark);
     }
-    files.CloseAllFiles();  // as the top of the run does
+    EXPECT_EQ(0, os.OpenFiles()) << c.remark;
     EXPECT_EQ(c.after, dir.Read("TOVAN.LOG")) << c.remark;
   }
 
   TestGameDir dir;
   FaultOs os(TestSystemOs());
-  FileChannels files(os);
   os.Refuse(FaultStep::kSyncDirectory, 1, kPathFileAccessError);
-  EXPECT_TRUE(RunErrorIs(kPathFileAccessError, [&] { PrepareActivityLog(os, files, false); }));
+  EXPECT_TRUE(RunErrorIs(kPathFileAccessError, [&] { PrepareActivityLog(os, false); }));
   EXPECT_EQ(std::vector<std::string>{"TOVAN.LOG"}, dir.Names());
 }
 
@@ -117,11 +115,9 @@ class PowerCutTest : public PlainConsoleTest {
                   bbs("8", "Lost Signal", "03/04/1997", "1.21"));
   }
 
-  // The audit on `os` until it ends or the power goes; its files are closed
-  // when its table of channels goes, as at the top of a run.
+  // The audit on `os` until it ends or the power goes.
   void Audit(FaultOs& os) {
-    FileChannels files(os);
-    RunSettings settings(os, files, console());
+    RunSettings settings(os, console());
     settings.gameCode = "MO";
     settings.useAddressFile = true;
     settings.useHoldList = true;

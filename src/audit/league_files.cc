@@ -22,14 +22,12 @@ Text ColumnField(const Text& line, int start, int width) {
 
 }  // namespace
 
-BbsConfig ReadBbsConfig(FileChannels& files) {
+BbsConfig ReadBbsConfig(Os& os) {
   BbsConfig config;
-  int channel = files.NextFreeChannel();
-  files.OpenFile(kBbsConfigName, channel, FileMode::ForReading);
+  ReadingFile file(os, kBbsConfigName);
   for (Text* line : {&config.coordinatorName, &config.line2, &config.systemAddress, &config.line4,
                      &config.mailDirectory, &config.leagueIdentifier})
-    *line = TrimBlanksAndTabs(files.ReadLine(channel));
-  files.CloseFile(channel);
+    *line = TrimBlanksAndTabs(file.ReadLine());
   return config;
 }
 
@@ -46,25 +44,14 @@ BbsFields CutBbsFields(const Text& bbsLine) {
   return fields;
 }
 
-LeagueReportReader::LeagueReportReader(FileChannels& files)
-    : files_(files), channel_(files.NextFreeChannel()) {
-  files_.OpenFile(kLeagueReportName, channel_, FileMode::ForReading);
-  try {
-    files_.ReadLine(channel_);  // the header
-  } catch (...) {
-    files_.CloseFile(channel_);
-    throw;
-  }
-}
-
-LeagueReportReader::~LeagueReportReader() {
-  files_.CloseFile(channel_);
+LeagueReportReader::LeagueReportReader(Os& os) : file_(os, kLeagueReportName) {
+  file_.ReadLine();  // the header
 }
 
 std::optional<LeagueReportReader::Line> LeagueReportReader::NextBbsLine() {
   if (ended_) return std::nullopt;
   Line line;
-  ended_ = !files_.ReadNextLine(channel_, line.text) || EndsBbsList(line.text);
+  ended_ = !file_.ReadNextLine(line.text) || EndsBbsList(line.text);
   line.number = ++lineNumber_;
   if (ended_) return std::nullopt;
   return line;
@@ -90,14 +77,13 @@ bool FirstWordIs(std::string_view nodeListLine, const Text& bbsNumber) {
 
 }  // namespace
 
-std::optional<NodeEntry> FindNodeEntry(FileChannels& files, const Text& gameCode,
-                                       const Text& bbsNumber, CutOffEntry cutOff) {
+std::optional<NodeEntry> FindNodeEntry(Os& os, const Text& gameCode, const Text& bbsNumber,
+                                       CutOffEntry cutOff) {
   std::optional<NodeEntry> entry, firstWithoutAddress;
-  int channel = files.NextFreeChannel();
-  files.OpenFile(NodeListName(gameCode), channel, FileMode::ForReading);
+  ReadingFile file(os, NodeListName(gameCode));
   // The lines read past the one looked at, in file order: a passed-over
   // line's name and address lines are read before their turn comes. The
-  // line looked at is a view of the channel's buffer, or of `taken` when it
+  // line looked at is a view of the file's buffer, or of `taken` when it
   // was read ahead; the view goes as soon as lines are read ahead of it.
   Text ahead[2];
   int aheadCount = 0;
@@ -105,7 +91,7 @@ std::optional<NodeEntry> FindNodeEntry(FileChannels& files, const Text& gameCode
   std::string_view line;
   int lineNumber = 0;
   auto nextLine = [&] {
-    if (aheadCount == 0) return files.ReadNextLineInPlace(channel, line);
+    if (aheadCount == 0) return file.ReadNextLineInPlace(line);
     taken.swap(ahead[0]);
     ahead[0].swap(ahead[1]);
     --aheadCount;
@@ -124,10 +110,10 @@ std::optional<NodeEntry> FindNodeEntry(FileChannels& files, const Text& gameCode
     // to know the BBS.
     if (firstWithoutAddress || cutOff == CutOffEntry::kIsNoEntry) {
       bool whole = true;
-      while (whole && aheadCount < 2) whole = files.ReadNextLine(channel, ahead[aheadCount++]);
+      while (whole && aheadCount < 2) whole = file.ReadNextLine(ahead[aheadCount++]);
       if (!whole) break;
     }
-    while (aheadCount < 2) ahead[aheadCount++] = files.ReadLine(channel);
+    while (aheadCount < 2) ahead[aheadCount++] = file.ReadLine();
     NodeEntry candidate{TrimBlanksAndTabs(ahead[0]), TrimBlanksAndTabs(ahead[1]), lineNumber};
     if (ParseNetAddress(candidate.addressLine)) {
       entry = std::move(candidate);
@@ -135,7 +121,6 @@ std::optional<NodeEntry> FindNodeEntry(FileChannels& files, const Text& gameCode
     }
     if (!firstWithoutAddress) firstWithoutAddress = std::move(candidate);
   }
-  files.CloseFile(channel);
   return entry ? entry : firstWithoutAddress;
 }
 

@@ -23,7 +23,7 @@ struct BbsConfig {
 
 // Reads the first six lines of bbs.cfg: 53 when it is missing, 62 when it
 // has fewer than six lines.
-BbsConfig ReadBbsConfig(FileChannels& files);
+BbsConfig ReadBbsConfig(Os& os);
 
 // Whether a BBS line ends the list of BBSes: an empty line, or one that
 // holds only blanks and tabs (such a line is no BBS, and reading it as one
@@ -36,10 +36,7 @@ bool EndsBbsList(const Text& bbsLine);
 // closed when the reader goes.
 class LeagueReportReader {
  public:
-  explicit LeagueReportReader(FileChannels& files);
-  ~LeagueReportReader();
-  LeagueReportReader(const LeagueReportReader&) = delete;
-  LeagueReportReader& operator=(const LeagueReportReader&) = delete;
+  explicit LeagueReportReader(Os& os);
 
   // One BBS line, untrimmed, with its number in the file (the header is
   // line 1).
@@ -52,8 +49,7 @@ class LeagueReportReader {
   std::optional<Line> NextBbsLine();
 
  private:
-  FileChannels& files_;
-  int channel_;
+  ReadingFile file_;
   int lineNumber_ = 1;
   bool ended_ = false;
 };
@@ -95,8 +91,7 @@ struct NodeEntry {
 // is given. With kIsNoEntry (a lookup that only wants to know the BBS, for
 // a BBS that needs no reminder) a cut-off line is no entry and never 62.
 enum class CutOffEntry { kStopsTheRun, kIsNoEntry };
-std::optional<NodeEntry> FindNodeEntry(FileChannels& files, const Text& gameCode,
-                                       const Text& bbsNumber,
+std::optional<NodeEntry> FindNodeEntry(Os& os, const Text& gameCode, const Text& bbsNumber,
                                        CutOffEntry cutOff = CutOffEntry::kStopsTheRun);
 
 }  // namespace tovan

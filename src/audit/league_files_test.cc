@@ -91,14 +91,14 @@ TEST(LeagueFilesTest, FindNodeEntryTakesTheFirstLineWhoseFirstWordIsTheNumber) {
       {"", false, "", ""},  // an empty number matches only an empty line
   };
   for (const auto& c : cases) {
-    std::optional<NodeEntry> e = FindNodeEntry(dir.files(), "MO", c.number);
+    std::optional<NodeEntry> e = FindNodeEntry(dir.os(), "MO", c.number);
     EXPECT_EQ(c.found, e.has_value()) << c.number;
     if (!e) continue;
     EXPECT_EQ(c.name, e->nameLine) << c.number;
     EXPECT_EQ(c.address, e->addressLine) << c.number;
   }
   // A matching line with only one line after it: the address is past the end.
-  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [&] { FindNodeEntry(dir.files(), "MO", "9"); }));
+  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [&] { FindNodeEntry(dir.os(), "MO", "9"); }));
 }
 
 // A line with the number whose address line is no address, as another
@@ -127,7 +127,7 @@ TEST(LeagueFilesTest, ALineWithTheNumberButNoAddressIsPassedOver) {
   for (const auto& c : cases) {
     TestGameDir dir;
     dir.Write("ZInodes.dat", c.list);
-    std::optional<NodeEntry> e = FindNodeEntry(dir.files(), "ZI", "8");
+    std::optional<NodeEntry> e = FindNodeEntry(dir.os(), "ZI", "8");
     ASSERT_TRUE(e) << c.remark;
     EXPECT_EQ(c.name, e->nameLine) << c.remark;
     EXPECT_EQ(c.address, e->addressLine) << c.remark;
@@ -138,15 +138,15 @@ TEST(LeagueFilesTest, ALineWithTheNumberButNoAddressIsPassedOver) {
   // than a stop where there was none.
   TestGameDir dir;
   dir.Write("ZInodes.dat", "8\r\nEight\r\nnone\r\n9\r\n8 Ball\r\n1:1/9\r\n");
-  std::optional<NodeEntry> first = FindNodeEntry(dir.files(), "ZI", "8");
+  std::optional<NodeEntry> first = FindNodeEntry(dir.os(), "ZI", "8");
   ASSERT_TRUE(first);
   EXPECT_EQ("none", first->addressLine);
   EXPECT_EQ(1, first->lineNumber);
   // The first line cut off stops the run, unless the lookup only asks to
   // know the BBS.
   dir.Write("ZInodes.dat", "1\r\nOne\r\n1:1/1\r\n8 Ball\r\n");
-  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [&] { FindNodeEntry(dir.files(), "ZI", "8"); }));
-  EXPECT_FALSE(FindNodeEntry(dir.files(), "ZI", "8", CutOffEntry::kIsNoEntry));
+  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [&] { FindNodeEntry(dir.os(), "ZI", "8"); }));
+  EXPECT_FALSE(FindNodeEntry(dir.os(), "ZI", "8", CutOffEntry::kIsNoEntry));
 }
 
 // The lookup as it was: the first line whose first word is the number, and
@@ -197,10 +197,9 @@ TEST(LeagueFilesTest, EveryAddressTheFirstLineLookupGaveStays) {
       std::optional<NodeEntry> now;
       int error = 0;
       try {
-        now = FindNodeEntry(dir.files(), "MO", number);
+        now = FindNodeEntry(dir.os(), "MO", number);
       } catch (const RunError& e) {
         error = e.number();
-        dir.files().CloseAllFiles();  // as the top of the run does
       }
       std::string context = "number " + number;
       context += " in:\n";
@@ -238,32 +237,32 @@ TEST(LeagueFilesTest, EveryAddressTheFirstLineLookupGaveStays) {
 
 TEST(LeagueFilesTest, ReadBbsConfigTakesSixLinesTrimmed) {
   TestGameDir dir;
-  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { ReadBbsConfig(dir.files()); }));
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { ReadBbsConfig(dir.os()); }));
   dir.Write("BBS.CFG",
             "Sysop One\t\r\n\r\n 1:234/5 \r\nx\r\n/mail\t\r\nL7 \t \r\nline 7\r\n");
-  BbsConfig c = ReadBbsConfig(dir.files());
+  BbsConfig c = ReadBbsConfig(dir.os());
   EXPECT_EQ("Sysop One", c.coordinatorName);
   EXPECT_EQ("1:234/5", c.systemAddress);
   EXPECT_EQ("/mail", c.mailDirectory);
   EXPECT_EQ("L7", c.leagueIdentifier);
   dir.Write("BBS.CFG", "1\r\n2\r\n3\r\n4\r\n5");
-  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [&] { ReadBbsConfig(dir.files()); }));
+  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [&] { ReadBbsConfig(dir.os()); }));
 }
 
 TEST(LeagueFilesTest, LeagueReportReader) {
   TestGameDir dir;
   dir.Write("bbsinfo.lst", "");
-  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [&] { LeagueReportReader report(dir.files()); }));
+  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [&] { LeagueReportReader report(dir.os()); }));
 
   dir.Write("bbsinfo.lst", "header\r\n");
-  EXPECT_FALSE(LeagueReportReader(dir.files()).NextBbsLine());
+  EXPECT_FALSE(LeagueReportReader(dir.os()).NextBbsLine());
 
   // Lines are given untrimmed with their numbers in the file; the list ends
   // at the first empty line or line of blanks and tabs, whatever follows.
   std::string first = ReportLine("1", "One", "03/01/1997", "2.10");
   for (const char* end : {"\r\n", " \t \r\n"}) {
     dir.Write("bbsinfo.lst", "header\r\n" + first + "\r\n  x\r\n" + end + "after\r\n");
-    LeagueReportReader report(dir.files());
+    LeagueReportReader report(dir.os());
     std::optional<LeagueReportReader::Line> line = report.NextBbsLine();
     ASSERT_TRUE(line);
     EXPECT_EQ(first, line->text);

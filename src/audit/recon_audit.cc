@@ -162,7 +162,7 @@ JudgedLeague JudgeLeague(const RunSettings& settings, const Text& leagueLabel,
                          LoggedReminders& logged) {
   const DateSerial todaySerial = DaySerial(today);
   JudgedLeague league;
-  LeagueReportReader report(settings.files);
+  LeagueReportReader report(settings.os);
   while (std::optional<LeagueReportReader::Line> line = report.NextBbsLine()) {
     AuditedBbs bbs;
     bbs.lineNumber = line->number;
@@ -175,7 +175,7 @@ JudgedLeague JudgeLeague(const RunSettings& settings, const Text& leagueLabel,
       const bool known = settings.useAddressFile || settings.useHoldList;
       std::optional<NodeEntry> node;
       if (failing || known)
-        node = FindNodeEntry(settings.files, settings.gameCode, bbs.judgement.fields.bbsNumber,
+        node = FindNodeEntry(settings.os, settings.gameCode, bbs.judgement.fields.bbsNumber,
                              failing ? CutOffEntry::kStopsTheRun : CutOffEntry::kIsNoEntry);
       if (known) league.known.push_back(KnownBbsOf(bbs.judgement.fields, node));
       if (failing)
@@ -278,7 +278,7 @@ NetAddress CheckBeforeTheFirstBlock(const RunSettings& settings, const BbsConfig
   }
   NetAddress origin;
   if (writes) origin = ParseSystemAddress(config.systemAddress);
-  if (logs) PrepareActivityLog(settings.os, settings.files, settings.dryRun);
+  if (logs) PrepareActivityLog(settings.os, settings.dryRun);
   return origin;
 }
 
@@ -340,10 +340,10 @@ std::vector<Text> LeftoverDraftLines(const std::vector<LeftoverDraft>& drafts) {
 
 void AuditLeague(const RunSettings& settings) {
   const Text leagueLabel = LeagueLabel(settings.gameCode);
-  const BbsConfig config = ReadBbsConfig(settings.files);
+  const BbsConfig config = ReadBbsConfig(settings.os);
   CheckMailDirectoryNamed(config);
   CheckMessageDirectory(settings.os, config.mailDirectory);
-  const Templates templates = LoadTemplates(settings.files);
+  const Templates templates = LoadTemplates(settings.os);
   const CalendarDay today = DayOfMoment(CurrentMoment(settings.os));
   LoggedReminders logged = ReadRemindersOf(settings.os, today);
   const std::vector<LoggedReminders::Lines> logLines = logged.Untaken();

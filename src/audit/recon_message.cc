@@ -48,25 +48,21 @@ bool MatchHoldLine(const Text& line, const Text& recipientAddress) {
   return MatchHoldLineOf(line, SameAddressAs(recipientAddress));
 }
 
-std::optional<AddressOverride> FindAddressOverride(FileChannels& files, const Text& matchName) {
-  int channel = files.NextFreeChannel();
-  files.OpenFile(kAddressFileName, channel, FileMode::ForReading);
+std::optional<AddressOverride> FindAddressOverride(Os& os, const Text& matchName) {
+  ReadingFile file(os, kAddressFileName);
   std::optional<AddressOverride> found;
   const std::string_view trimmedName = TrimmedOfBlanksAndTabs(matchName);
   Text line;
-  while (!found && files.ReadNextLine(channel, line)) found = MatchTrimmedName(line, trimmedName);
-  files.CloseFile(channel);
+  while (!found && file.ReadNextLine(line)) found = MatchTrimmedName(line, trimmedName);
   return found;
 }
 
-bool IsOnHoldList(FileChannels& files, const Text& recipientAddress) {
-  int channel = files.NextFreeChannel();
-  files.OpenFile(kHoldListName, channel, FileMode::ForReading);
+bool IsOnHoldList(Os& os, const Text& recipientAddress) {
+  ReadingFile file(os, kHoldListName);
   bool held = false;
   const SameAddressAs recipient(recipientAddress);
   Text line;
-  while (!held && files.ReadNextLine(channel, line)) held = MatchHoldLineOf(line, recipient);
-  files.CloseFile(channel);
+  while (!held && file.ReadNextLine(line)) held = MatchHoldLineOf(line, recipient);
   return held;
 }
 
@@ -82,7 +78,7 @@ ReminderRecipient FindRecipient(const RunSettings& settings, const Text& leagueL
   }
   recipient.toName = leagueLabel + " SysOp";
   if (settings.useAddressFile) {
-    if (std::optional<AddressOverride> found = FindAddressOverride(settings.files, matchName)) {
+    if (std::optional<AddressOverride> found = FindAddressOverride(settings.os, matchName)) {
       recipient.overridden = true;
       recipient.toName = found->toName;
       recipient.recipientAddress = found->recipientAddress;
@@ -92,7 +88,7 @@ ReminderRecipient FindRecipient(const RunSettings& settings, const Text& leagueL
   }
   recipient.destination = ParseNetAddress(recipient.recipientAddress);
   recipient.onHold = recipient.destination && settings.useHoldList &&
-                     IsOnHoldList(settings.files, recipient.recipientAddress);
+                     IsOnHoldList(settings.os, recipient.recipientAddress);
   return recipient;
 }
 
@@ -157,7 +153,7 @@ void LogReminder(const ReminderSender& sender, const ReminderRecipient& recipien
                         " is written but not logged)";
   // The BBS's line, where the audit names it, goes in front.
   InContext(unlogged, [&] {
-    LogMessageSent(sender.settings.files,
+    LogMessageSent(sender.settings.os,
                    RecordOfNow(sender.settings.os, recipient.toName, recipient.recipientAddress,
                                content.reason));
   });

@@ -47,9 +47,9 @@ std::optional<AddressOverride> MatchAddressLine(const Text& line, const Text& ma
 bool MatchHoldLine(const Text& line, const Text& recipientAddress);
 
 // The first match in Email.dat, read up to it (53 when it is missing).
-std::optional<AddressOverride> FindAddressOverride(FileChannels& files, const Text& matchName);
+std::optional<AddressOverride> FindAddressOverride(Os& os, const Text& matchName);
 // Whether HOLD.dat lists the address (53 when it is missing).
-bool IsOnHoldList(FileChannels& files, const Text& recipientAddress);
+bool IsOnHoldList(Os& os, const Text& recipientAddress);
 
 // Who the reminder to a failing BBS goes to, found before the audit shows
 // anything: `node`, the node list's entry for its number (FindNodeEntry;

@@ -69,15 +69,15 @@ TEST(ReconMessageTest, FilesAreReadUpToTheFirstMatch) {
   dir.Write("EMAIL.DAT",
             ";remark|x|y\r\n\r\nbroken line\r\nPit|one bar\r\nPit|First|1:1/1\r\n"
             "Pit|Second|2:2/2\r\n");
-  std::optional<AddressOverride> found = FindAddressOverride(dir.files(), "Pit");
+  std::optional<AddressOverride> found = FindAddressOverride(dir.os(), "Pit");
   ASSERT_TRUE(found);
   EXPECT_EQ("First", found->toName);
   EXPECT_EQ("1:1/1", found->recipientAddress);
-  EXPECT_FALSE(FindAddressOverride(dir.files(), "Nowhere"));
+  EXPECT_FALSE(FindAddressOverride(dir.os(), "Nowhere"));
 
   dir.Write("hold.dat", ";1:1/1\r\n 2:2/2\r\n");
-  EXPECT_FALSE(IsOnHoldList(dir.files(), "1:1/1"));
-  EXPECT_TRUE(IsOnHoldList(dir.files(), "2:2/2"));
+  EXPECT_FALSE(IsOnHoldList(dir.os(), "1:1/1"));
+  EXPECT_TRUE(IsOnHoldList(dir.os(), "2:2/2"));
 }
 
 }  // namespace

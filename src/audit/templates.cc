@@ -88,16 +88,16 @@ Text SwallowedMarkerFate(const SwallowedMarker& swallowed) {
          PlainNumberText(swallowed.sectionLine) + ", which has no \"::\" before it";
 }
 
-Templates LoadTemplates(FileChannels& files) {
+Templates LoadTemplates(Os& os) {
   LineTable templateTable;
-  int channel = files.NextFreeChannel();
-  files.OpenFile(kTemplatesName, channel, FileMode::ForReading);
-  int counter = 0;
-  while (!files.AtEndOfFile(channel)) {
-    ++counter;
-    templateTable.Store(counter, files.ReadLine(channel));
+  {
+    ReadingFile file(os, kTemplatesName);
+    int counter = 0;
+    while (!file.AtEndOfFile()) {
+      ++counter;
+      templateTable.Store(counter, file.ReadLine());
+    }
   }
-  files.CloseFile(channel);
   Templates templates = TemplatesFromLines(templateTable);
   // Only three characters count, so 1000 would be read as 100 and 14.5 as
   // 14: a limit that does not fit is refused rather than cut.

@@ -64,7 +64,7 @@ struct Templates {
 // Reads TOVAN.CFG (53 when it is missing) and takes everything from it. An
 // age limit that is too long, or not above 0 (letters, 0, a negative number,
 // an empty line 1), is error 5, with a detail naming the file and the line.
-Templates LoadTemplates(FileChannels& files);
+Templates LoadTemplates(Os& os);
 // The same from lines already read: the section scan and the fixed lines.
 // Markers and the end line are recognised trimmed of blanks and tabs, in any
 // letter case.

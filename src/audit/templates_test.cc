@@ -148,17 +148,17 @@ TEST(TemplatesTest, LongFilesAndSectionsAreKeptWhole) {
 
 TEST(TemplatesTest, LoadTemplatesReadsTovanCfg) {
   TestGameDir dir;
-  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { LoadTemplates(dir.files()); }));
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { LoadTemplates(dir.os()); }));
 
   dir.Write("tovan.cfg", ".5\r\n");  // found whatever its case; a fraction is a limit
-  Templates one = LoadTemplates(dir.files());
+  Templates one = LoadTemplates(dir.os());
   EXPECT_EQ(0.5f, one.maxAgeDays);
   for (const TemplateSection& section : one.sections) EXPECT_EQ("", section.subject);
   EXPECT_EQ(kEnd, BuildTemplateText(one.Section(Verdict::kOldRecon).lines));
 
   dir.Write("tovan.cfg", Joined({"21", "Old", "None", "Version", ":OLDRECON:", "  Hi  ", "::"}) +
                              "\x1A:NORECON:\r\nafter the end of the file\r\n::\r\n");
-  Templates t = LoadTemplates(dir.files());
+  Templates t = LoadTemplates(dir.os());
   EXPECT_EQ(21, t.maxAgeDays);
   EXPECT_EQ("Old", t.Section(Verdict::kOldRecon).subject);
   EXPECT_EQ("  Hi  ", t.templateTable.Entry(6));  // stored untrimmed
@@ -181,7 +181,7 @@ TEST(TemplatesTest, AgeLimitNotAboveZeroIsRefused) {
   for (const auto& c : cases) {
     dir.Write("TOVAN.CFG", c.cfg);
     try {
-      LoadTemplates(dir.files());
+      LoadTemplates(dir.os());
       ADD_FAILURE() << "accepted: " << c.cfg;
     } catch (const RunError& error) {
       EXPECT_EQ(kIllegalFunctionCall, error.number()) << c.cfg;
@@ -192,7 +192,7 @@ TEST(TemplatesTest, AgeLimitNotAboveZeroIsRefused) {
     }
   }
   dir.Write("TOVAN.CFG", "  14 days\r\n");  // the blanks before the limit do not count
-  EXPECT_EQ(14, LoadTemplates(dir.files()).maxAgeDays);
+  EXPECT_EQ(14, LoadTemplates(dir.os()).maxAgeDays);
 }
 
 TEST(TemplatesTest, AgeLimitLongerThanThreeCharactersIsRefused) {
@@ -201,7 +201,7 @@ TEST(TemplatesTest, AgeLimitLongerThanThreeCharactersIsRefused) {
                              {"\t0000\t", "0000"}}) {
     dir.Write("TOVAN.CFG", std::string(line) + "\r\n");
     try {
-      LoadTemplates(dir.files());
+      LoadTemplates(dir.os());
       ADD_FAILURE() << "accepted: " << line;
     } catch (const RunError& error) {
       EXPECT_EQ(kIllegalFunctionCall, error.number()) << line;

@@ -32,14 +32,11 @@ Text LineLabel(const char* fileName, int number) {
   return Text(fileName) + " line " + PlainNumberText(number) + ": ";
 }
 
-std::vector<NumberedLine> ReadNumberedLines(FileChannels& files, const char* fileName) {
+std::vector<NumberedLine> ReadNumberedLines(Os& os, const char* fileName) {
   std::vector<NumberedLine> lines;
-  int channel = files.NextFreeChannel();
-  files.OpenFile(fileName, channel, FileMode::ForReading);
+  ReadingFile file(os, fileName);
   Text line;
-  while (files.ReadNextLine(channel, line))
-    lines.push_back({static_cast<int>(lines.size()) + 1, line});
-  files.CloseFile(channel);
+  while (file.ReadNextLine(line)) lines.push_back({static_cast<int>(lines.size()) + 1, line});
   return lines;
 }
 
@@ -117,12 +114,12 @@ std::vector<Text> UnmatchedLines(const RunSettings& settings, const Templates& t
   std::vector<NumberedLine> addressLines;
   std::vector<Text> named;
   if (settings.useAddressFile) {
-    addressLines = ReadNumberedLines(settings.files, kAddressFileName);
+    addressLines = ReadNumberedLines(settings.os, kAddressFileName);
     named = UnmatchedAddressLines(addressLines, bbses);
   }
   if (settings.useHoldList) {
     const std::vector<Text> hold =
-        UnmatchedHoldLines(ReadNumberedLines(settings.files, kHoldListName), addressLines, bbses);
+        UnmatchedHoldLines(ReadNumberedLines(settings.os, kHoldListName), addressLines, bbses);
     named.insert(named.end(), hold.begin(), hold.end());
   }
   const std::vector<Text> markers = SwallowedMarkerLines(templates);

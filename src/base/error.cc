@@ -59,12 +59,9 @@ const char* ErrorText(int number) {
     case kIllegalFunctionCall: return "Illegal function call";
     case kOverflow: return "Overflow";
     case kOutOfMemory: return "Out of memory";
-    case kBadFileNameOrNumber: return "Bad file name or number";
     case kFileNotFound: return "File not found";
-    case kBadFileMode: return "Bad file mode";
     case kDiskFull: return "Disk full";
     case kInputPastEndOfFile: return "Input past end of file";
-    case kBadRecordNumber: return "Bad record number";
     case kTooManyFiles: return "Too many files";
     case kPermissionDenied: return "Permission denied";
     case kPathFileAccessError: return "Path/File access error";

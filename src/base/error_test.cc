@@ -66,12 +66,10 @@ TEST(ErrorTest, EveryNumberHasItsText) {
     const char* text;
   } cases[] = {
       {5, "Illegal function call"}, {6, "Overflow"},
-      {7, "Out of memory"},         {52, "Bad file name or number"},
-      {53, "File not found"},       {54, "Bad file mode"},
+      {7, "Out of memory"},         {53, "File not found"},
       {61, "Disk full"},            {62, "Input past end of file"},
-      {63, "Bad record number"},    {67, "Too many files"},
-      {70, "Permission denied"},    {75, "Path/File access error"},
-      {76, "Path not found"},
+      {67, "Too many files"},       {70, "Permission denied"},
+      {75, "Path/File access error"}, {76, "Path not found"},
   };
   for (const auto& c : cases) EXPECT_STREQ(c.text, ErrorText(c.number)) << c.number;
 }

@@ -1,8 +1,7 @@
 // For the unit tests of every room: a fresh temporary directory made the
 // current one, as a game's directory is for a run, and the check that a step
 // stops the run with a given run-time error and what it reports.
-// files/test_support.h adds the game directory with a table of file channels
-// of its own.
+// files/test_support.h adds the game directory with the Os that works in it.
 #ifndef TOVAN_BASE_TEST_SUPPORT_H_
 #define TOVAN_BASE_TEST_SUPPORT_H_
 

@@ -1,7 +1,4 @@
-// Files by channel and the file lookups by name, on top of the platform seam.
-// Every channel keeps its own handle, mode and position; reading is buffered
-// so that a long file costs a few large reads, not one call per byte. The
-// channels are the table's, and the table's Os does the reading and writing.
+// The file objects and the file lookups by name, on top of the Os.
 #include "files/files.h"
 
 #include <algorithm>
@@ -20,9 +17,6 @@ namespace tovan {
 
 namespace {
 
-// A channel's place in the table (channels count from 1; slot 0 is unused).
-size_t Slot(int channel) { return static_cast<size_t>(channel); }
-
 constexpr char kCarriageReturn = '\x0D';
 constexpr char kLineFeed = '\x0A';
 constexpr char kNul = '\x00';
@@ -35,34 +29,7 @@ constexpr size_t kReadChunk = size_t{64} * 1024;
 
 }  // namespace
 
-struct FileChannels::Channel {
-  bool open = false;
-  Text name;  // as the program named it, for the failure report
-  int handle = -1;
-  FileMode mode = FileMode::ForReading;
-  // ForReading: the file offset of buffer[0], the bytes of the file that
-  // buffer holds, and the next unread one. The byte position is
-  // bufferStart + next. The buffer is allocated without being cleared: a
-  // refill only ever looks at the bytes the read gave it.
-  int64_t bufferStart = 0;
-  size_t next = 0;
-  size_t filled = 0;
-  std::unique_ptr<char[]> buffer;
-  bool ctrlZEnds = true;  // ForReading: a Ctrl-Z ends the file (else it is dropped)
-  // ForReading: a line that ReadNextLineInPlace could not show in the
-  // buffer (it runs past it, or holds a byte that is dropped) is put here.
-  Text lineCopy;
-  // ForAppending and ForBytes: the offset (from 0) of the next byte.
-  int64_t position = 0;
-};
-
 namespace {
-
-using Channel = FileChannels::Channel;
-
-bool ValidChannelNumber(int channel) {
-  return channel >= 1 && channel <= kMaxChannel;
-}
 
 // The bytes that ReadLine treats apart from the text: the line ends, the
 // NUL it drops and the Ctrl-Z that ends the file.
@@ -92,33 +59,6 @@ size_t FindLineControl(const char* data, size_t from, size_t to) {
   }
   while (at < to && !IsLineControl(data[at])) ++at;
   return at;
-}
-
-// The next byte of a reading channel without consuming it; -1 when the file
-// has no byte left. A Ctrl-Z counts as the end and is never passed: the
-// position stays on it, so every later read finds the end again (unless the
-// channel reads past it).
-int PeekByte(Os& os, Channel& ch, Where where) {
-  if (ch.next == ch.filled) {
-    if (!ch.buffer) ch.buffer.reset(new char[kReadChunk]);
-    size_t got = os.Read(ch.handle, ch.buffer.get(), kReadChunk, where);
-    ch.bufferStart += static_cast<int64_t>(ch.filled);
-    ch.filled = got;
-    ch.next = 0;
-    if (ch.filled == 0) return -1;
-  }
-  char c = ch.buffer[ch.next];
-  if (c == kCtrlZ && ch.ctrlZEnds) return -1;
-  return static_cast<unsigned char>(c);
-}
-
-// A UTF-8 byte-order mark (EF BB BF), as Windows editors put at the start of
-// a text file, is no part of the first line: a reading channel starts
-// behind it.
-void SkipByteOrderMark(Os& os, Channel& ch, Where where) {
-  static const char kMark[] = "\xEF\xBB\xBF";
-  PeekByte(os, ch, where);  // fills the buffer
-  if (ch.filled >= 3 && std::equal(kMark, kMark + 3, ch.buffer.get())) ch.next = 3;
 }
 
 // The offset at which an append open puts its position: the file's end,
@@ -202,81 +142,57 @@ std::vector<Text> FilesNamed(Os& os, const SplitName& split) {
 
 }  // namespace
 
-FileChannels::FileChannels(Os& os) : os_(os), channels_(kMaxChannel + 1) {}
+FileHandle::FileHandle(Os& os, const Text& name, OsOpenMode mode, Where where)
+    : os_(os), name_(name), handle_(InFile(name, [&] { return os.Open(name, mode, where); })) {}
 
-FileChannels::~FileChannels() {
-  CloseAllFiles();
+FileHandle::~FileHandle() { os_.Close(handle_); }
+
+ReadingFile::ReadingFile(Os& os, const Text& name, Where where)
+    : file_(os, name, OsOpenMode::kRead, where) {
+  InFile(name, [&] { SkipByteOrderMark(where); });
 }
 
-FileChannels::Channel& FileChannels::OpenChannel(int channel, Where where) {
-  if (!ValidChannelNumber(channel) || !channels_[Slot(channel)].open) {
-    Fail(kBadFileNameOrNumber, where);
+// The next byte without consuming it; -1 when the file has no byte left. A
+// Ctrl-Z counts as the end and is never passed: the position stays on it,
+// so every later read finds the end again (unless the file is read past it).
+int ReadingFile::PeekByte(Where where) {
+  if (next_ == filled_) {
+    if (!buffer_) buffer_.reset(new char[kReadChunk]);
+    size_t got = file_.os().Read(file_.handle(), buffer_.get(), kReadChunk, where);
+    bufferStart_ += static_cast<int64_t>(filled_);
+    filled_ = got;
+    next_ = 0;
+    if (filled_ == 0) return -1;
   }
-  return channels_[Slot(channel)];
+  char c = buffer_[next_];
+  if (c == kCtrlZ && ctrlZEnds_) return -1;
+  return static_cast<unsigned char>(c);
 }
 
-int FileChannels::NextFreeChannel(Where where) const {
-  for (int channel = 1; channel <= kMaxChannel; ++channel) {
-    if (!channels_[Slot(channel)].open) return channel;
-  }
-  Fail(kTooManyFiles, where);
+// A UTF-8 byte-order mark (EF BB BF), as Windows editors put at the start of
+// a text file, is no part of the first line: reading starts behind it.
+void ReadingFile::SkipByteOrderMark(Where where) {
+  static const char kMark[] = "\xEF\xBB\xBF";
+  PeekByte(where);  // fills the buffer
+  if (filled_ >= 3 && std::equal(kMark, kMark + 3, buffer_.get())) next_ = 3;
 }
 
-void FileChannels::OpenFile(const Text& name, int channel, FileMode mode, Where where) {
-  InFile(name, [&] {
-    if (!ValidChannelNumber(channel) || channels_[Slot(channel)].open) {
-      Fail(kBadFileNameOrNumber, where);
-    }
-    // Os::Open matches the name without regard to case.
-    OsOpenMode osMode =
-        mode == FileMode::ForReading ? OsOpenMode::kRead : OsOpenMode::kReadWrite;
-    int handle = os_.Open(name, osMode, where);
-
-    Channel fresh;
-    fresh.name = name;
-    fresh.handle = handle;
-    fresh.mode = mode;
-    if (mode == FileMode::ForAppending) {
-      try {
-        fresh.position = AppendOffset(os_, handle, where);
-      } catch (...) {
-        os_.Close(handle);
-        throw;
-      }
-    }
-    fresh.open = true;
-    channels_[Slot(channel)] = std::move(fresh);
-    if (mode == FileMode::ForReading) {
-      // A refused first read leaves the channel free.
-      try {
-        SkipByteOrderMark(os_, channels_[Slot(channel)], where);
-      } catch (...) {
-        CloseFile(channel);
-        throw;
-      }
-    }
-  });
-}
-
-namespace {
-
-// The line at the position of a reading channel that has a byte left, into
-// `line`.
-void TakeLine(Os& os, Channel& ch, Text& line, Where where) {
+// The line at the position of a file that has a byte left, into `line`.
+void ReadingFile::TakeLine(Text& line, Where where) {
   line.clear();
   for (;;) {
     // The run of ordinary bytes ahead in the buffer is taken in one piece;
     // only the bytes below need a look of their own.
-    size_t run = FindLineControl(ch.buffer.get(), ch.next, ch.filled);
-    line.append(ch.buffer.get() + ch.next, run - ch.next);
-    ch.next = run;
-    int c = PeekByte(os, ch, where);
+    size_t run = FindLineControl(buffer_.get(), next_, filled_);
+    line.append(buffer_.get() + next_, run - next_);
+    next_ = run;
+    int c = PeekByte(where);
     if (c < 0) break;
-    ++ch.next;
+    ++next_;
     // A line ends at CR, at LF, or at the pair CR LF, so a file saved by a
     // DOS, a Unix or an old Mac editor reads as the same lines.
     if (c == kCarriageReturn) {
-      if (PeekByte(os, ch, where) == kLineFeed) ++ch.next;
+      if (PeekByte(where) == kLineFeed) ++next_;
       break;
     }
     if (c == kLineFeed) break;
@@ -285,112 +201,73 @@ void TakeLine(Os& os, Channel& ch, Text& line, Where where) {
   }
 }
 
-// The line at the position of a reading channel that has a byte left, as a
-// view of the buffer when the line ends within it and drops no byte (nearly
-// every line), else copied by TakeLine into the channel's lineCopy. The line
-// end is taken in the buffer only when the byte after a CR is there too.
-std::string_view TakeLineInPlace(Os& os, Channel& ch, Where where) {
-  const char* data = ch.buffer.get();
-  const size_t start = ch.next;
-  const size_t at = FindLineControl(data, start, ch.filled);
-  if (at < ch.filled) {
+// The line at the position of a file that has a byte left, as a view of the
+// buffer when the line ends within it and drops no byte (nearly every
+// line), else copied by TakeLine into lineCopy_. The line end is taken in
+// the buffer only when the byte after a CR is there too.
+std::string_view ReadingFile::TakeLineInPlace(Where where) {
+  const char* data = buffer_.get();
+  const size_t start = next_;
+  const size_t at = FindLineControl(data, start, filled_);
+  if (at < filled_) {
     const std::string_view line(data + start, at - start);
     switch (data[at]) {
       case kLineFeed:
-        ch.next = at + 1;
+        next_ = at + 1;
         return line;
       case kCarriageReturn:
-        if (at + 1 == ch.filled) break;
-        ch.next = at + (data[at + 1] == kLineFeed ? 2 : 1);
+        if (at + 1 == filled_) break;
+        next_ = at + (data[at + 1] == kLineFeed ? 2 : 1);
         return line;
       case kCtrlZ:
-        if (!ch.ctrlZEnds) break;
-        ch.next = at;  // the end stays on the mark
+        if (!ctrlZEnds_) break;
+        next_ = at;  // the end stays on the mark
         return line;
       default:
         break;
     }
   }
-  TakeLine(os, ch, ch.lineCopy, where);
-  return ch.lineCopy;
+  TakeLine(lineCopy_, where);
+  return lineCopy_;
 }
-
-}  // namespace
-
-void FileChannels::ReadPastCtrlZ(int channel, Where where) {
-  Channel& ch = OpenChannel(channel, where);
-  if (ch.mode != FileMode::ForReading) Fail(kBadFileMode, where);
-  ch.ctrlZEnds = false;
-}
-
-Text FileChannels::ReadLine(int channel, Where where) {
-  Channel& ch = OpenChannel(channel, where);
-  return InFile(ch.name, [&] {
-    if (ch.mode != FileMode::ForReading) Fail(kBadFileMode, where);
-    if (PeekByte(os_, ch, where) < 0) Fail(kInputPastEndOfFile, where);
+Text ReadingFile::ReadLine(Where where) {
+  return InFile(name(), [&] {
+    if (PeekByte(where) < 0) Fail(kInputPastEndOfFile, where);
     Text line;
-    TakeLine(os_, ch, line, where);
+    TakeLine(line, where);
     return line;
   });
 }
 
-bool FileChannels::ReadNextLine(int channel, Text& line, Where where) {
-  Channel& ch = OpenChannel(channel, where);
-  return InFile(ch.name, [&] {
-    if (ch.mode != FileMode::ForReading) Fail(kBadFileMode, where);
-    if (PeekByte(os_, ch, where) < 0) {
+bool ReadingFile::ReadNextLine(Text& line, Where where) {
+  return InFile(name(), [&] {
+    if (PeekByte(where) < 0) {
       line.clear();
       return false;
     }
-    TakeLine(os_, ch, line, where);
+    TakeLine(line, where);
     return true;
   });
 }
 
-bool FileChannels::ReadNextLineInPlace(int channel, std::string_view& line, Where where) {
-  Channel& ch = OpenChannel(channel, where);
-  return InFile(ch.name, [&] {
-    if (ch.mode != FileMode::ForReading) Fail(kBadFileMode, where);
-    if (PeekByte(os_, ch, where) < 0) {
+bool ReadingFile::ReadNextLineInPlace(std::string_view& line, Where where) {
+  return InFile(name(), [&] {
+    if (PeekByte(where) < 0) {
       line = std::string_view();
       return false;
     }
-    line = TakeLineInPlace(os_, ch, where);
+    line = TakeLineInPlace(where);
     return true;
   });
 }
 
-bool FileChannels::AtEndOfFile(int channel, Where where) {
-  Channel& ch = OpenChannel(channel, where);
-  return InFile(ch.name, [&] {
-    switch (ch.mode) {
-      case FileMode::ForReading:
-        return PeekByte(os_, ch, where) < 0;
-      case FileMode::ForAppending:
-        Fail(kBadFileMode, where);
-      case FileMode::ForBytes:
-        break;
-    }
-    return ch.position >= os_.FileSize(ch.handle, where);
-  });
+bool ReadingFile::AtEndOfFile(Where where) {
+  return InFile(name(), [&] { return PeekByte(where) < 0; });
 }
 
-int32_t FileChannels::NextBytePosition(int channel, Where where) {
-  Channel& ch = OpenChannel(channel, where);
-  int64_t offset = ch.mode == FileMode::ForReading
-                       ? ch.bufferStart + static_cast<int64_t>(ch.next)
-                       : ch.position;
-  return static_cast<int32_t>(offset + 1);
+int32_t ReadingFile::NextBytePosition() const {
+  return static_cast<int32_t>(bufferStart_ + static_cast<int64_t>(next_) + 1);
 }
-
-void FileChannels::MoveToPosition(int channel, int32_t position, Where where) {
-  Channel& ch = OpenChannel(channel, where);
-  if (position < 1) Fail(kBadRecordNumber, where);
-  // Text files are read strictly forward; only the positioned modes move.
-  if (ch.mode == FileMode::ForReading) Fail(kBadFileMode, where);
-  ch.position = static_cast<int64_t>(position) - 1;
-}
-
 namespace {
 
 // Writes the bytes at `offset` of the file; a write that the disk cannot
@@ -438,39 +315,52 @@ class FileLock {
 
 }  // namespace
 
-void FileChannels::WriteBytes(int channel, const Text& bytes, Where where) {
-  Channel& ch = OpenChannel(channel, where);
-  InFile(ch.name, [&] {
-    if (ch.mode != FileMode::ForBytes) Fail(kBadFileMode, where);
+AppendingFile::AppendingFile(Os& os, const Text& name, Where where)
+    : file_(os, name, OsOpenMode::kReadWrite, where) {}
+
+int32_t AppendingFile::NextBytePosition(Where where) {
+  if (!position_)
+    position_ = InFile(name(), [&] { return AppendOffset(file_.os(), file_.handle(), where); });
+  return static_cast<int32_t>(*position_ + 1);
+}
+
+void AppendingFile::WriteBytes(const Text& bytes, Where where) {
+  const int64_t offset = NextBytePosition(where) - int64_t{1};
+  InFile(name(), [&] {
     if (bytes.empty()) return;
-    WriteKeepingOnFailure(os_, ch.handle, ch.position, bytes, where);
-    ch.position += static_cast<int64_t>(bytes.size());
+    WriteKeepingOnFailure(file_.os(), file_.handle(), offset, bytes, where);
+    position_ = offset + static_cast<int64_t>(bytes.size());
   });
 }
 
-void FileChannels::AppendAndSync(int channel, const Text& bytes, Where where) {
-  Channel& ch = OpenChannel(channel, where);
-  InFile(ch.name, [&] {
-    if (ch.mode != FileMode::ForBytes) Fail(kBadFileMode, where);
-    FileLock lock(os_, ch.handle, where);
+void AppendingFile::AppendAndSync(const Text& bytes, Where where) {
+  Os& os = file_.os();
+  const int handle = file_.handle();
+  InFile(name(), [&] {
+    FileLock lock(os, handle, where);
     int64_t size = 0;
-    int64_t offset = AppendOffset(os_, ch.handle, where, &size);
-    if (!bytes.empty()) WriteKeepingOnFailure(os_, ch.handle, offset, bytes, where, size);
-    ch.position = offset + static_cast<int64_t>(bytes.size());
-    os_.SyncData(ch.handle, where);
+    int64_t offset = AppendOffset(os, handle, where, &size);
+    if (!bytes.empty()) WriteKeepingOnFailure(os, handle, offset, bytes, where, size);
+    position_ = offset + static_cast<int64_t>(bytes.size());
+    os.SyncData(handle, where);
   });
 }
 
-void FileChannels::CloseFile(int channel) {
-  if (!ValidChannelNumber(channel) || !channels_[Slot(channel)].open) return;
-  os_.Close(channels_[Slot(channel)].handle);
-  channels_[Slot(channel)] = Channel();
+Draft::Draft(Os& os, const Text& prefix, Where where)
+    : os_(os), directory_(prefix), draft_(os.OpenDraft(prefix, where)) {}
+
+Draft::~Draft() { os_.CloseDraft(draft_); }
+
+void Draft::WriteAllAndSync(const std::string& bytes, Where where) {
+  os_.WriteAt(draft_.handle, 0, bytes.data(), bytes.size(), where);
+  os_.SyncData(draft_.handle, where);
 }
 
-void FileChannels::CloseAllFiles() {
-  for (int channel = 1; channel <= kMaxChannel; ++channel) CloseFile(channel);
+bool Draft::Publish(const Text& path, Where where) {
+  if (!os_.PublishDraft(draft_, path, where)) return false;
+  os_.SyncDirectory(directory_, where);
+  return true;
 }
-
 bool FileExists(Os& os, const Text& name) { return LookUpName(os, Split(os, name)).regular; }
 
 bool RegularFileExists(Os& os, const Text& name, Where where) {

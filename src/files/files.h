@@ -1,15 +1,16 @@
-// Files by channel, as every part of the program reads and writes them: a
-// FileChannels holds the numbered channels of one run, each an open file of
-// the Os the table was made over. Names are matched without regard to case.
-// A text file is taken one line at a time (a line ends at CR, at LF or at CR
+// Files as the program reads and writes them, each an object that owns its
+// handle of the Os it was opened on, knows its name (errors raised while it
+// is in use name it, InFile) and closes itself when it goes, however the
+// step that opened it ends. Names are matched without regard to case. A
+// text file is taken one line at a time (a line ends at CR, at LF or at CR
 // LF; NULs are dropped; Ctrl-Z ends the file; a UTF-8 byte-order mark at its
-// start is skipped); files are written as raw bytes only. Errors raised while
-// a file is in use name it (InFile). The lookups by name need no channel
-// and work on the Os directly.
+// start is skipped); files are written as raw bytes only. The lookups by
+// name below need no open file and work on the Os directly.
 #ifndef TOVAN_FILES_FILES_H_
 #define TOVAN_FILES_FILES_H_
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -20,89 +21,132 @@
 
 namespace tovan {
 
-enum class FileMode {
-  ForReading,    // an existing file, read line by line from its start
-  ForAppending,  // created when missing; only for learning the append position
-  ForBytes,      // created when missing, never cut; raw writes at a position
-};
-
-constexpr int kMaxChannel = 255;
-
-// The channels 1..255 of one run (or of one test), all free when it is made.
-// Every file is opened on the table's Os, and every operation on a channel
-// goes to it. Two tables share nothing: a channel open in one is free in the
-// other. Whatever is still open when the table goes is closed.
-class FileChannels {
+// An open handle of the Os, closed when it goes; what the file objects
+// below are built on.
+class FileHandle {
  public:
-  explicit FileChannels(Os& os);
-  ~FileChannels();
-  FileChannels(const FileChannels&) = delete;
-  FileChannels& operator=(const FileChannels&) = delete;
+  FileHandle(Os& os, const Text& name, OsOpenMode mode, Where where);
+  ~FileHandle();
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
 
-  // Every operation below on a channel outside 1..255, or not open, is 52.
-
-  // The lowest channel from 1 up that no open file uses; 67 when all are open.
-  int NextFreeChannel(Where where = Where::current()) const;
-  // 52 for a channel outside 1..255 or already open, 53 missing file
-  // (reading), 76 missing directory, 75 refused, 70 locked, 67 no handle.
-  // Only an ordinary file opens: a directory, a device, a FIFO or a socket
-  // of the name is 75 with the line "File: <name> is not a regular file",
-  // and nothing is read from it.
-  void OpenFile(const Text& name, int channel, FileMode mode, Where where = Where::current());
-  // From here on the reading channel takes a Ctrl-Z for no end of the file:
-  // it is dropped like a NUL and the lines after it are read. For the log,
-  // where lines follow a Ctrl-Z that lies further back than the append
-  // position looks. 54 on a channel not opened ForReading.
-  void ReadPastCtrlZ(int channel, Where where = Where::current());
-  // The next line; 62 when nothing is left (end of file or a Ctrl-Z), 54 on
-  // a channel not opened ForReading.
-  Text ReadLine(int channel, Where where = Where::current());
-  // The next line into `line` (whose storage is reused), or false, leaving
-  // `line` empty, when nothing is left: AtEndOfFile and ReadLine in one
-  // call, for a loop over every line of a file. 54 on a channel not opened
-  // ForReading.
-  bool ReadNextLine(int channel, Text& line, Where where = Where::current());
-  // ReadNextLine without a copy: `line` views the line where the channel's
-  // buffer holds it (or a copy the channel keeps, for a line that runs past
-  // the buffer or drops a byte) and stays valid until the next operation on
-  // the channel. For a search that looks at every line of a file and keeps
-  // few.
-  bool ReadNextLineInPlace(int channel, std::string_view& line, Where where = Where::current());
-  // True when the next ReadLine would find nothing; 54 on an append channel.
-  // On a ForBytes channel: the position is at or past the file's end.
-  bool AtEndOfFile(int channel, Where where = Where::current());
-  // Where the next byte goes, counted from 1. Right after a ForAppending
-  // open that is the file's length plus one or, when a Ctrl-Z lies in the
-  // last 128 bytes, the position of the earliest such mark, which the next
-  // write covers.
-  int32_t NextBytePosition(int channel, Where where = Where::current());
-  // The next write goes to byte `position` (from 1); below 1 is error 63.
-  // Text files are read forward only: 54 on a ForReading channel.
-  void MoveToPosition(int channel, int32_t position, Where where = Where::current());
-  // Writes exactly the bytes; 54 when not opened ForBytes, 61 disk full.
-  void WriteBytes(int channel, const Text& bytes, Where where = Where::current());
-  // Adds the bytes to a file opened ForBytes at its append position (where
-  // NextBytePosition puts it after an append open, so a Ctrl-Z near the end
-  // is written over rather than left in front of the bytes), under an
-  // exclusive lock held from finding that position to the write, so that
-  // another program appending the same way never writes over them; one
-  // write, then the file is put on the disk before the lock goes. 54 when
-  // not opened ForBytes, 61 disk full (the file is left as it was), 75
-  // write error.
-  void AppendAndSync(int channel, const Text& bytes, Where where = Where::current());
-  // Frees the channel; a channel that is not open is ignored.
-  void CloseFile(int channel);
-  void CloseAllFiles();
-
-  // What the table holds for one channel (files.cc has its fields).
-  struct Channel;
+  Os& os() const { return os_; }
+  int handle() const { return handle_; }
+  // The name as the program gave it, for the failure report.
+  const Text& name() const { return name_; }
 
  private:
-  Channel& OpenChannel(int channel, Where where);
-
   Os& os_;
-  // Index 0 is never used: channels count from 1.
-  std::vector<Channel> channels_;
+  Text name_;
+  int handle_;
+};
+
+// An existing file read line by line from its start, through a buffer of its
+// own, so that a long file costs a few large reads, not one call per byte.
+// Opening refuses with 53 for a missing file, 76 for a missing directory, 75
+// refused, 70 locked, 67 no handle left. Only an ordinary file opens: a
+// directory, a device, a FIFO or a socket of the name is 75 with the line
+// "File: <name> is not a regular file", and nothing is read from it.
+class ReadingFile {
+ public:
+  ReadingFile(Os& os, const Text& name, Where where = Where::current());
+
+  const Text& name() const { return file_.name(); }
+
+  // From here on a Ctrl-Z is no end of the file: it is dropped like a NUL
+  // and the lines after it are read. For the log, where lines follow a
+  // Ctrl-Z that lies further back than the append position looks.
+  void ReadPastCtrlZ() { ctrlZEnds_ = false; }
+  // The next line; 62 when nothing is left (end of file or a Ctrl-Z).
+  Text ReadLine(Where where = Where::current());
+  // The next line into `line` (whose storage is reused), or false, leaving
+  // `line` empty, when nothing is left: AtEndOfFile and ReadLine in one
+  // call, for a loop over every line of a file.
+  bool ReadNextLine(Text& line, Where where = Where::current());
+  // ReadNextLine without a copy: `line` views the line where the buffer
+  // holds it (or a copy the file keeps, for a line that runs past the buffer
+  // or drops a byte) and stays valid until the next read. For a search that
+  // looks at every line of a file and keeps few.
+  bool ReadNextLineInPlace(std::string_view& line, Where where = Where::current());
+  // True when the next ReadLine would find nothing.
+  bool AtEndOfFile(Where where = Where::current());
+  // The next byte to be read, counted from 1.
+  int32_t NextBytePosition() const;
+
+ private:
+  int PeekByte(Where where);
+  void SkipByteOrderMark(Where where);
+  void TakeLine(Text& line, Where where);
+  std::string_view TakeLineInPlace(Where where);
+
+  FileHandle file_;
+  // The file offset of buffer_[0], the bytes of the file the buffer holds,
+  // and the next unread one. The buffer is allocated without being cleared:
+  // a refill only ever looks at the bytes the read gave it.
+  int64_t bufferStart_ = 0;
+  size_t next_ = 0;
+  size_t filled_ = 0;
+  std::unique_ptr<char[]> buffer_;
+  bool ctrlZEnds_ = true;
+  // A line that ReadNextLineInPlace could not show in the buffer.
+  Text lineCopy_;
+};
+
+// A file that grows at its end, made when missing and never cut: the log
+// and the hold file. Opening refuses as a ReadingFile does, except that a
+// missing file is made (76 for a missing directory).
+class AppendingFile {
+ public:
+  AppendingFile(Os& os, const Text& name, Where where = Where::current());
+
+  const Text& name() const { return file_.name(); }
+
+  // Where the next byte goes, counted from 1: before anything is written,
+  // the file's length plus one or, when a Ctrl-Z lies in the last 128
+  // bytes, the position of the earliest such mark, which the next write
+  // covers.
+  int32_t NextBytePosition(Where where = Where::current());
+  // Writes exactly the bytes at that position; 61 disk full, 75 write
+  // error. A write the disk cannot take leaves the file as it was.
+  void WriteBytes(const Text& bytes, Where where = Where::current());
+  // Adds the bytes at the append position under an exclusive lock held from
+  // finding that position to the write, so that another program appending
+  // the same way never writes over them; one write, then the file is put
+  // on the disk before the lock goes. 61 disk full (the file is left as it
+  // was), 75 write error.
+  void AppendAndSync(const Text& bytes, Where where = Where::current());
+
+ private:
+  FileHandle file_;
+  std::optional<int64_t> position_;  // the offset (from 0) of the next byte, once known
+};
+
+// A file being written that no other program can find under a name it would
+// read (Os::OpenDraft), in the directory `prefix` names ("" or ending in a
+// separator, as the system spells it), until it is published under a name
+// of its own; closed, and a hidden name removed, when it goes unpublished.
+// 76 for a missing directory, 61 when the disk is full, 75 when refused.
+class Draft {
+ public:
+  Draft(Os& os, const Text& prefix, Where where = Where::current());
+  ~Draft();
+  Draft(const Draft&) = delete;
+  Draft& operator=(const Draft&) = delete;
+
+  // Writes all the bytes from the start and puts them on the disk before
+  // any name is given to them: a file system that writes data late (ext4
+  // does, by up to half a minute) could otherwise keep the name through a
+  // power cut and lose the bytes. A disk that turns out full only now is
+  // refused here, before there is a name.
+  void WriteAllAndSync(const std::string& bytes, Where where = Where::current());
+  // Gives the draft the name `path` and puts the name on the disk; false
+  // when `path` exists already: an existing file is never replaced.
+  bool Publish(const Text& path, Where where = Where::current());
+
+ private:
+  Os& os_;
+  Text directory_;  // as the system spells it
+  DraftFile draft_;
 };
 
 // Whether `name` is an ordinary, not hidden file (not a directory or

@@ -1,4 +1,4 @@
-// Files by channel and the lookups by name, against a real temporary
+// The file objects and the lookups by name, against a real temporary
 // directory that each test gets fresh and loses afterwards.
 #include "files/files.h"
 
@@ -31,17 +31,19 @@ class FilesTest : public ::testing::Test {
   std::vector<std::string> Names() const { return game_.Names(); }
   void MakeReadOnly(const std::string& name) const { game_.MakeReadOnly(name); }
 
-  // Every line of a file, read until AtEndOfFile.
+  // Every line of a file, read until AtEndOfFile; then a ReadLine must be
+  // refused.
   std::vector<std::string> ReadAllLines(const std::string& name) {
     std::vector<std::string> lines;
-    files_.OpenFile(Path(name), 1, FileMode::ForReading);
-    while (!files_.AtEndOfFile(1)) lines.push_back(files_.ReadLine(1));
+    ReadingFile file(os_, Path(name));
+    while (!file.AtEndOfFile()) lines.push_back(file.ReadLine());
+    EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [&] { file.ReadLine(); })) << name;
     return lines;
   }
 
   TestGameDir game_;
   const fs::path& dir_ = game_.path();
-  FileChannels& files_ = game_.files();
+  Os& os_ = game_.os();
 };
 
 TEST_F(FilesTest, ReadLineEndsLinesAtCrLfOrCrLf) {
@@ -75,35 +77,32 @@ TEST_F(FilesTest, ReadLineEndsLinesAtCrLfOrCrLf) {
     std::string name = "case" + std::to_string(n++) + ".txt";
     Write(name, c.bytes);
     EXPECT_EQ(c.lines, ReadAllLines(name)) << c.remark;
-    EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [&] { files_.ReadLine(1); })) << c.remark;
-    files_.CloseFile(1);
 
     // The loop's form reads the same lines, and nothing once they are read.
-    files_.OpenFile(Path(name), 1, FileMode::ForReading);
-    std::vector<std::string> lines;
-    std::string line = "left from before";
-    while (files_.ReadNextLine(1, line)) lines.push_back(line);
-    EXPECT_EQ(c.lines, lines) << c.remark;
-    EXPECT_EQ("", line) << c.remark;
-    EXPECT_FALSE(files_.ReadNextLine(1, line)) << c.remark;
-    files_.CloseFile(1);
+    {
+      ReadingFile file(os_, Path(name));
+      std::vector<std::string> lines;
+      std::string line = "left from before";
+      while (file.ReadNextLine(line)) lines.push_back(line);
+      EXPECT_EQ(c.lines, lines) << c.remark;
+      EXPECT_EQ("", line) << c.remark;
+      EXPECT_FALSE(file.ReadNextLine(line)) << c.remark;
+    }
 
     // So does the form that reads in place, ending each line where the
     // copying form ends it.
-    files_.OpenFile(Path(name), 1, FileMode::ForReading);
-    files_.OpenFile(Path(name), 2, FileMode::ForReading);
-    lines.clear();
+    ReadingFile inPlace(os_, Path(name));
+    ReadingFile copying(os_, Path(name));
+    std::vector<std::string> lines;
     std::string_view view;
-    while (files_.ReadNextLineInPlace(1, view)) {
+    while (inPlace.ReadNextLineInPlace(view)) {
       lines.emplace_back(view);
-      files_.ReadLine(2);
-      EXPECT_EQ(files_.NextBytePosition(2), files_.NextBytePosition(1)) << c.remark;
+      copying.ReadLine();
+      EXPECT_EQ(copying.NextBytePosition(), inPlace.NextBytePosition()) << c.remark;
     }
     EXPECT_EQ(c.lines, lines) << c.remark;
     EXPECT_TRUE(view.empty()) << c.remark;
-    EXPECT_TRUE(files_.AtEndOfFile(2)) << c.remark;
-    files_.CloseFile(1);
-    files_.CloseFile(2);
+    EXPECT_TRUE(copying.AtEndOfFile()) << c.remark;
   }
 }
 
@@ -129,14 +128,14 @@ TEST_F(FilesTest, EachLineControlCountsWhereverItStandsInALine) {
         const std::string remark = "offset " + std::to_string(at) + ", control " +
                                    std::to_string(static_cast<int>(c.control));
         Write("line.txt", text + c.control + "z\n");
-        files_.OpenFile(Path("line.txt"), 1, FileMode::ForReading);
         std::vector<std::string> lines;
-        std::string_view view;
-        while (files_.ReadNextLineInPlace(1, view)) lines.emplace_back(view);
+        {
+          ReadingFile file(os_, Path("line.txt"));
+          std::string_view view;
+          while (file.ReadNextLineInPlace(view)) lines.emplace_back(view);
+        }
         EXPECT_EQ(c.lines, lines) << remark;
-        files_.CloseFile(1);
         EXPECT_EQ(c.lines, ReadAllLines("line.txt")) << remark;
-        files_.CloseFile(1);
       }
     }
   }
@@ -144,19 +143,19 @@ TEST_F(FilesTest, EachLineControlCountsWhereverItStandsInALine) {
 
 TEST_F(FilesTest, ReadingInPlacePastACtrlZDropsIt) {
   Write("log", "a\x1A" "b\r\nc\x1A\r\n");
-  files_.OpenFile(Path("log"), 1, FileMode::ForReading);
-  files_.ReadPastCtrlZ(1);
+  ReadingFile file(os_, Path("log"));
+  file.ReadPastCtrlZ();
   std::vector<std::string> lines;
   std::string_view view;
-  while (files_.ReadNextLineInPlace(1, view)) lines.emplace_back(view);
+  while (file.ReadNextLineInPlace(view)) lines.emplace_back(view);
   EXPECT_EQ((std::vector<std::string>{"ab", "c"}), lines);
 }
 
 TEST_F(FilesTest, ReadLineOnEmptyFileIsPastEnd) {
   Write("empty", "");
-  files_.OpenFile(Path("empty"), 1, FileMode::ForReading);
-  EXPECT_TRUE(files_.AtEndOfFile(1));
-  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [&] { files_.ReadLine(1); })) << "empty file";
+  ReadingFile file(os_, Path("empty"));
+  EXPECT_TRUE(file.AtEndOfFile());
+  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [&] { file.ReadLine(); })) << "empty file";
 }
 
 TEST_F(FilesTest, ReadsLargeFileAndTracksPosition) {
@@ -165,28 +164,28 @@ TEST_F(FilesTest, ReadsLargeFileAndTracksPosition) {
   for (int i = 0; i < kLines; ++i) bytes += "line " + std::to_string(i) + "\r\n";
   Write("big.lst", bytes);
 
-  files_.OpenFile(Path("big.lst"), 1, FileMode::ForReading);
-  EXPECT_EQ(1, files_.NextBytePosition(1));
+  ReadingFile file(os_, Path("big.lst"));
+  EXPECT_EQ(1, file.NextBytePosition());
   int count = 0;
-  while (!files_.AtEndOfFile(1)) {
-    ASSERT_EQ("line " + std::to_string(count), files_.ReadLine(1));
+  while (!file.AtEndOfFile()) {
+    ASSERT_EQ("line " + std::to_string(count), file.ReadLine());
     ++count;
   }
   EXPECT_EQ(kLines, count);
-  EXPECT_EQ(static_cast<int32_t>(bytes.size()) + 1, files_.NextBytePosition(1));
+  EXPECT_EQ(static_cast<int32_t>(bytes.size()) + 1, file.NextBytePosition());
 }
 
-TEST_F(FilesTest, ChannelsOnOneFileReadIndependently) {
+TEST_F(FilesTest, TwoOpensOfOneFileReadIndependently) {
   Write("two", "first\r\nsecond\r\nthird\r\n");
-  files_.OpenFile(Path("two"), 1, FileMode::ForReading);
-  files_.OpenFile(Path("two"), 2, FileMode::ForReading);
-  EXPECT_EQ("first", files_.ReadLine(1));
-  EXPECT_EQ("second", files_.ReadLine(1));
-  EXPECT_EQ(16, files_.NextBytePosition(1));
-  EXPECT_EQ(1, files_.NextBytePosition(2));
-  EXPECT_EQ("first", files_.ReadLine(2));
-  EXPECT_EQ("third", files_.ReadLine(1));
-  EXPECT_EQ(8, files_.NextBytePosition(2));
+  ReadingFile one(os_, Path("two"));
+  ReadingFile other(os_, Path("two"));
+  EXPECT_EQ("first", one.ReadLine());
+  EXPECT_EQ("second", one.ReadLine());
+  EXPECT_EQ(16, one.NextBytePosition());
+  EXPECT_EQ(1, other.NextBytePosition());
+  EXPECT_EQ("first", other.ReadLine());
+  EXPECT_EQ("third", one.ReadLine());
+  EXPECT_EQ(8, other.NextBytePosition());
 }
 
 TEST_F(FilesTest, AppendPositionStopsAtFirstCtrlZOfLast128Bytes) {
@@ -213,70 +212,49 @@ TEST_F(FilesTest, AppendPositionStopsAtFirstCtrlZOfLast128Bytes) {
   for (const Case& c : cases) {
     std::string name = "log" + std::to_string(n++);
     Write(name, c.bytes);
-    files_.OpenFile(Path(name), 1, FileMode::ForAppending);
-    EXPECT_EQ(c.position, files_.NextBytePosition(1)) << c.remark;
-    files_.CloseFile(1);
+    EXPECT_EQ(c.position, AppendingFile(os_, Path(name)).NextBytePosition()) << c.remark;
     EXPECT_EQ(c.bytes, Read(name)) << c.remark << ": closing wrote something";
   }
 }
 
 TEST_F(FilesTest, AppendOpenCreatesMissingFile) {
-  files_.OpenFile(Path("TOVAN.LOG"), 1, FileMode::ForAppending);
-  EXPECT_EQ(1, files_.NextBytePosition(1));
-  files_.CloseFile(1);
+  EXPECT_EQ(1, AppendingFile(os_, Path("TOVAN.LOG")).NextBytePosition());
   EXPECT_EQ(std::vector<std::string>{"TOVAN.LOG"}, Names());
   EXPECT_EQ("", Read("TOVAN.LOG"));
 }
 
-TEST_F(FilesTest, ByteWritesGoWhereTheyArePlacedAndCutNothing) {
-  Write("data", "0123456789");
-  files_.OpenFile(Path("data"), 1, FileMode::ForBytes);
-  EXPECT_EQ(1, files_.NextBytePosition(1));
-  files_.MoveToPosition(1, 3);
-  files_.WriteBytes(1, "xy");
-  EXPECT_EQ(5, files_.NextBytePosition(1));
-  files_.WriteBytes(1, "");
-  files_.WriteBytes(1, std::string("\0Z", 2));
-  EXPECT_EQ(7, files_.NextBytePosition(1));
-  files_.MoveToPosition(1, 12);  // past the end: the gap reads as NULs
-  files_.WriteBytes(1, "!");
-  files_.CloseFile(1);
-  EXPECT_EQ(std::string("01xy\0Z6789\0!", 12), Read("data"));
-}
-
-TEST_F(FilesTest, AppendingOverwritesTheCtrlZ) {
-  Write("TOVAN.LOG", "old line\r\n\x1A");
-  files_.OpenFile(Path("TOVAN.LOG"), 1, FileMode::ForAppending);
-  int32_t position = files_.NextBytePosition(1);
-  files_.CloseFile(1);
-  files_.OpenFile(Path("TOVAN.LOG"), 1, FileMode::ForBytes);
-  files_.MoveToPosition(1, position);
-  files_.WriteBytes(1, "new line\r\n");
-  files_.CloseFile(1);
-  EXPECT_EQ("old line\r\nnew line\r\n", Read("TOVAN.LOG"));
+TEST_F(FilesTest, WritesFollowOneAnotherFromTheAppendPosition) {
+  Write("TOVAN.LOG", "old line\r\n\x1A" "\x1A");
+  {
+    AppendingFile log(os_, Path("TOVAN.LOG"));
+    log.WriteBytes("new");
+    EXPECT_EQ(14, log.NextBytePosition());
+    log.WriteBytes("");
+    log.WriteBytes(std::string("\0\r\n", 3));
+  }
+  EXPECT_EQ("old line\r\nnew\0\r\n"s, Read("TOVAN.LOG"));
+  // A write cuts nothing behind it.
+  Write("TOVAN.rst", "ab\x1A\x1A" "cd");
+  AppendingFile(os_, Path("TOVAN.rst")).WriteBytes("X");
+  EXPECT_EQ("abX\x1A" "cd", Read("TOVAN.rst"));
 }
 
 TEST_F(FilesTest, NamesMatchWithoutRegardToCase) {
   Write("tovan.cfg", "14\r\n");
-  files_.OpenFile(Path("TOVAN.CFG"), 1, FileMode::ForReading);
-  EXPECT_EQ("14", files_.ReadLine(1));
-  files_.CloseFile(1);
+  EXPECT_EQ("14", ReadingFile(os_, Path("TOVAN.CFG")).ReadLine());
 
-  // An existing file in another case is the one written, in every mode.
+  // An existing file in another case is the one written.
   Write("tovan.log", "a");
-  files_.OpenFile(Path("TOVAN.LOG"), 1, FileMode::ForAppending);
-  EXPECT_EQ(2, files_.NextBytePosition(1));
-  files_.CloseFile(1);
-  files_.OpenFile(Path("Tovan.Log"), 1, FileMode::ForBytes);
-  files_.MoveToPosition(1, 2);
-  files_.WriteBytes(1, "b");
-  files_.CloseFile(1);
+  {
+    AppendingFile log(os_, Path("Tovan.Log"));
+    EXPECT_EQ(2, log.NextBytePosition());
+    log.WriteBytes("b");
+  }
   EXPECT_EQ("ab", Read("tovan.log"));
 
   // A directory in another case, and a new file named as asked.
   fs::create_directory(dir_ / "netmail");
-  files_.OpenFile(Path("NETMAIL/1.msg"), 1, FileMode::ForBytes);
-  files_.CloseFile(1);
+  { AppendingFile made(os_, Path("NETMAIL/1.msg")); }
   EXPECT_TRUE(fs::exists(dir_ / "netmail" / "1.msg"));
 
   EXPECT_EQ((std::vector<std::string>{"netmail", "tovan.cfg", "tovan.log"}), Names());
@@ -293,14 +271,10 @@ TEST_F(FilesTest, NamesInALargeDirectoryMatchWithoutRegardToCase) {
     const char* content;
   } cases[] = {{"12a.msg", "upper"}, {"12A.MSG", "upper"}, {"aB.MSG", "mixed"},
                {"AB.Msg", "mixed"}, {"ab.msg", "mixed"}};
-  for (const Case& c : cases) {
-    files_.OpenFile(Path(c.asked), 1, FileMode::ForReading);
-    EXPECT_EQ(c.content, files_.ReadLine(1)) << c.asked;
-    files_.CloseFile(1);
-  }
+  for (const Case& c : cases)
+    EXPECT_EQ(c.content, ReadingFile(os_, Path(c.asked)).ReadLine()) << c.asked;
   // A name that no spelling matches keeps the one it was given.
-  files_.OpenFile(Path("7b.MSG"), 1, FileMode::ForBytes);
-  files_.CloseFile(1);
+  { AppendingFile made(os_, Path("7b.MSG")); }
   std::vector<std::string> names = Names();
   EXPECT_EQ(999u + 3u, names.size());  // the messages, the two above and the new one
   EXPECT_TRUE(std::find(names.begin(), names.end(), "7b.MSG") != names.end());
@@ -312,144 +286,58 @@ TEST_F(FilesTest, OpenErrors) {
   fs::create_directory(dir_ / "folder");
   struct Case {
     std::string name;
-    FileMode mode;
+    bool reading;
     int error;
     const char* remark;
   } cases[] = {
-      {"missing.cfg", FileMode::ForReading, kFileNotFound, "missing file"},
-      {"nodir/bbs.cfg", FileMode::ForReading, kPathNotFound, "missing directory"},
-      {"nodir/1.msg", FileMode::ForBytes, kPathNotFound, "missing directory, writing"},
-      {"nodir/TOVAN.LOG", FileMode::ForAppending, kPathNotFound, "missing directory, appending"},
-      {"folder", FileMode::ForReading, kPathFileAccessError, "a directory"},
-      {"folder", FileMode::ForBytes, kPathFileAccessError, "a directory, writing"},
-      {"readonly.rst", FileMode::ForBytes, kPathFileAccessError, "read-only file, writing"},
-      {"READONLY.RST", FileMode::ForAppending, kPathFileAccessError, "read-only file, appending"},
+      {"missing.cfg", true, kFileNotFound, "missing file"},
+      {"nodir/bbs.cfg", true, kPathNotFound, "missing directory"},
+      {"nodir/TOVAN.LOG", false, kPathNotFound, "missing directory, appending"},
+      {"folder", true, kPathFileAccessError, "a directory"},
+      {"folder", false, kPathFileAccessError, "a directory, appending"},
+      {"READONLY.RST", false, kPathFileAccessError, "read-only file, appending"},
   };
+  FaultOs counting(os_);
   for (const Case& c : cases) {
-    EXPECT_TRUE(RunErrorIs(c.error, [&] { files_.OpenFile(Path(c.name), 1, c.mode); })) << c.remark;
+    EXPECT_TRUE(RunErrorIs(c.error, [&] {
+      if (c.reading)
+        ReadingFile(counting, Path(c.name));
+      else
+        AppendingFile(counting, Path(c.name));
+    })) << c.remark;
   }
-  EXPECT_EQ(1, files_.NextFreeChannel()) << "a failed open took its channel";
-  for (FileMode mode : {FileMode::ForReading, FileMode::ForBytes}) {
+  EXPECT_EQ(0, counting.OpenFiles()) << "a refused open left a file open";
+  for (bool reading : {true, false}) {
     try {
-      files_.OpenFile("folder", 1, mode);
+      if (reading)
+        ReadingFile(os_, "folder");
+      else
+        AppendingFile(os_, "folder");
       ADD_FAILURE() << "a directory opened";
     } catch (const RunError& error) {
       EXPECT_EQ("File: folder is not a regular file", error.Explanation());
     }
   }
 
-  files_.OpenFile(Path("readonly.rst"), 1, FileMode::ForReading);
-  EXPECT_EQ("x", files_.ReadLine(1));
+  EXPECT_EQ("x", ReadingFile(os_, Path("readonly.rst")).ReadLine());
 }
 
-TEST_F(FilesTest, ChannelErrors) {
-  Write("f", "line\r\n");
-  const std::string f = Path("f");
-  for (int channel : {0, -1, 256, 1000}) {
-    EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [&] {
-      files_.OpenFile(f, channel, FileMode::ForReading);
-    })) << "open channel " + std::to_string(channel);
-  }
-  files_.OpenFile(f, 255, FileMode::ForReading);
-  files_.OpenFile(f, 7, FileMode::ForReading);
-  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [&] { files_.OpenFile(f, 7, FileMode::ForBytes); }))
-      << "channel already open";
-  EXPECT_EQ("line", files_.ReadLine(7)) << "the refused open disturbed the open channel";
-
-  // Channels that are not open.
-  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [&] { files_.ReadLine(3); })) << "ReadLine";
-  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [&] { files_.AtEndOfFile(3); })) << "AtEndOfFile";
-  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [&] { files_.NextBytePosition(300); }))
-      << "NextBytePosition";
-  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [&] { files_.MoveToPosition(0, 1); }))
-      << "MoveToPosition";
-  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [&] { files_.WriteBytes(3, "x"); })) << "WriteBytes";
-  files_.CloseFile(3);
-  files_.CloseFile(0);
-  files_.CloseFile(999);
-
-  files_.CloseFile(7);
-  EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [&] { files_.ReadLine(7); }))
-      << "ReadLine after CloseFile";
-}
-
-TEST_F(FilesTest, NextFreeChannelIsTheLowestFree) {
-  Write("f", "");
-  const std::string f = Path("f");
-  EXPECT_EQ(1, files_.NextFreeChannel());
-  files_.OpenFile(f, 1, FileMode::ForReading);
-  files_.OpenFile(f, 3, FileMode::ForReading);
-  EXPECT_EQ(2, files_.NextFreeChannel());
-  for (int channel = 2; channel <= kMaxChannel; ++channel) {
-    if (channel != 3) files_.OpenFile(f, channel, FileMode::ForReading);
-  }
-  EXPECT_TRUE(RunErrorIs(kTooManyFiles, [&] { files_.NextFreeChannel(); })) << "every channel open";
-  files_.CloseFile(200);
-  EXPECT_EQ(200, files_.NextFreeChannel());
-  files_.CloseAllFiles();
-  EXPECT_EQ(1, files_.NextFreeChannel());
-}
-
-// Each table has its channels to itself: the same number names another file
-// in each, closing one table's leaves the other's open, and a table that goes
-// closes what it holds.
-TEST(FileChannelsTest, TwoTablesShareNoChannel) {
-  TestGameDir dir;
-  dir.Write("a", "from a\r\n");
-  dir.Write("b", "from b\r\n");
-  FaultOs os(TestSystemOs());
-  {
-    FileChannels one(os);
-    FileChannels other(os);
-    one.OpenFile("a", 1, FileMode::ForReading);
-    EXPECT_EQ(1, other.NextFreeChannel()) << "a channel open in one table is taken in the other";
-    other.OpenFile("b", 1, FileMode::ForReading);
-    EXPECT_EQ("from a", one.ReadLine(1));
-    EXPECT_EQ("from b", other.ReadLine(1));
-    one.OpenFile("b", 2, FileMode::ForReading);
-    one.CloseAllFiles();
-    EXPECT_TRUE(RunErrorIs(kBadFileNameOrNumber, [&] { one.ReadLine(1); }));
-    EXPECT_TRUE(other.AtEndOfFile(1)) << "closing one table closed the other's channel";
-    other.OpenFile("a", 2, FileMode::ForReading);
-    EXPECT_EQ(2, os.OpenFiles());
-  }
-  EXPECT_EQ(0, os.OpenFiles()) << "a table that goes leaves files open";
-}
-
-TEST_F(FilesTest, ModeErrors) {
-  Write("f", "line\r\n");
-  const std::string f = Path("f");
-  files_.OpenFile(f, 1, FileMode::ForReading);
-  files_.OpenFile(f, 2, FileMode::ForAppending);
-  files_.OpenFile(f, 3, FileMode::ForBytes);
-  EXPECT_TRUE(RunErrorIs(kBadFileMode, [&] { files_.WriteBytes(1, "x"); }))
-      << "WriteBytes ForReading";
-  EXPECT_TRUE(RunErrorIs(kBadFileMode, [&] { files_.WriteBytes(2, "x"); }))
-      << "WriteBytes ForAppending";
-  EXPECT_TRUE(RunErrorIs(kBadFileMode, [&] { files_.AtEndOfFile(2); }))
-      << "AtEndOfFile ForAppending";
-  EXPECT_TRUE(RunErrorIs(kBadFileMode, [&] { files_.ReadLine(2); })) << "ReadLine ForAppending";
-  EXPECT_TRUE(RunErrorIs(kBadFileMode, [&] { files_.ReadLine(3); })) << "ReadLine ForBytes";
-  for (int channel : {2, 3}) {
-    std::string line;
-    EXPECT_TRUE(RunErrorIs(kBadFileMode, [&] { files_.ReadNextLine(channel, line); }))
-        << "ReadNextLine on channel " + std::to_string(channel);
-  }
-  EXPECT_TRUE(RunErrorIs(kBadFileMode, [&] { files_.MoveToPosition(1, 2); }))
-      << "MoveToPosition ForReading";
-  for (int32_t position : {0, -1, -2147483647 - 1}) {
-    EXPECT_TRUE(RunErrorIs(kBadRecordNumber, [&] { files_.MoveToPosition(3, position); }))
-        << "MoveToPosition " + std::to_string(position);
-  }
-  EXPECT_EQ("line\r\n", Read("f"));
-}
-
-TEST_F(FilesTest, ByteChannelEndOfFileFollowsPosition) {
-  Write("f", "abc");
-  files_.OpenFile(Path("f"), 1, FileMode::ForBytes);
-  EXPECT_FALSE(files_.AtEndOfFile(1));
-  files_.MoveToPosition(1, 4);
-  EXPECT_TRUE(files_.AtEndOfFile(1));
+// A file closes itself when it goes, also when a read or a write throws on
+// the way: nothing stays open until the run ends.
+TEST_F(FilesTest, AFileClosesItselfWhenAStepThrows) {
+  Write("short.cfg", "one line\r\n");
+  FaultOs counting(os_);
+  EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [&] {
+    ReadingFile file(counting, Path("short.cfg"));
+    file.ReadLine();
+    EXPECT_EQ(1, counting.OpenFiles());
+    file.ReadLine();
+  }));
+  EXPECT_EQ(0, counting.OpenFiles()) << "reading";
+  counting.Refuse(FaultStep::kWrite, 1, kDiskFull);
+  EXPECT_TRUE(RunErrorIs(kDiskFull, [&] { AppendingFile(counting, Path("log")).WriteBytes("x"); }));
+  EXPECT_EQ(0, counting.OpenFiles()) << "appending";
+  EXPECT_EQ("", Read("log"));
 }
 
 TEST_F(FilesTest, FileExistsMeansAnOrdinaryFile) {

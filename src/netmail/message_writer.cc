@@ -1,10 +1,10 @@
 // The stored-message writer. A message is written whole into a draft that
-// no tosser looks at (Os::OpenDraft) and put on the disk, then published
-// under its numbered name, which fails when the name is taken
-// (Os::PublishDraft), so a tosser never sees half a message and no existing
-// file is ever overwritten; on a taken name the next number is tried. Once named, the directory entry is
-// put on the disk too before the writer returns: after a power cut a message
-// that the caller goes on to log as sent is there, whole.
+// no tosser looks at (files/files.h, Draft) and put on the disk, then
+// published under its numbered name, which fails when the name is taken, so
+// a tosser never sees half a message and no existing file is ever
+// overwritten; on a taken name the next number is tried. Once named, the
+// directory entry is put on the disk too before the writer returns: after a
+// power cut a message that the caller goes on to log as sent is there, whole.
 #include "netmail/message_writer.h"
 
 #include <algorithm>
@@ -41,41 +41,6 @@ void PutText(MessageHeader& header, int offset, const Text& text, int maxLength)
   Text stored = HeaderText(text, maxLength);
   header.replace(static_cast<size_t>(offset), stored.size(), stored);
 }
-
-// The message while it is being written: a draft that no tosser can find
-// (Os::OpenDraft), closed, and its hidden name removed, on every way out of
-// the writer. Publishing gives it its numbered name.
-class TemporaryMessageFile {
- public:
-  TemporaryMessageFile(Os& os, const Text& prefix, Where where)
-      : os_(os), directory_(prefix), draft_(os.OpenDraft(prefix, where)) {}
-  ~TemporaryMessageFile() { os_.CloseDraft(draft_); }
-  TemporaryMessageFile(const TemporaryMessageFile&) = delete;
-  TemporaryMessageFile& operator=(const TemporaryMessageFile&) = delete;
-
-  // Writes the whole message and puts it on the disk before any name is
-  // given to it. Without the sync a file system that writes data late (ext4
-  // does, by up to half a minute) could keep the name through a power cut
-  // and lose the bytes: an empty message that the log calls sent. A disk
-  // that turns out full only now is refused here, before there is a name.
-  void WriteAll(const std::string& bytes, Where where) {
-    os_.WriteAt(draft_.handle, 0, bytes.data(), bytes.size(), where);
-    os_.SyncData(draft_.handle, where);
-  }
-
-  // Gives the message the name `path` and puts the name on the disk; false
-  // when the name is taken.
-  bool Publish(const Text& path, Where where) {
-    if (!os_.PublishDraft(draft_, path, where)) return false;
-    os_.SyncDirectory(directory_, where);
-    return true;
-  }
-
- private:
-  Os& os_;
-  Text directory_;  // the mail directory, as the system spells it
-  DraftFile draft_;
-};
 
 }  // namespace
 
@@ -136,8 +101,8 @@ Text WriteNetmailMessage(Os& os, const Text& mailDirectory, const StoredMessage&
 
       // A missing directory is refused here, as 76, before anything is numbered.
       Text prefix = MessageDirectoryPrefix(os, mailDirectory);
-      TemporaryMessageFile temporary(os, prefix, Where::current());
-      temporary.WriteAll(bytes, Where::current());
+      Draft temporary(os, prefix, Where::current());
+      temporary.WriteAllAndSync(bytes, Where::current());
 
       // The scan is made afresh for every message. Between it and the link
       // another program may take the number; the link then fails and the next

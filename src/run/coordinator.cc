@@ -24,14 +24,11 @@ void MarkPass(Console& console) {
 
 // Line 3 of a file, reading lines 1 to 3: 53 when it is missing, 62 when it
 // is shorter.
-Text ThirdLineOf(FileChannels& files, const Text& name) {
-  int channel = files.NextFreeChannel();
-  files.OpenFile(name, channel, FileMode::ForReading);
-  files.ReadLine(channel);
-  files.ReadLine(channel);
-  Text line = files.ReadLine(channel);
-  files.CloseFile(channel);
-  return line;
+Text ThirdLineOf(Os& os, const Text& name) {
+  ReadingFile file(os, name);
+  file.ReadLine();
+  file.ReadLine();
+  return file.ReadLine();
 }
 
 // The passes in order, each line marked as it holds but the last, whose mark
@@ -49,8 +46,8 @@ std::optional<Text> FailedPass(const RunSettings& settings) {
 
   console.PrintText("Conferming that you are the LC Pass 2");
   const Text nodeList = NodeListName(settings.gameCode);
-  Text systemAddress = TrimBlanksAndTabs(ThirdLineOf(settings.files, kBbsConfigName));
-  Text firstEntryAddress = TrimBlanksAndTabs(ThirdLineOf(settings.files, nodeList));
+  Text systemAddress = TrimBlanksAndTabs(ThirdLineOf(settings.os, kBbsConfigName));
+  Text firstEntryAddress = TrimBlanksAndTabs(ThirdLineOf(settings.os, nodeList));
   // Compared as addresses, so 1:123/001 and 1:123/1.0 are 1:123/1; the
   // refusal shows both lines as written.
   if (!SameAddressText(firstEntryAddress, systemAddress)) {

@@ -35,12 +35,10 @@ class CoordinatorTest : public PlainConsoleTest {
   }
 
   // How a confirmation ended: "returned" (confirmed), "ended" (the
-  // not-coordinator screen), or the number of the run-time error. What an
-  // error left open is closed with the table, as at the top of a run.
+  // not-coordinator screen), or the number of the run-time error.
   // "not refreshed" for the refusal of a report the refresh left alone.
   std::string Outcome(const ReportRefresh& refresh = {}, bool oldReport = false) {
-    FileChannels files(TestSystemOs());
-    RunSettings settings(TestSystemOs(), files, console());
+    RunSettings settings(TestSystemOs(), console());
     settings.gameCode = "MO";
     settings.refresh = refresh;
     settings.oldReport = oldReport;

@@ -19,7 +19,7 @@ const char kMomentPattern[] = "MM/DD/YY HH:MM AM/PM";
 // 0, a negative number, 0.4) would write a moment that has passed, or is
 // passing now, and the next run would go ahead while the sysop believes the
 // league on hold: such an answer sets no hold and leaves the file as it is.
-bool WriteHold(Os& os, FileChannels& files, Console& console, const Text& daysText) {
+bool WriteHold(Os& os, Console& console, const Text& daysText) {
   int16_t days = RoundToWhole(TextToNumber(daysText));
   if (days < 1) {
     console.SetColour(12);
@@ -32,14 +32,7 @@ bool WriteHold(Os& os, FileChannels& files, Console& console, const Text& daysTe
   // Appending behind an old moment would make the two texts read as one
   // number, which is neither moment: the new hold replaces the old one.
   if (RegularFileExists(os, kHoldFileName)) DeleteFiles(os, kHoldFileName);
-  int channel = files.NextFreeChannel();
-  files.OpenFile(kHoldFileName, channel, FileMode::ForAppending);
-  int32_t position = files.NextBytePosition(channel);
-  files.CloseFile(channel);
-  files.OpenFile(kHoldFileName, channel, FileMode::ForBytes);
-  files.MoveToPosition(channel, position);
-  files.WriteBytes(channel, stored);
-  files.CloseFile(channel);
+  AppendingFile(os, kHoldFileName).WriteBytes(stored);
   console.SetColour(7);
   console.PrintLine(" Tovan will not run until after " + FormatMoment(holdUntil, kMomentPattern));
   return true;
@@ -47,23 +40,19 @@ bool WriteHold(Os& os, FileChannels& files, Console& console, const Text& daysTe
 
 }  // namespace
 
-bool ResetOption(Os& os, FileChannels& files, Console& console) {
+bool ResetOption(Os& os, Console& console) {
   console.PrintLine(" This is the Reset option. Please enter the amount of days");
   console.PrintLine(" That you would like TOVAN to skip running.");
-  return WriteHold(os, files, console, console.InputLine(" Number of Days: "));
+  return WriteHold(os, console, console.InputLine(" Number of Days: "));
 }
 
-bool ResetOption(Os& os, FileChannels& files, Console& console, const Text& daysText) {
-  return WriteHold(os, files, console, daysText);
+bool ResetOption(Os& os, Console& console, const Text& daysText) {
+  return WriteHold(os, console, daysText);
 }
 
-bool CheckHoldFile(Os& os, FileChannels& files, Console& console, const Text& title, bool dryRun) {
+bool CheckHoldFile(Os& os, Console& console, const Text& title, bool dryRun) {
   if (!RegularFileExists(os, kHoldFileName)) return true;
-  int channel = files.NextFreeChannel();
-  files.OpenFile(kHoldFileName, channel, FileMode::ForReading);
-  Text line = files.ReadLine(channel);
-  files.CloseFile(channel);
-  DateSerial holdUntil = TextToNumber(line);
+  DateSerial holdUntil = TextToNumber(ReadingFile(os, kHoldFileName).ReadLine());
   if (CurrentMoment(os) > holdUntil) {
     // A dry run leaves the directory as it found it; the next real run
     // deletes the file.

@@ -18,13 +18,13 @@ namespace tovan {
 // outside -32768..32767 are error 6, before the file is touched. An answer
 // that rounds to less than 1 day sets no hold, says so and leaves the hold
 // file as it is: false. True when the hold was set.
-bool ResetOption(Os& os, FileChannels& files, Console& console);
+bool ResetOption(Os& os, Console& console);
 // The same for the days given (the text of a number), without asking.
-bool ResetOption(Os& os, FileChannels& files, Console& console, const Text& daysText);
+bool ResetOption(Os& os, Console& console, const Text& daysText);
 // Whether the run may go on. While the hold file's moment has not passed:
 // shows the hold refusal under `title` and gives false. A moment passed: the
 // file is deleted (not in a dry run), true. No hold file: true.
-bool CheckHoldFile(Os& os, FileChannels& files, Console& console, const Text& title, bool dryRun);
+bool CheckHoldFile(Os& os, Console& console, const Text& title, bool dryRun);
 
 }  // namespace tovan
 

@@ -33,12 +33,12 @@ class HoldFileTest : public PlainConsoleTest {
 // no line end, nothing a later read would take for part of the number.
 TEST_F(HoldFileTest, ResetReplacesTheHoldWithOneNumberText) {
   game_.Write("TOVAN.rst", " 45123.6543171296 and a tail the old file had");
-  ResetOption(TestSystemOs(), game_.files(), console(), "3");
+  ResetOption(game_.os(), console(), "3");
   const std::string stored = game_.Read("TOVAN.rst");
   EXPECT_EQ(stored, NumberText(TextToNumber(stored)));
   EXPECT_EQ(stored.find_first_of("\r\n\x1a"), std::string::npos);
   // Three days ahead: in force.
-  EXPECT_FALSE(CheckHoldFile(TestSystemOs(), game_.files(), console(), "Title", false));
+  EXPECT_FALSE(CheckHoldFile(game_.os(), console(), "Title", false));
   EXPECT_TRUE(HoldThere());
 }
 
@@ -48,7 +48,7 @@ TEST_F(HoldFileTest, RefusedDaysLeaveTheOldHold) {
   game_.Write("TOVAN.rst", " 45123.5");
   for (const char* days : {"32767.5", "-32769", "1e10"}) {
     EXPECT_TRUE(RunErrorIs(kOverflow, [&] {
-      ResetOption(TestSystemOs(), game_.files(), console(), days);
+      ResetOption(game_.os(), console(), days);
     })) << days;
     EXPECT_EQ(game_.Read("TOVAN.rst"), " 45123.5") << days;
   }
@@ -70,7 +70,7 @@ TEST_F(HoldFileTest, LessThanADaySetsNoHold) {
   for (const auto& c : cases) {
     game_.Write("TOVAN.rst", " 45123.5");
     ResetConsole("");
-    EXPECT_EQ(ResetOption(TestSystemOs(), game_.files(), console(), c.days), c.set) << c.days;
+    EXPECT_EQ(ResetOption(game_.os(), console(), c.days), c.set) << c.days;
     EXPECT_EQ(game_.Read("TOVAN.rst") == " 45123.5", !c.set) << c.days;
     const std::string refusal =
         std::string("No hold set: \"") + c.days + "\" is not a number of days of 1 or more";
@@ -95,7 +95,7 @@ TEST_F(HoldFileTest, CheckGoesOnOnlyPastTheMoment) {
   };
   for (const auto& c : cases) {
     game_.Write("TOVAN.rst", NumberText(CurrentMoment(TestSystemOs()) + c.days));
-    EXPECT_EQ(CheckHoldFile(TestSystemOs(), game_.files(), console(), "Title", c.dryRun), c.goesOn)
+    EXPECT_EQ(CheckHoldFile(game_.os(), console(), "Title", c.dryRun), c.goesOn)
         << c.days << " " << c.dryRun;
     EXPECT_EQ(HoldThere(), c.fileStays) << c.days << " " << c.dryRun;
   }

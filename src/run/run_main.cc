@@ -135,10 +135,10 @@ std::optional<RunEnd> AnswerWithoutRun(Os& os, const CommandLine& command) {
 }
 
 // The run on the console and the exit code it ends with: its end's, or
-// kExitFailure after the failure report of a run-time error. Every file still open is closed
-// here, once, whichever way the run ended, before the report waits.
-int RunToItsEnd(Os& os, FileChannels& files, Console& console, RunStep run,
-                const CommandLine& command) {
+// kExitFailure after the failure report of a run-time error. Every file the
+// run opened has closed itself by then, whichever way it ended, before the
+// report waits.
+int RunToItsEnd(Os& os, Console& console, RunStep run, const CommandLine& command) {
   std::optional<RunError> failure;
   int exitCode = kExitFailure;
   // Held until the end, the failure report included: a second run in this
@@ -147,7 +147,7 @@ int RunToItsEnd(Os& os, FileChannels& files, Console& console, RunStep run,
   try {
     lock.emplace(os, kRunLockName);
     if (lock->Held()) {
-      exitCode = run(os, files, console, command).exitCode;
+      exitCode = run(os, console, command).exitCode;
     } else {
       console.PrintLine("Another tovan run is working in this directory; nothing was done.");
       exitCode = Ended(RunEndKind::kAnotherRun).exitCode;
@@ -157,7 +157,6 @@ int RunToItsEnd(Os& os, FileChannels& files, Console& console, RunStep run,
   } catch (const std::bad_alloc&) {
     failure.emplace(kOutOfMemory);
   }
-  files.CloseAllFiles();
   if (!failure) return exitCode;
   ReportFailure(console, *failure);
   return kExitFailure;
@@ -165,15 +164,15 @@ int RunToItsEnd(Os& os, FileChannels& files, Console& console, RunStep run,
 
 }  // namespace
 
-RunEnd RunMain(Os& os, FileChannels& files, Console& console, const CommandLine& command) {
-  RunSettings settings(os, files, console);
+RunEnd RunMain(Os& os, Console& console, const CommandLine& command) {
+  RunSettings settings(os, console);
   console.ClearScreen();
   settings.versionText = kVersionText;
   const Text title = "Tovan " + settings.versionText;
   if (command.kind == CommandKind::kReset || command.kind == CommandKind::kResetDays) {
     const bool set = command.kind == CommandKind::kReset
-                         ? ResetOption(os, files, console)
-                         : ResetOption(os, files, console, command.days);
+                         ? ResetOption(os, console)
+                         : ResetOption(os, console, command.days);
     return Ended(set ? RunEndKind::kHoldSet : RunEndKind::kHoldNotSet);
   }
   // A log that gathers the output of many runs (cron's, a BBS event's) says
@@ -184,7 +183,7 @@ RunEnd RunMain(Os& os, FileChannels& files, Console& console, const CommandLine&
   settings.dryRun = command.kind == CommandKind::kDryRun;
   settings.resend = command.resend;
   settings.oldReport = command.oldReport;
-  if (!CheckHoldFile(os, files, console, title, settings.dryRun)) return Ended(RunEndKind::kHeld);
+  if (!CheckHoldFile(os, console, title, settings.dryRun)) return Ended(RunEndKind::kHeld);
 
   console.ClearScreen();
   console.PrintCentered(title, 10, 2);
@@ -238,15 +237,11 @@ int RunProgram(Os& os, RunStep run) {
   const CommandLine command = ParseCommandLine(CommandTail(os.ProgramArguments()));
   if (std::optional<RunEnd> answered = AnswerWithoutRun(os, command)) return answered->exitCode;
 
-  // The one table of file channels of the run: whatever is still open when
-  // it goes, a fault of the program unwinding through here included, is
-  // closed then.
-  FileChannels files(os);
   Console console(os);
   console.Start();
   int exitCode;
   try {
-    exitCode = RunToItsEnd(os, files, console, run, command);
+    exitCode = RunToItsEnd(os, console, run, command);
   } catch (...) {
     // Only a fault of the program gets here (a run-time error has been
     // reported): the terminal is given back before the exception goes on

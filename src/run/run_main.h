@@ -69,24 +69,22 @@ constexpr RunEnd Ended(RunEndKind kind) {
 }
 
 // The run itself for a command line that starts one (a normal run, a dry
-// run, RESET), on the run's file channels and the console: builds the run's
-// settings as start-up learns them and hands them down. Returns how the run
-// ended.
-RunEnd RunMain(Os& os, FileChannels& files, Console& console, const CommandLine& command);
+// run, RESET), on the system and the console: builds the run's settings as
+// start-up learns them and hands them down. Returns how the run ended.
+RunEnd RunMain(Os& os, Console& console, const CommandLine& command);
 
 // What RunProgram runs once the console is up: RunMain, or in a test of
 // the way out a step of the test's own.
-using RunStep = RunEnd (*)(Os& os, FileChannels& files, Console& console,
-                           const CommandLine& command);
+using RunStep = RunEnd (*)(Os& os, Console& console, const CommandLine& command);
 
 // Reads the command line; answers --help and --version (exit 0) and refuses
-// an unknown one (exit 2) without touching anything; otherwise makes the
-// run's file channels, sets up the console, takes the game directory's run
-// lock (TOVAN.LCK: a run that finds it held by another does nothing else and
-// ends with exit 1), runs `run`, closes every file, lets the lock go and
-// gives back the console, and returns the end's exit code, or 255 after the failure report of a
-// run-time error. Anything else thrown (a fault of the program) is passed
-// on after the terminal has been restored.
+// an unknown one (exit 2) without touching anything; otherwise sets up the
+// console, takes the game directory's run lock (TOVAN.LCK: a run that finds
+// it held by another does nothing else and ends with exit 1), runs `run`,
+// lets the lock go and gives back the console, and returns the end's exit
+// code, or 255 after the failure report of a run-time error. Anything else
+// thrown (a fault of the program) is passed on after the terminal has been
+// restored.
 int RunProgram(Os& os, RunStep run = RunMain);
 
 }  // namespace tovan

@@ -69,18 +69,19 @@ TEST_F(RunMainTest, NormalEndsComeBackAsValues) {
     TestGameDir dir;
     if (c.holdFile != nullptr) dir.Write("TOVAN.rst", c.holdFile);
     ResetConsole("3\n");
-    EXPECT_EQ(c.kind, RunMain(TestSystemOs(), dir.files(), console(), c.command).kind) << c.remark;
-    EXPECT_EQ(1, dir.files().NextFreeChannel()) << c.remark;
+    FaultOs os(TestSystemOs());  // no fault: it counts the files left open
+    EXPECT_EQ(c.kind, RunMain(os, console(), c.command).kind) << c.remark;
+    EXPECT_EQ(0, os.OpenFiles()) << c.remark;
   }
 }
 
-// A step that leaves two files open and ends as `how` says: 0 by returning,
-// else with that run-time error.
+// A step that ends as `endWith` says (0 by returning, else with that
+// run-time error) while it has two files open.
 int endWith = 0;
-RunEnd LeaveFilesOpen(Os&, FileChannels& files, Console&, const CommandLine&) {
-  files.OpenFile("TOVAN.LOG", 3, FileMode::ForBytes);
-  files.WriteBytes(3, "kept");
-  files.OpenFile("TOVAN.LOG", 7, FileMode::ForReading);
+RunEnd EndWithFilesOpen(Os& os, Console&, const CommandLine&) {
+  AppendingFile log(os, "TOVAN.LOG");
+  log.WriteBytes("kept");
+  ReadingFile reading(os, "TOVAN.LOG");
   if (endWith != 0) Fail(endWith);
   return Ended(RunEndKind::kNotCoordinator);
 }
@@ -102,10 +103,9 @@ TEST_F(RunMainTest, EveryFileIsClosedOnTheWayOut) {
     endWith = c.error;
     std::unique_ptr<Os> system = MakeSystemOs(1, argv);
     FaultOs os(*system);  // no fault: it counts the files left open
-    EXPECT_EQ(c.exitCode, RunProgram(os, LeaveFilesOpen)) << c.error;
+    EXPECT_EQ(c.exitCode, RunProgram(os, EndWithFilesOpen)) << c.error;
     EXPECT_EQ(0, os.OpenFiles()) << c.error;
-    dir.files().OpenFile("TOVAN.LOG", 7, FileMode::ForReading);
-    EXPECT_EQ("kept", dir.files().ReadLine(7)) << c.error;
+    EXPECT_EQ("kept", dir.Read("TOVAN.LOG")) << c.error;
   }
   endWith = 0;
 }

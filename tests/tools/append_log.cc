@@ -24,11 +24,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    FileChannels files(*os);
     const int count = std::atoi(argv[1]);
     for (int i = 1; i <= count; ++i)
-      LogMessageSent(files,
-                     RecordOfNow(*os, argv[2], "1:1/" + std::to_string(i), LogReason::kOldRecon));
+      LogMessageSent(*os, RecordOfNow(*os, argv[2], "1:1/" + std::to_string(i), LogReason::kOldRecon));
   } catch (const RunError& error) {
     Console console(*os);
     ReportFailure(console, error);

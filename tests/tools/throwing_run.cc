@@ -20,13 +20,13 @@ void DrawSomething(tovan::Console& console) {
   console.Pause(1);  // the screen is drawn, and input is read key by key
 }
 
-tovan::RunEnd ThrowLogicError(tovan::Os&, tovan::FileChannels&, tovan::Console& console,
+tovan::RunEnd ThrowLogicError(tovan::Os&, tovan::Console& console,
                               const tovan::CommandLine&) {
   DrawSomething(console);
   throw std::logic_error("a fault of the program");
 }
 
-tovan::RunEnd Abort(tovan::Os&, tovan::FileChannels&, tovan::Console& console,
+tovan::RunEnd Abort(tovan::Os&, tovan::Console& console,
                     const tovan::CommandLine&) {
   DrawSomething(console);
   std::abort();
