@@ -43,10 +43,8 @@ class FileHandle {
 
 // An existing file read line by line from its start, through a buffer of its
 // own, so that a long file costs a few large reads, not one call per byte.
-// Opening refuses with 53 for a missing file, 76 for a missing directory, 75
-// refused, 70 locked, 67 no handle left. Only an ordinary file opens: a
-// directory, a device, a FIFO or a socket of the name is 75 with the line
-// "File: <name> is not a regular file", and nothing is read from it.
+// Opening refuses as Os::Open does (os/os.h): 53 for a missing file, and 75
+// for anything of the name that is no ordinary file, which is never read.
 class ReadingFile {
  public:
   ReadingFile(Os& os, const Text& name, Where where = Where::current());
@@ -94,7 +92,7 @@ class ReadingFile {
 
 // A file that grows at its end, made when missing and never cut: the log
 // and the hold file. Opening refuses as a ReadingFile does, except that a
-// missing file is made (76 for a missing directory).
+// missing file is made.
 class AppendingFile {
  public:
   AppendingFile(Os& os, const Text& name, Where where = Where::current());
