@@ -49,32 +49,6 @@ bool IsLineControl(char c) {
          (c == '\r' || c == '\n' || c == '\0' || c == '\x1A');
 }
 
-// The log open for reading, under its lock while it is read: a run that
-// appends a line meanwhile is waited for, or waits.
-class LockedLog {
- public:
-  LockedLog(Os& os, const std::string& path)
-      : os_(os), handle_(os.Open(path, OsOpenMode::kRead, Where::current())) {
-    try {
-      os_.LockFile(handle_, Where::current());
-    } catch (...) {
-      os_.Close(handle_);
-      throw;
-    }
-  }
-  ~LockedLog() {
-    os_.UnlockFile(handle_);
-    os_.Close(handle_);
-  }
-  LockedLog(const LockedLog&) = delete;
-  LockedLog& operator=(const LockedLog&) = delete;
-  int handle() const { return handle_; }
-
- private:
-  Os& os_;
-  int handle_;
-};
-
 }  // namespace
 
 const Text& ReasonText(LogReason reason) {
@@ -193,15 +167,15 @@ void LogLineCutter::End() {
 
 bool ReadLogLines(Os& os, const LogLineCutter::OnLine& onLine, UnendedLine unended) {
   if (!RegularFileExists(os, kActivityLogName)) return false;
-  InFile(kActivityLogName, [&] {
-    LockedLog log(os, os.ResolvePath(kActivityLogName));
-    LogLineCutter lines(onLine);
-    constexpr size_t kBlock = 1 << 20;
-    std::unique_ptr<char[]> block(new char[kBlock]);
-    while (size_t got = os.Read(log.handle(), block.get(), kBlock, Where::current()))
-      lines.Take(block.get(), got);
-    if (unended == UnendedLine::kTaken) lines.End();
-  });
+  // Read under the log's lock: a run that appends a line meanwhile is
+  // waited for, or waits.
+  FileHandle log(os, kActivityLogName, OsOpenMode::kRead);
+  FileLock lock(log);
+  LogLineCutter lines(onLine);
+  constexpr size_t kBlock = 1 << 20;
+  std::unique_ptr<char[]> block(new char[kBlock]);
+  while (size_t got = log.Read(block.get(), kBlock)) lines.Take(block.get(), got);
+  if (unended == UnendedLine::kTaken) lines.End();
   return true;
 }
 

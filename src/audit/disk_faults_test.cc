@@ -115,7 +115,8 @@ class PowerCutTest : public PlainConsoleTest {
                   bbs("8", "Lost Signal", "03/04/1997", "1.21"));
   }
 
-  // The audit on `os` until it ends or the power goes.
+  // The audit on `os` until it ends or the power goes; either way every
+  // file it opened has closed itself.
   void Audit(FaultOs& os) {
     RunSettings settings(os, console());
     settings.gameCode = "MO";
@@ -126,6 +127,7 @@ class PowerCutTest : public PlainConsoleTest {
       AuditLeague(settings);
     } catch (const PowerCut&) {
     }
+    EXPECT_EQ(0, os.OpenFiles()) << "after " << os.Steps() << " steps";
   }
 
   // The audit of today on `os`, the power cut after step `cut`, and the

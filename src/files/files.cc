@@ -147,6 +147,20 @@ FileHandle::FileHandle(Os& os, const Text& name, OsOpenMode mode, Where where)
 
 FileHandle::~FileHandle() { os_.Close(handle_); }
 
+size_t FileHandle::Read(char* buffer, size_t size, Where where) {
+  return InFile(name_, [&] { return os_.Read(handle_, buffer, size, where); });
+}
+
+size_t FileHandle::ReadAt(int64_t offset, char* buffer, size_t size, Where where) {
+  return InFile(name_, [&] { return os_.ReadAt(handle_, offset, buffer, size, where); });
+}
+
+FileLock::FileLock(const FileHandle& file, Where where) : file_(file) {
+  InFile(file.name(), [&] { file.os().LockFile(file.handle(), where); });
+}
+
+FileLock::~FileLock() { file_.os().UnlockFile(file_.handle()); }
+
 ReadingFile::ReadingFile(Os& os, const Text& name, Where where)
     : file_(os, name, OsOpenMode::kRead, where) {
   InFile(name, [&] { SkipByteOrderMark(where); });
@@ -298,21 +312,6 @@ void WriteKeepingOnFailure(Os& os, int handle, int64_t offset, const Text& bytes
   }
 }
 
-// Lets the lock go however the append ends.
-class FileLock {
- public:
-  FileLock(Os& os, int handle, Where where) : os_(os), handle_(handle) {
-    os_.LockFile(handle, where);
-  }
-  ~FileLock() { os_.UnlockFile(handle_); }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-
- private:
-  Os& os_;
-  int handle_;
-};
-
 }  // namespace
 
 AppendingFile::AppendingFile(Os& os, const Text& name, Where where)
@@ -337,7 +336,7 @@ void AppendingFile::AppendAndSync(const Text& bytes, Where where) {
   Os& os = file_.os();
   const int handle = file_.handle();
   InFile(name(), [&] {
-    FileLock lock(os, handle, where);
+    FileLock lock(file_, where);
     int64_t size = 0;
     int64_t offset = AppendOffset(os, handle, where, &size);
     if (!bytes.empty()) WriteKeepingOnFailure(os, handle, offset, bytes, where, size);

@@ -21,11 +21,12 @@
 
 namespace tovan {
 
-// An open handle of the Os, closed when it goes; what the file objects
-// below are built on.
+// An open handle of the Os (Os::Open, whose refusals it raises), closed
+// when it goes: what the file objects below are built on, and on its own
+// the file for a look at a few bytes of it (a message's header).
 class FileHandle {
  public:
-  FileHandle(Os& os, const Text& name, OsOpenMode mode, Where where);
+  FileHandle(Os& os, const Text& name, OsOpenMode mode, Where where = Where::current());
   ~FileHandle();
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
@@ -35,10 +36,28 @@ class FileHandle {
   // The name as the program gave it, for the failure report.
   const Text& name() const { return name_; }
 
+  // Os::Read and Os::ReadAt on the handle.
+  size_t Read(char* buffer, size_t size, Where where = Where::current());
+  size_t ReadAt(int64_t offset, char* buffer, size_t size, Where where = Where::current());
+
  private:
   Os& os_;
   Text name_;
   int handle_;
+};
+
+// An exclusive lock on the whole of an open file (Os::LockFile: it waits
+// while another process holds one), let go however the step that took it
+// ends.
+class FileLock {
+ public:
+  explicit FileLock(const FileHandle& file, Where where = Where::current());
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  const FileHandle& file_;
 };
 
 // An existing file read line by line from its start, through a buffer of its

@@ -11,6 +11,7 @@
 
 #include "base/ascii_case.h"
 #include "base/number.h"
+#include "files/files.h"
 #include "os/os.h"
 
 namespace tovan {
@@ -90,13 +91,11 @@ MessageScan ScanMessages(Os& os, const Text& prefix) {
 int32_t ReadHighwaterMark(Os& os, const Text& path) {
   char word[2];
   size_t got = 0;
-  int handle = -1;
   try {
-    handle = os.Open(path, OsOpenMode::kRead, Where::current());
-    got = os.ReadAt(handle, kReplyToOffset, word, sizeof word, Where::current());
+    FileHandle mark(os, path, OsOpenMode::kRead);
+    got = mark.ReadAt(kReplyToOffset, word, sizeof word);
   } catch (const RunError&) {
   }
-  if (handle >= 0) os.Close(handle);
   if (got < sizeof word) return 0;
   return static_cast<unsigned char>(word[0]) | static_cast<unsigned char>(word[1]) << 8;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/date.h"
+#include "files/files.h"
 #include "netmail/message_number.h"
 #include "netmail/message_writer.h"
 
@@ -80,26 +81,18 @@ std::optional<FoundMessage> ReadIfSigned(Os& os, const std::string& path,
                                          const Text& dateText, const Text& fromName,
                                          const Text& signatureLine) {
   std::string bytes(kHeaderSize, '\0');
-  int handle = -1;
-  std::optional<FoundMessage> found;
   try {
-    handle = os.Open(path, OsOpenMode::kRead, Where::current());
-    if (os.ReadAt(handle, 0, bytes.data(), kHeaderSize, Where::current()) <
-            static_cast<size_t>(kHeaderSize) ||
+    FileHandle file(os, path, OsOpenMode::kRead);
+    if (file.ReadAt(0, bytes.data(), kHeaderSize) < static_cast<size_t>(kHeaderSize) ||
         bytes.compare(kDateTimeOffset, kDateLength, dateText) != 0 ||
-        FieldText(bytes, kFromNameOffset, kNameWidth) != fromName) {
-      os.Close(handle);
+        FieldText(bytes, kFromNameOffset, kNameWidth) != fromName)
       return std::nullopt;
-    }
     bytes.resize(kHeaderSize + kMostTextRead);
-    bytes.resize(kHeaderSize + os.ReadAt(handle, kHeaderSize, bytes.data() + kHeaderSize,
-                                         kMostTextRead, Where::current()));
+    bytes.resize(kHeaderSize + file.ReadAt(kHeaderSize, bytes.data() + kHeaderSize, kMostTextRead));
   } catch (const RunError&) {
     // Gone or unreadable since the listing: not a message to go by.
-    if (handle >= 0) os.Close(handle);
     return std::nullopt;
   }
-  os.Close(handle);
 
   FoundMessage message;
   message.destination.net = HeaderWord(bytes, kDestNetOffset);
