@@ -7,7 +7,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "base/ascii_case.h"
@@ -26,10 +25,6 @@ constexpr char kCtrlZ = '\x1A';
 // as the old editors left one (or a padding run of them) at the end.
 constexpr size_t kCtrlZWindow = 128;
 constexpr size_t kReadChunk = size_t{64} * 1024;
-
-}  // namespace
-
-namespace {
 
 // The bytes that ReadLine treats apart from the text: the line ends, the
 // NUL it drops and the Ctrl-Z that ends the file.
