@@ -974,7 +974,9 @@ void PosixOs::WriteOut(const std::string& bytes) { WriteAll(STDOUT_FILENO, bytes
 void PosixOs::WriteErr(const std::string& bytes) { WriteAll(STDERR_FILENO, bytes.data(), bytes.size()); }
 
 bool PosixOs::InputReady(int milliseconds) {
-  if (::fcntl(STDIN_FILENO, F_GETFD) < 0) return true;  // closed: its end
+  // A closed standard input is its end: poll answers it at once with
+  // POLLNVAL, which counts as ready, and the read then finds nothing. (The
+  // pause after each BBS asks here, so no separate look at the descriptor.)
   struct pollfd p = {STDIN_FILENO, POLLIN, 0};
   int64_t deadline = SteadyMilliseconds() + (milliseconds < 0 ? 0 : milliseconds);
   for (;;) {
