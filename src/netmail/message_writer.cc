@@ -47,11 +47,36 @@ void PutText(MessageHeader& header, int offset, const Text& text, int maxLength)
 // the writer. Publishing gives it its numbered name.
 class TemporaryMessageFile {
  public:
-  TemporaryMessageFile(Os& os, const Text& prefix, Where where)
-      : os_(os), directory_(prefix), draft_(os.OpenDraft(prefix, where)) {}
+  // The draft in the mail directory, which directory() then names as the
+  // system spells it. A missing directory is refused here, as 76.
+  TemporaryMessageFile(Os& os, const Text& mailDirectory, Where where)
+      : os_(os), directory_(MessageDirectoryPrefixAsGiven(os, mailDirectory)) {
+    // Where the system tells names apart by case, a directory that takes the
+    // draft under its name as given is spelled so on the disk, and matching
+    // its name is saved for every message; only a directory missing under
+    // that name is matched, and the draft made in the match. Elsewhere the
+    // name is matched first, to learn the spelling the system keeps.
+    if (os.SameEntryName("a", "A")) {
+      directory_ = MessageDirectoryPrefix(os, mailDirectory);
+      draft_ = os.OpenDraft(directory_, where);
+      return;
+    }
+    try {
+      draft_ = os.OpenDraft(directory_, where);
+    } catch (const RunError& error) {
+      if (error.number() != kPathNotFound) throw;
+      Text matched = MessageDirectoryPrefix(os, mailDirectory);
+      if (matched == directory_) throw;
+      directory_ = std::move(matched);
+      draft_ = os.OpenDraft(directory_, where);
+    }
+  }
   ~TemporaryMessageFile() { os_.CloseDraft(draft_); }
   TemporaryMessageFile(const TemporaryMessageFile&) = delete;
   TemporaryMessageFile& operator=(const TemporaryMessageFile&) = delete;
+
+  // The mail directory as the start of a file name, as the system spells it.
+  const Text& directory() const { return directory_; }
 
   // Writes the whole message and puts it on the disk before any name is
   // given to it. Without the sync a file system that writes data late (ext4
@@ -73,7 +98,7 @@ class TemporaryMessageFile {
 
  private:
   Os& os_;
-  Text directory_;  // the mail directory, as the system spells it
+  Text directory_;
   DraftFile draft_;
 };
 
@@ -135,8 +160,8 @@ Text WriteNetmailMessage(Os& os, const Text& mailDirectory, const StoredMessage&
           BuildMessageHeader(message, dateTimeText) + BuildKludgeText(message) + message.text;
 
       // A missing directory is refused here, as 76, before anything is numbered.
-      Text prefix = MessageDirectoryPrefix(os, mailDirectory);
-      TemporaryMessageFile temporary(os, prefix, Where::current());
+      TemporaryMessageFile temporary(os, mailDirectory, Where::current());
+      const Text& prefix = temporary.directory();
       temporary.WriteAll(bytes, Where::current());
 
       // The scan is made afresh for every message. Between it and the link
