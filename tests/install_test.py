@@ -157,6 +157,16 @@ def scratch_dpkg_root(root, packages):
     open(os.path.join(admin, "available"), "w").close()
 
 
+def static_cxx_runtime():
+    """Whether the build links the C++ run-time library into the program
+    (TOVAN_STATIC_CXX_RUNTIME in its CMake cache, on unless turned off)."""
+    with open(os.path.join(BUILD, "CMakeCache.txt"), encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("TOVAN_STATIC_CXX_RUNTIME:"):
+                return line.split("=", 1)[1].strip().upper() in ("ON", "1", "TRUE", "YES")
+    return True
+
+
 class DebianPackage(harness.TempDirTest):
     def setUp(self):
         super().setUp()
@@ -179,7 +189,13 @@ class DebianPackage(harness.TempDirTest):
         self.assertIn("netmail", field("Description").splitlines()[0])
         depends = [d.strip().split()[0] for d in field("Depends").split(",")]
         self.assertIn("libc6", depends)
-        self.assertIn("libstdc++6", depends)
+        # The C++ run-time library is the program's own unless the build
+        # leaves it shared.
+        if static_cxx_runtime():
+            self.assertNotIn("libstdc++6", depends)
+            self.assertNotIn("libgcc-s1", depends)
+        else:
+            self.assertIn("libstdc++6", depends)
         listing = run(["dpkg-deb", "-c", deb]).stdout.decode().splitlines()
         contents = {os.path.normpath(line.split()[-1]) for line in listing}
         self.assertEqual(sorted({"usr"} | {"usr/" + p for p in expected_files()}),

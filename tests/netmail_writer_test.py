@@ -89,6 +89,30 @@ class ConcurrentWritersTest(harness.TempDirTest):
                              len(data), number)
 
 
+class DirectorySpellingTest(harness.TempDirTest):
+
+    def test_a_directory_named_in_another_case_is_the_one_written_into(self):
+        """The mail directory as bbs.cfg may spell it: in another case than on
+        the disk, or with a separator after it. The messages go into the
+        directory there, under the names it has on the disk, numbered after
+        what it holds; no other file is left, and no directory is made."""
+        directory = os.path.join(self.tmp, "Mail", "NetMail")
+        os.makedirs(directory)
+        with open(os.path.join(directory, "7.msg"), "wb") as f:
+            f.write(b"theirs")
+        for given, numbers in ((os.path.join(self.tmp, "MAIL", "netmail"), (8, 9)),
+                               (os.path.join(self.tmp, "mail", "NETMAIL") + "/", (10,)),
+                               (directory, (11,))):
+            p = start_writer(given, len(numbers), "Spelled", "x\r")
+            out = p.communicate(timeout=60)[0].decode("latin-1")
+            self.assertEqual(0, p.returncode, out)
+            self.assertEqual([os.path.join(directory, "%d.msg" % n) for n in numbers],
+                             out.split(), given)
+        self.assertEqual(["Mail"], os.listdir(self.tmp))
+        self.assertEqual(["NetMail"], os.listdir(os.path.join(self.tmp, "Mail")))
+        self.assertEqual(sorted("%d.msg" % n for n in range(7, 12)), sorted(os.listdir(directory)))
+
+
 class FailedWriteTest(harness.TempDirTest):
 
     def test_disk_full_leaves_nothing_behind(self):

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -113,12 +114,29 @@ const char* MessageExtension(Os& os) {
   return os.SameEntryName("a", "A") ? "MSG" : "msg";
 }
 
-Text MessageDirectoryPrefix(Os& os, const Text& mailDirectory) {
-  const char separator = os.PathSeparator();
+namespace {
+
+// The mail directory without the separators it ends in, or nullopt for the
+// root directory.
+std::optional<Text> DirectoryWithoutEnd(Os& os, const Text& mailDirectory) {
   Text directory = mailDirectory;
   while (!directory.empty() && IsSeparator(os, directory.back())) directory.pop_back();
-  if (directory.empty()) return Text(1, separator);
-  return os.ResolvePath(directory) + separator;
+  if (directory.empty()) return std::nullopt;
+  return directory;
+}
+
+}  // namespace
+
+Text MessageDirectoryPrefix(Os& os, const Text& mailDirectory) {
+  const std::optional<Text> directory = DirectoryWithoutEnd(os, mailDirectory);
+  const char separator = os.PathSeparator();
+  return directory ? os.ResolvePath(*directory) + separator : Text(1, separator);
+}
+
+Text MessageDirectoryPrefixAsGiven(Os& os, const Text& mailDirectory) {
+  const std::optional<Text> directory = DirectoryWithoutEnd(os, mailDirectory);
+  const char separator = os.PathSeparator();
+  return directory ? *directory + separator : Text(1, separator);
 }
 
 int32_t NextMessageNumber(Os& os, const Text& prefix, Where where) {

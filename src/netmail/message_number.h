@@ -29,14 +29,17 @@ bool HasMessageExtension(Os& os, const std::string& name);
 //  - the highwater mark kept in 1.msg (its replyTo word, read as an unsigned
 //    16-bit number; 0 when 1.msg is too short);
 //  - and 1, so that 1.msg is never written.
-// The directory is given as MessageDirectoryPrefix gives it, so that the
-// writer resolves it once. Error 6 when the number would pass 2147483647.
+// The directory is given as a prefix that spells it as the system does
+// (MessageDirectoryPrefix), so that the writer matches it once at most.
+// Error 6 when the number would pass 2147483647.
 int32_t NextMessageNumber(Os& os, const Text& prefix, Where where = Where::current());
 
 // The mail directory as the start of a file name: each component matched
 // without regard to case, ending in exactly one separator however many it
 // was given with. The empty text names the root directory.
 Text MessageDirectoryPrefix(Os& os, const Text& mailDirectory);
+// The same prefix with the components as given, nothing looked up.
+Text MessageDirectoryPrefixAsGiven(Os& os, const Text& mailDirectory);
 
 }  // namespace tovan
 

@@ -42,6 +42,34 @@ void PutText(MessageHeader& header, int offset, const Text& text, int maxLength)
   header.replace(static_cast<size_t>(offset), stored.size(), stored);
 }
 
+// Opens the message's draft in the mail directory and gives the directory
+// as the start of a file name, as the system spells it: the number scan and
+// the message's name go there. A missing directory is refused here, as 76.
+// Where the system tells names apart by case, a directory that takes the
+// draft under its name as given is spelled so on the disk, and matching its
+// name is saved for every message; only a directory missing under that name
+// is matched, and the draft made in the match. Elsewhere the name is matched
+// first, to learn the spelling the system keeps.
+Text OpenMessageDraft(Os& os, const Text& mailDirectory, std::optional<Draft>& draft,
+                      Where where) {
+  if (os.SameEntryName("a", "A")) {
+    Text prefix = MessageDirectoryPrefix(os, mailDirectory);
+    draft.emplace(os, prefix, where);
+    return prefix;
+  }
+  Text prefix = MessageDirectoryPrefixAsGiven(os, mailDirectory);
+  try {
+    draft.emplace(os, prefix, where);
+  } catch (const RunError& error) {
+    if (error.number() != kPathNotFound) throw;
+    Text matched = MessageDirectoryPrefix(os, mailDirectory);
+    if (matched == prefix) throw;
+    prefix = std::move(matched);
+    draft.emplace(os, prefix, where);
+  }
+  return prefix;
+}
+
 }  // namespace
 
 Text HeaderText(const Text& text, int maxLength) { return LeftPart(TrimBlanks(text), maxLength); }
@@ -100,9 +128,9 @@ Text WriteNetmailMessage(Os& os, const Text& mailDirectory, const StoredMessage&
           BuildMessageHeader(message, dateTimeText) + BuildKludgeText(message) + message.text;
 
       // A missing directory is refused here, as 76, before anything is numbered.
-      Text prefix = MessageDirectoryPrefix(os, mailDirectory);
-      Draft temporary(os, prefix, Where::current());
-      temporary.WriteAllAndSync(bytes, Where::current());
+      std::optional<Draft> temporary;
+      const Text prefix = OpenMessageDraft(os, mailDirectory, temporary, Where::current());
+      temporary->WriteAllAndSync(bytes, Where::current());
 
       // The scan is made afresh for every message. Between it and the link
       // another program may take the number; the link then fails and the next
@@ -111,7 +139,7 @@ Text WriteNetmailMessage(Os& os, const Text& mailDirectory, const StoredMessage&
       for (;;) {
         Text path = prefix + PlainNumberText(number) + "." + MessageExtension(os);
         // A refusal from here names the message file.
-        if (InFile(path, [&] { return temporary.Publish(path, Where::current()); })) return path;
+        if (InFile(path, [&] { return temporary->Publish(path, Where::current()); })) return path;
         if (number == std::numeric_limits<int32_t>::max()) Fail(kOverflow);
         ++number;
       }

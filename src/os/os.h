@@ -240,8 +240,10 @@ class Os : public ConsoleIo {
   // ---- Publishing a file under a name of its own -------------------------
 
   // A new draft in the directory `prefix` names ("" or ending in a
-  // separator, as the system spells it), open for reading and writing. 76
-  // for a missing directory, 61 when the disk is full, 75 when refused.
+  // separator, as the system spells it), open for reading and writing. The
+  // name is not matched: 76 when no directory has exactly that name (in any
+  // case where the system ignores it), 61 when the disk is full, 75 when
+  // refused.
   virtual DraftFile OpenDraft(const std::string& prefix, Where where) = 0;
   // Gives the draft (written and synced by the caller) the name `path`, or
   // false when `path` exists already: an existing file is never replaced.

@@ -585,14 +585,21 @@ void PosixOs::CloseDraft(DraftFile& draft) {
 
 // A name in the directory that no tosser reads and the numbering scan skips
 // (it has no message extension and starts with a dot), unique to this
-// process and this draft.
+// process and this draft. It is made in exactly the directory the prefix
+// names, as the file without a name is: a directory of that name in another
+// case is not this one.
 DraftFile PosixOs::OpenHiddenDraft(const std::string& prefix, Where where) {
   static int sequence = 0;
   ++sequence;
   DraftFile draft;
   draft.hiddenPath =
       HiddenDraftPath(prefix, static_cast<long>(::getpid()), SteadyMilliseconds(), sequence);
-  draft.handle = Open(draft.hiddenPath, OsOpenMode::kCreateNew, where);
+  int fd;
+  do {
+    fd = ::open(draft.hiddenPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) FailForErrno(errno, true, where);
+  draft.handle = fd;
   return draft;
 }
 
@@ -974,7 +981,9 @@ void PosixOs::WriteOut(const std::string& bytes) { WriteAll(STDOUT_FILENO, bytes
 void PosixOs::WriteErr(const std::string& bytes) { WriteAll(STDERR_FILENO, bytes.data(), bytes.size()); }
 
 bool PosixOs::InputReady(int milliseconds) {
-  if (::fcntl(STDIN_FILENO, F_GETFD) < 0) return true;  // closed: its end
+  // A closed standard input is its end: poll answers it at once with
+  // POLLNVAL, which counts as ready, and the read then finds nothing. (The
+  // pause after each BBS asks here, so no separate look at the descriptor.)
   struct pollfd p = {STDIN_FILENO, POLLIN, 0};
   int64_t deadline = SteadyMilliseconds() + (milliseconds < 0 ? 0 : milliseconds);
   for (;;) {

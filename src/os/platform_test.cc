@@ -1,10 +1,13 @@
 // The system's Os where the two platforms differ underneath: reads and
 // writes at an offset beside the handle's own position (an offset moves the
 // file pointer on Windows), publishing a draft without ever replacing a file,
-// and syncing a file and a directory.
+// syncing a file and a directory, and a closed standard input.
 #include "os/os.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <optional>
@@ -124,6 +127,27 @@ TEST_F(PlatformFilesTest, AStampTellsWhetherTheFileIsStillTheSame) {
   EXPECT_TRUE(SameFileStamp(*copy, *other)) << "two names of one file";
   EXPECT_NE(before->fileIndex, copy->fileIndex);
 }
+
+#ifndef _WIN32
+// A standard input that is closed is its end, at once: a pause never waits on
+// it and the read finds nothing. (Standard input is taken away only for the
+// test, and given back before anything is checked.)
+TEST(PlatformConsoleTest, AClosedStandardInputIsItsEnd) {
+  Os& os = TestSystemOs();
+  const int saved = ::dup(0);
+  ASSERT_GE(saved, 0);
+  ::close(0);
+  const int64_t start = os.SteadyMilliseconds();
+  const bool ready = os.InputReady(5000);
+  const int64_t waited = os.SteadyMilliseconds() - start;
+  const int byte = os.ReadInputByte();
+  ::dup2(saved, 0);
+  ::close(saved);
+  EXPECT_TRUE(ready);
+  EXPECT_LT(waited, 1000);
+  EXPECT_EQ(-1, byte);
+}
+#endif
 
 }  // namespace
 }  // namespace tovan
