@@ -79,6 +79,35 @@ class StartupTest(harness.TempDirTest):
         self.assertEqual(p.returncode, 1)
         self.assertLess(time.time() - start, 3)
 
+    def test_closed_standard_descriptors_take_no_file_of_the_run(self):
+        """Run from a caller that closed standard output and error (tovan
+        >&- 2>&-): the run's own files keep what is theirs. The stand-in game
+        copies the run's lock file while the run holds it; the screen must
+        not have gone into it."""
+        normal = harness.quiet_example(self.tmp, "normal")
+        closed = harness.quiet_example(self.tmp, "closed")
+        with open(os.path.join(closed, "mok")) as f:
+            game = f.read()
+        with open(os.path.join(closed, "mok"), "w") as f:
+            f.write(game.replace("#!/bin/sh\n", "#!/bin/sh\ncat TOVAN.LCK >lock.seen\n", 1))
+        self.assertEqual(0, run_plain(normal)[0])
+        for closing in ((1,), (1, 2), (0, 1, 2)):
+            for name in os.listdir(os.path.join(closed, "netmail")):
+                if not name.startswith("."):
+                    os.remove(os.path.join(closed, "netmail", name))
+            if os.path.exists(os.path.join(closed, "TOVAN.LOG")):
+                os.remove(os.path.join(closed, "TOVAN.LOG"))
+            p = subprocess.run([harness.tovan()], cwd=closed, stdin=subprocess.DEVNULL,
+                               preexec_fn=lambda fds=closing: [os.close(fd) for fd in fds],
+                               timeout=60)
+            self.assertEqual(0, p.returncode, closing)
+            with open(os.path.join(closed, "lock.seen"), "rb") as f:
+                self.assertEqual(b"", f.read(), closing)
+            self.assertEqual(harness.messages_without_moments(normal),
+                             harness.messages_without_moments(closed), closing)
+            self.assertEqual(harness.log_without_moments(normal),
+                             harness.log_without_moments(closed), closing)
+
     def test_pause_waits_its_ticks_without_a_key_and_ends_on_one(self):
         far = datetime.datetime.now() + datetime.timedelta(days=3)
         files = {"TOVAN.rst": " %.6f" % serial(far)}

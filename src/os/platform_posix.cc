@@ -730,6 +730,16 @@ namespace {
 
 // Readies the process and gives the arguments after the program's name.
 std::vector<std::string> StartProcess(int argc, char** argv) {
+  // A standard descriptor that the caller closed (tovan >&-, or a cron
+  // without input) would be the number the next open takes: the screen
+  // would go into the run's lock file, or a command's error text into a
+  // message being written. The null device stands in for each, so every
+  // file the run opens gets a number of its own.
+  for (int standard = 0; standard <= 2; ++standard) {
+    if (::fcntl(standard, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int nullDevice = ::open("/dev/null", standard == 0 ? O_RDONLY : O_WRONLY);
+    if (nullDevice >= 0 && nullDevice != standard) ::close(nullDevice);
+  }
   // A reader that goes away (tovan | head) must not kill the run midway
   // through writing a message; writes to it simply fail.
   ::signal(SIGPIPE, SIG_IGN);
