@@ -18,7 +18,9 @@ namespace {
 // for the text-to-number rule than for this one.
 constexpr size_t kNumberWindow = 128;
 
-std::optional<int16_t> WholeNumberPart(std::string_view part) {
+}  // namespace
+
+std::optional<int16_t> AddressPart(std::string_view part) {
   size_t first = part.find_first_not_of(" \t");
   if (first == std::string_view::npos) return std::nullopt;
   size_t last = part.find_last_not_of(" \t");
@@ -38,6 +40,8 @@ std::optional<int16_t> WholeNumberPart(std::string_view part) {
   if (value > (negative ? 32768 : 32767)) return std::nullopt;
   return static_cast<int16_t>(negative ? -value : value);
 }
+
+namespace {
 
 // 0-based positions of the last ":", "/" and "."; npos when absent.
 struct Separators {
@@ -62,11 +66,11 @@ std::optional<NetAddress> ParseNetAddress(const Text& addressText) {
   size_t nodeEnd = at.dot == Text::npos ? addressText.size() : at.dot;
   // The parts are read where they stand in the text.
   const std::string_view text(addressText);
-  auto zone = WholeNumberPart(text.substr(0, at.colon));
-  auto net = WholeNumberPart(text.substr(at.colon + 1, at.slash - at.colon - 1));
-  auto node = WholeNumberPart(text.substr(at.slash + 1, nodeEnd - at.slash - 1));
+  auto zone = AddressPart(text.substr(0, at.colon));
+  auto net = AddressPart(text.substr(at.colon + 1, at.slash - at.colon - 1));
+  auto node = AddressPart(text.substr(at.slash + 1, nodeEnd - at.slash - 1));
   std::optional<int16_t> point = 0;
-  if (at.dot != Text::npos) point = WholeNumberPart(text.substr(at.dot + 1));
+  if (at.dot != Text::npos) point = AddressPart(text.substr(at.dot + 1));
   if (!zone || !net || !node || !point) return std::nullopt;
   return NetAddress{*zone, *net, *node, *point};
 }

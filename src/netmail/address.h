@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "base/error.h"
 #include "base/text.h"
@@ -24,6 +25,8 @@ struct NetAddress {
 // around it allowed) within -32768..32767, its sign and digits at most 128
 // characters (all that a number is read from). Never fails.
 std::optional<NetAddress> ParseNetAddress(const Text& addressText);
+// One part of an address by that rule (a zone, a net, a node or a point).
+std::optional<int16_t> AddressPart(std::string_view part);
 
 // Whether two address texts name one address: when both are addresses as
 // ParseNetAddress reads them, their zone, net, node and point are compared

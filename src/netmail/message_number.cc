@@ -36,11 +36,12 @@ bool HasMessageExtension(const std::string& name, const char* extension, size_t 
                                std::string_view(extension, length));
 }
 
-// The number at the start of the stem (the name up to its first "."), or 0
-// when it is not positive or does not fit 32 bits. Plain digit stems, nearly
-// every name in a mail directory, are read directly; anything else goes
-// through the program's one text-to-number rule.
-int32_t StemNumber(const std::string& name) {
+}  // namespace
+
+// Plain digit stems, nearly every name in a mail directory, are read
+// directly; anything else goes through the program's one text-to-number
+// rule.
+int32_t MessageNumberOf(const std::string& name) {
   constexpr size_t kDirectDigits = 15;  // exact in a double, below the 128-byte window
   // The digits from the start: a stem of digits alone ends at the "." right
   // after them, found without a search of the name.
@@ -57,6 +58,8 @@ int32_t StemNumber(const std::string& name) {
   if (!(fullValue > 0 && fullValue < 2147483647.5)) return kNoNumber;
   return RoundToWhole32(fullValue);
 }
+
+namespace {
 
 struct MessageScan {
   int32_t highest = 0;
@@ -77,7 +80,7 @@ MessageScan ScanMessages(Os& os, const Text& prefix) {
     if (!entry.regular || entry.hidden ||
         !HasMessageExtension(entry.name, extension, extensionLength))
       continue;
-    int32_t number = StemNumber(entry.name);
+    int32_t number = MessageNumberOf(entry.name);
     scan.highest = std::max(scan.highest, number);
     // Only a stem of 1 can name the mark file, in whatever case.
     if (number == 1 && os.SameEntryName(entry.name, markName)) scan.markFileName = entry.name;

@@ -22,6 +22,11 @@ const char* MessageExtension(Os& os);
 // it ends in "." and MessageExtension(os), in any case.
 bool HasMessageExtension(Os& os, const std::string& name);
 
+// The number a stored message's bare name counts for: the number at the
+// start of its stem (the name up to its first "."), or 0 when that is not
+// positive or does not fit 32 bits.
+int32_t MessageNumberOf(const std::string& name);
+
 // The number the next message is to take: one more than the highest of
 //  - the numbers of the directory's *.msg names (any case, ordinary visible
 //    files only): the number at the start of each stem, stems beyond 32 bits

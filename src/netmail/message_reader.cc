@@ -7,14 +7,15 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/date.h"
 #include "files/files.h"
+#include "netmail/address.h"
 #include "netmail/message_number.h"
 #include "netmail/message_writer.h"
 
@@ -44,22 +45,6 @@ int16_t HeaderWord(const std::string& header, int offset) {
   const unsigned bits = static_cast<unsigned>(static_cast<unsigned char>(header[at])) |
                         static_cast<unsigned>(static_cast<unsigned char>(header[at + 1])) << 8;
   return static_cast<int16_t>(bits);
-}
-
-// A whole number of a control line: an optional "-" and digits, within 16
-// bits.
-std::optional<int16_t> WordOf(const Text& text) {
-  size_t at = text.starts_with('-') ? 1 : 0;
-  if (at == text.size() || text.size() - at > 6) return std::nullopt;
-  int32_t value = 0;
-  for (size_t i = at; i < text.size(); ++i) {
-    if (!IsDigit(text[i])) return std::nullopt;
-    value = value * 10 + (text[i] - '0');
-  }
-  if (at == 1) value = -value;
-  if (value < std::numeric_limits<int16_t>::min() || value > std::numeric_limits<int16_t>::max())
-    return std::nullopt;
-  return static_cast<int16_t>(value);
 }
 
 // Whether one of the text's lines (ended by CR, LF or both) is the
@@ -107,29 +92,18 @@ std::optional<FoundMessage> ReadIfSigned(Os& os, const std::string& path,
     const Text line = bytes.substr(at + 1, end - at - 1);
     if (line.starts_with("INTL ")) {
       // INTL <destination> <origin>: the destination's zone.
-      const Text to = FirstWord(TrimBlanks(line.substr(5)));
-      const size_t colon = to.find(':');
-      if (std::optional<int16_t> zone = WordOf(to.substr(0, colon));
-          zone && colon != Text::npos) {
-        message.destination.zone = *zone;
+      if (std::optional<NetAddress> to = ParseNetAddress(FirstWord(TrimBlanks(line.substr(5))))) {
+        message.destination.zone = to->zone;
         zoneFound = true;
       }
     } else if (line.starts_with("TOPT ")) {
-      if (std::optional<int16_t> point = WordOf(TrimBlanks(line.substr(5))))
+      if (std::optional<int16_t> point = AddressPart(std::string_view(line).substr(5)))
         message.destination.point = *point;
     }
     at = end + 1;
   }
   if (!zoneFound || !HoldsLine(bytes, at, signatureLine)) return std::nullopt;
   return message;
-}
-
-// The number at the start of a name, for the order of the messages found.
-int64_t LeadingNumber(const std::string& name) {
-  int64_t value = 0;
-  for (size_t i = 0; i < name.size() && i < 18 && IsDigit(name[i]); ++i)
-    value = value * 10 + (name[i] - '0');
-  return value;
 }
 
 }  // namespace
@@ -163,7 +137,7 @@ std::vector<FoundMessage> FindMessagesOfDay(Os& os, const Text& mailDirectory,
     }
   }
   std::stable_sort(found.begin(), found.end(), [](const FoundMessage& a, const FoundMessage& b) {
-    return LeadingNumber(a.fileName) < LeadingNumber(b.fileName);
+    return MessageNumberOf(a.fileName) < MessageNumberOf(b.fileName);
   });
   return found;
 }
