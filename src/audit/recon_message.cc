@@ -17,16 +17,12 @@ namespace tovan {
 
 namespace {
 
-bool IsRemark(const Text& line) { return !line.empty() && line[0] == ';'; }
-
 // MatchAddressLine for a name already trimmed of blanks and tabs: field 1
 // is compared where it stands, and only the line that matches is cut up.
 std::optional<AddressOverride> MatchTrimmedName(const Text& line, std::string_view trimmedName) {
-  if (IsRemark(line)) return std::nullopt;
+  const std::optional<std::string_view> name = AddressLineName(line);
+  if (!name || *name != trimmedName) return std::nullopt;
   const size_t firstBar = line.find('|');
-  if (firstBar == Text::npos) return std::nullopt;
-  if (TrimmedOfBlanksAndTabs(std::string_view(line).substr(0, firstBar)) != trimmedName)
-    return std::nullopt;
   const size_t secondBar = line.find('|', firstBar + 1);
   if (secondBar == Text::npos) return std::nullopt;
   return AddressOverride{TrimBlanksAndTabs(line.substr(firstBar + 1, secondBar - firstBar - 1)),
@@ -35,10 +31,19 @@ std::optional<AddressOverride> MatchTrimmedName(const Text& line, std::string_vi
 
 // MatchHoldLine for the recipient's address read once for a whole list.
 bool MatchHoldLineOf(const Text& line, const SameAddressAs& recipient) {
-  return !IsRemark(line) && recipient(line);
+  return !IsRemarkLine(line) && recipient(line);
 }
 
 }  // namespace
+
+bool IsRemarkLine(std::string_view line) { return !line.empty() && line[0] == ';'; }
+
+std::optional<std::string_view> AddressLineName(std::string_view line) {
+  if (IsRemarkLine(line)) return std::nullopt;
+  const size_t bar = line.find('|');
+  if (bar == std::string_view::npos) return std::nullopt;
+  return TrimmedOfBlanksAndTabs(line.substr(0, bar));
+}
 
 std::optional<AddressOverride> MatchAddressLine(const Text& line, const Text& matchName) {
   return MatchTrimmedName(line, TrimmedOfBlanksAndTabs(matchName));

@@ -8,6 +8,7 @@
 #define TOVAN_AUDIT_RECON_MESSAGE_H_
 
 #include <optional>
+#include <string_view>
 
 #include "audit/activity_log.h"
 #include "audit/league_files.h"
@@ -32,6 +33,13 @@ struct AddressOverride {
   Text toName;
   Text recipientAddress;
 };
+
+// A remark of Email.dat or HOLD.dat: a line with ";" in column 1.
+bool IsRemarkLine(std::string_view line);
+// Field 1 of an Email.dat line, trimmed of blanks and tabs, as
+// MatchAddressLine compares it; nothing for a remark and for a line without
+// "|", which name no BBS.
+std::optional<std::string_view> AddressLineName(std::string_view line);
 
 // One line of Email.dat against the name sought. A line is
 // "name|recipient|address", the address running to the line's end, further

@@ -17,17 +17,6 @@ namespace {
 
 constexpr size_t kLinesShown = 10;
 
-bool IsRemark(const Text& line) { return !line.empty() && line[0] == ';'; }
-
-// Field 1 of an Email.dat line as MatchAddressLine compares it; nothing for
-// a remark and for a line without "|", which have no name.
-std::optional<Text> AddressLineName(const Text& line) {
-  if (IsRemark(line)) return std::nullopt;
-  const size_t bar = line.find('|');
-  if (bar == Text::npos) return std::nullopt;
-  return TrimBlanksAndTabs(line.substr(0, bar));
-}
-
 Text LineLabel(const char* fileName, int number) {
   return Text(fileName) + " line " + PlainNumberText(number) + ": ";
 }
@@ -60,7 +49,7 @@ std::vector<Text> UnmatchedAddressLines(const std::vector<NumberedLine>& address
   }
   std::vector<Text> named;
   for (const NumberedLine& line : addressLines) {
-    const std::optional<Text> name = AddressLineName(line.text);
+    const std::optional<Text> name(AddressLineName(line.text));
     if (!name || names.contains(*name)) continue;
     Text text = LineLabel(kAddressFileName, line.number) + "\"" + *name +
                 "\" is the name of no BBS in this report";
@@ -79,7 +68,7 @@ std::vector<Text> UnmatchedHoldLines(const std::vector<NumberedLine>& holdLines,
   // it (MatchAddressLine against the line's own name: the same line wins).
   std::map<Text, Text> overrides;
   for (const NumberedLine& line : addressLines) {
-    const std::optional<Text> name = AddressLineName(line.text);
+    const std::optional<Text> name(AddressLineName(line.text));
     if (!name || overrides.contains(*name)) continue;
     if (std::optional<AddressOverride> found = MatchAddressLine(line.text, *name))
       overrides.emplace(*name, found->recipientAddress);
@@ -93,7 +82,7 @@ std::vector<Text> UnmatchedHoldLines(const std::vector<NumberedLine>& holdLines,
   std::vector<Text> named;
   for (const NumberedLine& line : holdLines) {
     const Text address = TrimBlanksAndTabs(line.text);
-    if (IsRemark(line.text) || address.empty() || addresses.contains(AddressKey(address)))
+    if (IsRemarkLine(line.text) || address.empty() || addresses.contains(AddressKey(address)))
       continue;
     named.push_back(LineLabel(kHoldListName, line.number) + address +
                     " is the address of no BBS in this report");
