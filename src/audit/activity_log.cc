@@ -43,12 +43,6 @@ std::optional<CalendarDay> LineDay(const Text& line) {
   return day;
 }
 
-// The bytes a log line does not keep as text: its ends, and what is dropped.
-bool IsLineControl(char c) {
-  return static_cast<unsigned char>(c) <= 0x1A &&
-         (c == '\r' || c == '\n' || c == '\0' || c == '\x1A');
-}
-
 }  // namespace
 
 const Text& ReasonText(LogReason reason) {
@@ -141,8 +135,7 @@ void LogLineCutter::TakeText(const char* bytes, size_t size) {
       }
     }
     // The run of ordinary bytes ahead is taken in one piece.
-    size_t run = i;
-    while (run < size && !IsLineControl(bytes[run])) ++run;
+    const size_t run = FindLineControl(bytes, i, size);
     line_.append(bytes + i, run - i);
     if (run == size) break;
     const char c = bytes[run];

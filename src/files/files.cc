@@ -32,7 +32,8 @@ bool IsLineControl(char c) {
   return c == kCarriageReturn || c == kLineFeed || c == kNul || c == kCtrlZ;
 }
 
-// The offset of the first of the bytes above in data[from, to), or `to`.
+}  // namespace
+
 // Eight bytes are looked at together: a word without a byte below 1Bh (the
 // highest of the four) holds none of them, and only a word with such a byte
 // (a tab, say) is looked at byte by byte.
@@ -55,6 +56,8 @@ size_t FindLineControl(const char* data, size_t from, size_t to) {
   while (at < to && !IsLineControl(data[at])) ++at;
   return at;
 }
+
+namespace {
 
 // The offset at which an append open puts its position: the file's end,
 // unless a Ctrl-Z lies in the last 128 bytes (the only ones read), in which
@@ -163,7 +166,7 @@ ReadingFile::ReadingFile(Os& os, const Text& name, Where where)
 
 // The next byte without consuming it; -1 when the file has no byte left. A
 // Ctrl-Z counts as the end and is never passed: the position stays on it,
-// so every later read finds the end again (unless the file is read past it).
+// so every later read finds the end again.
 int ReadingFile::PeekByte(Where where) {
   if (next_ == filled_) {
     if (!buffer_) buffer_.reset(new char[kReadChunk]);
@@ -174,7 +177,7 @@ int ReadingFile::PeekByte(Where where) {
     if (filled_ == 0) return -1;
   }
   char c = buffer_[next_];
-  if (c == kCtrlZ && ctrlZEnds_) return -1;
+  if (c == kCtrlZ) return -1;
   return static_cast<unsigned char>(c);
 }
 
@@ -205,7 +208,7 @@ void ReadingFile::TakeLine(Text& line, Where where) {
       break;
     }
     if (c == kLineFeed) break;
-    if (c == kNul || c == kCtrlZ) continue;
+    if (c == kNul) continue;
     line += static_cast<char>(c);
   }
 }
@@ -229,7 +232,6 @@ std::string_view ReadingFile::TakeLineInPlace(Where where) {
         next_ = at + (data[at + 1] == kLineFeed ? 2 : 1);
         return line;
       case kCtrlZ:
-        if (!ctrlZEnds_) break;
         next_ = at;  // the end stays on the mark
         return line;
       default:

@@ -21,6 +21,11 @@
 
 namespace tovan {
 
+// The offset of the first byte in data[from, to) that a text file's lines
+// treat apart from their text (CR, LF, NUL, Ctrl-Z), or `to`: for a reader
+// that cuts lines by its own rule, the log's.
+size_t FindLineControl(const char* data, size_t from, size_t to);
+
 // An open handle of the Os (Os::Open, whose refusals it raises), closed
 // when it goes: what the file objects below are built on, and on its own
 // the file for a look at a few bytes of it (a message's header).
@@ -70,10 +75,6 @@ class ReadingFile {
 
   const Text& name() const { return file_.name(); }
 
-  // From here on a Ctrl-Z is no end of the file: it is dropped like a NUL
-  // and the lines after it are read. For the log, where lines follow a
-  // Ctrl-Z that lies further back than the append position looks.
-  void ReadPastCtrlZ() { ctrlZEnds_ = false; }
   // The next line; 62 when nothing is left (end of file or a Ctrl-Z).
   Text ReadLine(Where where = Where::current());
   // The next line into `line` (whose storage is reused), or false, leaving
@@ -104,7 +105,6 @@ class ReadingFile {
   size_t next_ = 0;
   size_t filled_ = 0;
   std::unique_ptr<char[]> buffer_;
-  bool ctrlZEnds_ = true;
   // A line that ReadNextLineInPlace could not show in the buffer.
   Text lineCopy_;
 };

@@ -141,16 +141,6 @@ TEST_F(FilesTest, EachLineControlCountsWhereverItStandsInALine) {
   }
 }
 
-TEST_F(FilesTest, ReadingInPlacePastACtrlZDropsIt) {
-  Write("log", "a\x1A" "b\r\nc\x1A\r\n");
-  ReadingFile file(os_, Path("log"));
-  file.ReadPastCtrlZ();
-  std::vector<std::string> lines;
-  std::string_view view;
-  while (file.ReadNextLineInPlace(view)) lines.emplace_back(view);
-  EXPECT_EQ((std::vector<std::string>{"ab", "c"}), lines);
-}
-
 TEST_F(FilesTest, ReadLineOnEmptyFileIsPastEnd) {
   Write("empty", "");
   ReadingFile file(os_, Path("empty"));
