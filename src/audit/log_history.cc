@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/cp437.h"
+#include "base/date.h"
 #include "base/number.h"
 #include "netmail/address.h"
 #include "os/clock.h"
@@ -14,15 +15,11 @@ namespace tovan {
 
 namespace {
 
-Text TwoDigitText(int value) {
-  return Text(1, static_cast<char>('0' + value / 10)) + static_cast<char>('0' + value % 10);
-}
-
-// "MM/DD/YYYY".
+// "MM/DD/YYYY": the log line's date with the screen's separator.
 Text SlashDate(const CalendarDay& day) {
-  Text year = PlainNumberText(static_cast<int32_t>(day.year));
-  if (year.size() < 4) year.insert(0, 4 - year.size(), '0');
-  return TwoDigitText(day.month) + "/" + TwoDigitText(day.day) + "/" + year;
+  Text text = DayText(day);
+  std::replace(text.begin(), text.end(), '-', '/');
+  return text;
 }
 
 // Addresses in the order of their parts; texts that are no address after
