@@ -95,17 +95,24 @@ std::string NotRegularFileDetail(const std::string& name);
 constexpr const char* kTovanModule = "TOVAN   ";
 constexpr const char* kFidoModule = "FIDO    ";
 
-// Runs `step` and gives back what it gives. A RunError that leaves it
-// names the module `name` (kFidoModule: the netmail writer's work) unless a
-// module inside named its own; an error that names none is kTovanModule's.
-template <typename Step>
-decltype(auto) InModule(const char* name, Step&& step) {
+// Runs `step` and gives back what it gives; a RunError that leaves it is
+// handed to `learn` on its way up. What the helpers below are made of.
+template <typename Step, typename Learn>
+decltype(auto) Teaching(Step&& step, Learn&& learn) {
   try {
     return std::forward<Step>(step)();
   } catch (RunError& error) {
-    error.NameModule(name);
+    learn(error);
     throw;
   }
+}
+
+// Runs `step`. A RunError that leaves it names the module `name`
+// (kFidoModule: the netmail writer's work) unless a module inside named its
+// own; an error that names none is kTovanModule's.
+template <typename Step>
+decltype(auto) InModule(const char* name, Step&& step) {
+  return Teaching(std::forward<Step>(step), [name](RunError& error) { error.NameModule(name); });
 }
 
 // The same for the file or directory the step works on, as the sysop would
@@ -113,21 +120,13 @@ decltype(auto) InModule(const char* name, Step&& step) {
 // named its own. The name is copied into the error only when one passes.
 template <typename Step>
 decltype(auto) InFile(const std::string& name, Step&& step) {
-  try {
-    return std::forward<Step>(step)();
-  } catch (RunError& error) {
-    error.NameFile(RunError::kFile, name);
-    throw;
-  }
+  return Teaching(std::forward<Step>(step),
+                  [&name](RunError& error) { error.NameFile(RunError::kFile, name); });
 }
 template <typename Step>
 decltype(auto) InDirectory(const std::string& name, Step&& step) {
-  try {
-    return std::forward<Step>(step)();
-  } catch (RunError& error) {
-    error.NameFile(RunError::kDirectory, name);
-    throw;
-  }
+  return Teaching(std::forward<Step>(step),
+                  [&name](RunError& error) { error.NameFile(RunError::kDirectory, name); });
 }
 
 // The same for where in the league's files the run stands
@@ -136,12 +135,7 @@ decltype(auto) InDirectory(const std::string& name, Step&& step) {
 // the same one.
 template <typename Step>
 decltype(auto) InContext(const std::string& text, Step&& step) {
-  try {
-    return std::forward<Step>(step)();
-  } catch (RunError& error) {
-    error.AddContext(text);
-    throw;
-  }
+  return Teaching(std::forward<Step>(step), [&text](RunError& error) { error.AddContext(text); });
 }
 
 // One row of the table of source units behind UnitCode.
