@@ -1,6 +1,8 @@
 // Running a command line after the console's output.
 #include "console/process.h"
 
+#include <algorithm>
+
 #include "console/console.h"
 
 namespace tovan {
@@ -22,6 +24,19 @@ CommandOutcome RunCommand(Os& os, Console& console, const Text& commandLine, Whe
   // started, the caller tells the sysop why and passes it on itself.
   if (outcome.started) os.WriteErr(outcome.errorText);
   return outcome;
+}
+
+ErrorLines SplitErrorText(const std::string& errorText) {
+  constexpr size_t kLongest = 120;
+  ErrorLines lines;
+  const size_t end = errorText.find_first_of("\r\n");
+  lines.first = errorText.substr(0, std::min(end, kLongest));
+  lines.first.erase(lines.first.find_last_not_of(" \t") + 1);
+  if (end != std::string::npos) {
+    const size_t rest = errorText.find_first_not_of("\r\n", end);
+    if (rest != std::string::npos) lines.rest = errorText.substr(rest);
+  }
+  return lines;
 }
 
 }  // namespace tovan

@@ -18,6 +18,16 @@ namespace tovan {
 CommandOutcome RunCommand(Os& os, Console& console, const Text& commandLine,
                           Where where = Where::current());
 
+// What a command wrote to standard error, as a refusal quotes it: its first
+// line (up to the first CR or LF, at most a screen row and a half of it,
+// without trailing blanks and tabs; "" when it wrote none), and the rest
+// after that line's end, for passing on what the quote leaves out.
+struct ErrorLines {
+  Text first;
+  std::string rest;
+};
+ErrorLines SplitErrorText(const std::string& errorText);
+
 }  // namespace tovan
 
 #endif  // TOVAN_CONSOLE_PROCESS_H_

@@ -78,8 +78,8 @@ TEST_F(RunCommandTest, KeepsTheFirstLineWrittenToStandardError) {
                                           : "echo first >&2; echo second >&2; exit 3");
   EXPECT_TRUE(outcome.started);
   EXPECT_EQ(3, outcome.status);
-  EXPECT_EQ("first", outcome.firstErrorLine);
-  EXPECT_EQ("", RunCommand(TestSystemOs(), console_, "exit 0").firstErrorLine);
+  EXPECT_EQ("first", SplitErrorText(outcome.errorText).first);
+  EXPECT_EQ("", SplitErrorText(RunCommand(TestSystemOs(), console_, "exit 0").errorText).first);
 }
 
 }  // namespace

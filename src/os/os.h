@@ -10,6 +10,7 @@
 #ifndef TOVAN_OS_OS_H_
 #define TOVAN_OS_OS_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -95,14 +96,12 @@ inline std::string HiddenDraftPath(const std::string& prefix, long process, int6
 // status 127 or 126, cmd's 9009), also from inside a command file; any other
 // outcome of the command is not looked at. `status` is that exit status.
 // `errorText` is what the command wrote to standard error (its first
-// megabyte), kept for the caller to pass on: the Os writes none of it.
-// `firstErrorLine` is its first line, without its line end; "" when it wrote
-// none or it could not be kept.
+// kKeptErrorBytes), kept for the caller to pass on: the Os writes none of it.
+inline constexpr size_t kKeptErrorBytes = size_t{1} << 20;
 struct CommandOutcome {
   bool started = true;
   int status = 0;
   std::string errorText;
-  std::string firstErrorLine;
 };
 
 // The console's side of the system: standard input and output, the

@@ -30,7 +30,6 @@
 #include <vector>
 
 #include "base/ascii_case.h"
-#include "os/first_line.h"
 #include "os/restore_text.h"
 #include "os/vt_screen.h"
 
@@ -801,9 +800,8 @@ int ErrorCaptureFile() {
 }
 
 // What the command wrote to standard error, up to kKeptErrorBytes, into
-// the outcome, with its first line.
+// the outcome.
 void KeepErrors(int fd, CommandOutcome& outcome) {
-  FirstLine first;
   char buffer[4096];
   off_t at = 0;
   while (outcome.errorText.size() < kKeptErrorBytes) {
@@ -812,9 +810,7 @@ void KeepErrors(int fd, CommandOutcome& outcome) {
     if (n <= 0) break;
     at += n;
     outcome.errorText.append(buffer, static_cast<size_t>(n));
-    first.Add(buffer, static_cast<size_t>(n));
   }
-  outcome.firstErrorLine = first.Take();
 }
 
 }  // namespace

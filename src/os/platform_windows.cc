@@ -22,7 +22,6 @@
 
 #include "base/ascii_case.h"
 #include "base/cp437.h"
-#include "os/first_line.h"
 
 namespace tovan {
 
@@ -878,9 +877,8 @@ HANDLE ErrorCaptureFile() {
 void WriteAllFile(HANDLE h, const char* data, size_t size);
 
 // What the command wrote to standard error, as it is, up to
-// kKeptErrorBytes, into the outcome, with its first line.
+// kKeptErrorBytes, into the outcome.
 void KeepErrors(HANDLE h, CommandOutcome& outcome) {
-  FirstLine first;
   char buffer[4096];
   LARGE_INTEGER start{};
   ::SetFilePointerEx(h, start, nullptr, FILE_BEGIN);
@@ -888,9 +886,7 @@ void KeepErrors(HANDLE h, CommandOutcome& outcome) {
   while (outcome.errorText.size() < kKeptErrorBytes &&
          ::ReadFile(h, buffer, sizeof buffer, &n, nullptr) && n > 0) {
     outcome.errorText.append(buffer, n);
-    first.Add(buffer, static_cast<size_t>(n));
   }
-  outcome.firstErrorLine = first.Take();
 }
 
 }  // namespace

@@ -56,15 +56,12 @@ int RefreshLeagueReport(Os& os, Console& console, const Game& game) {
   }
   // The line under the failure report quotes the first line the command
   // wrote to standard error; only the rest is passed on, so it shows once.
-  const size_t end = outcome.errorText.find_first_of("\r\n");
-  if (end != std::string::npos) {
-    const size_t rest = outcome.errorText.find_first_not_of("\r\n", end);
-    if (rest != std::string::npos) os.WriteErr(outcome.errorText.substr(rest));
-  }
+  const ErrorLines errors = SplitErrorText(outcome.errorText);
+  if (!errors.rest.empty()) os.WriteErr(errors.rest);
   Fail(kFileNotFound, failed + wrapper + " ran but could not start its program (exit status " +
                           std::to_string(outcome.status) + "): " +
-                          (outcome.firstErrorLine.empty() ? "it wrote nothing to standard error"
-                                                          : outcome.firstErrorLine));
+                          (errors.first.empty() ? "it wrote nothing to standard error"
+                                                : errors.first));
 }
 
 // The league's game's refresh, with what it did to bbsinfo.lst: the report
