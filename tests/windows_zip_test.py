@@ -77,6 +77,11 @@ class WindowsZip(harness.TempDirTest):
                 self.assertGreater(data.count(b"\r\n"), 100, text)
                 self.assertEqual(data.count(b"\n"), data.count(b"\r\n"), text)
             self.assertIn(b"SYNOPSIS\r\n", z.read(FOLDER + "/MANUAL.txt"))
+            # A plain-text reader cannot follow a link to a section: the
+            # README's name their sections instead.
+            readme = z.read(FOLDER + "/README.txt")
+            self.assertNotIn(b"](#", readme)
+            self.assertIn(b'see "Power cuts"', readme)
             # The license as the tree has it, in Windows line ends.
             with open(os.path.join(harness.ROOT, "COPYING"), "rb") as f:
                 self.assertEqual(f.read().replace(b"\n", b"\r\n"),
