@@ -36,7 +36,8 @@ class CoordinatorTest : public PlainConsoleTest {
 
   // How a confirmation ended: "returned" (confirmed), "ended" (the
   // not-coordinator screen), or the number of the run-time error.
-  // "not refreshed" for the refusal of a report the refresh left alone.
+  // "not refreshed" for the refusal of a report the refresh left alone,
+  // "refresh failed" for that of a report from a refresh that failed.
   std::string Outcome(const ReportRefresh& refresh = {}, bool oldReport = false) {
     RunSettings settings(TestSystemOs(), console());
     settings.gameCode = "MO";
@@ -50,6 +51,8 @@ class CoordinatorTest : public PlainConsoleTest {
           return "ended";
         case Confirmation::kReportNotRefreshed:
           return "not refreshed";
+        case Confirmation::kRefreshFailed:
+          return "refresh failed";
       }
       return "?";
     } catch (const RunError& error) {
@@ -221,6 +224,44 @@ TEST_F(CoordinatorTest, AReportTheRefreshLeftAlone) {
   console().SetColour(15);
   EXPECT_EQ("ended", Outcome(stale));
   EXPECT_EQ(kPass2, Row(5));
+}
+
+// A refresh that rewrote the report but ended with another status than 0
+// may have left it cut short: pass 3 gets no mark and nothing is sent,
+// unless --old-report takes it as it is. A report not rewritten keeps its
+// own refusal, whatever the status.
+TEST_F(CoordinatorTest, AReportFromARefreshThatFailed) {
+  dir_.Write("coord.key", "");
+  dir_.Write("bbs.cfg", "\r\n\r\n1:234/5\r\n");
+  dir_.Write("MOnodes.dat", "\r\n\r\n1:234/5\r\n");
+  dir_.Write("bbsinfo.lst", "Num BBS\r\n");
+  ReportRefresh failed;
+  failed.command = "mok bbsinfo >>NUL";
+  failed.status = 1;
+
+  EXPECT_EQ("refresh failed", Outcome(failed));
+  const Screen& screen = console().CurrentScreen();
+  EXPECT_EQ(kPass3, Row(6));  // no mark
+  EXPECT_EQ("The game's refresh failed; nothing was sent.", Row(7));
+  EXPECT_EQ((Cell{'T', 12, 0}), screen.At(7, 1));
+  EXPECT_EQ("\"mok bbsinfo >>NUL\" ended with exit status 1; bbsinfo.lst was rewritten, and may "
+            "be cut short",
+            screen.RowText(8) + Row(9));
+  EXPECT_EQ(7, screen.At(8, 1).fg);
+  EXPECT_EQ("", Row(10));
+
+  for (const bool oldReport : {true, false}) {
+    ResetConsole("");
+    console().PlaceCursor(4, 1);
+    console().SetColour(15);
+    ReportRefresh refresh = failed;
+    refresh.rewritten = oldReport;  // with --old-report, rewritten; without, left alone
+    refresh.modified = {2026, 12, 23, 10, 0, 30, 0};
+    EXPECT_EQ(oldReport ? "returned" : "not refreshed", Outcome(refresh, oldReport));
+    EXPECT_EQ(oldReport ? "LC Status Confermed!"
+                        : "The game did not refresh the league report; nothing was sent.",
+              Row(oldReport ? 8 : 7));
+  }
 }
 
 }  // namespace
