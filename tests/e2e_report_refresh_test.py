@@ -103,18 +103,23 @@ def detail(moment, command="mok bbsinfo >>NUL", status=1):
 
 class ReportRefreshTest(harness.TempDirTest):
 
+    def assert_refused_at_pass3(self, screen, refusal, why):
+        """Pass 3 without its mark, the refusal under it in light red and
+        the line saying why in grey."""
+        row, _ = screen.find(PASS3)
+        self.assertEqual(PASS3, screen.row_text(row).rstrip())
+        self.assertEqual(refusal, screen.row_text(row + 1).rstrip())
+        self.assertEqual(12, screen.fg(row + 1, 1))
+        self.assertEqual(why, harness.joined_rows(
+            [screen.row_text(row + 2), screen.row_text(row + 3).rstrip()]))
+        self.assertEqual(7, screen.fg(row + 2, 1))
+
     def test_a_failed_refresh_that_left_an_old_report_sends_nothing(self):
         game, moment = stale_example(self.tmp)
         before = snapshot(game)
         code, screen = run_terminal(game, keys=b"x")
         self.assertEqual(1, code, screen.text())
-        row, _ = screen.find(PASS3)
-        self.assertEqual(PASS3, screen.row_text(row).rstrip())  # no mark
-        self.assertEqual(REFUSAL, screen.row_text(row + 1).rstrip())
-        self.assertEqual(12, screen.fg(row + 1, 1))
-        self.assertEqual(detail(moment), harness.joined_rows(
-            [screen.row_text(row + 2), screen.row_text(row + 3).rstrip()]))
-        self.assertEqual(7, screen.fg(row + 2, 1))
+        self.assert_refused_at_pass3(screen, REFUSAL, detail(moment))
         self.assertIsNone(screen.find("You are not the LC"))
         self.assertEqual(before, snapshot(game))  # no message, no TOVAN.LOG
 
@@ -162,13 +167,7 @@ class ReportRefreshTest(harness.TempDirTest):
         before = snapshot(game)
         code, screen = run_terminal(game, keys=b"x")
         self.assertEqual(1, code, screen.text())
-        row, _ = screen.find(PASS3)
-        self.assertEqual(PASS3, screen.row_text(row).rstrip())  # no mark
-        self.assertEqual(FAILED, screen.row_text(row + 1).rstrip())
-        self.assertEqual(12, screen.fg(row + 1, 1))
-        self.assertEqual(FAILED_DETAIL, harness.joined_rows(
-            [screen.row_text(row + 2), screen.row_text(row + 3).rstrip()]))
-        self.assertEqual(7, screen.fg(row + 2, 1))
+        self.assert_refused_at_pass3(screen, FAILED, FAILED_DETAIL)
         # Only the report the game rewrote changed: no message, no log.
         after = snapshot(game)
         self.assertEqual({k: v for k, v in before.items() if k != "bbsinfo.lst"},
