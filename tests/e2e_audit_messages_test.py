@@ -158,6 +158,7 @@ class AuditMessagesTest(harness.TempDirTest):
             self.assertEqual(["Qz SysOp at 3:3/2"], [e[1] for e in log_entries(f.read())])
 
     def test_the_list_ends_at_the_first_empty_line(self):
+        # A list that ends at once lists no BBS: the run sends nothing.
         late = report_line(2, "Two", ago(30), "1.0")
         for remark, lines in (("header only", []), ("an empty line first", ["", late])):
             with self.subTest(remark):
@@ -165,9 +166,10 @@ class AuditMessagesTest(harness.TempDirTest):
                 os.makedirs(tmp)
                 game = league(tmp, lines, ["2", "Two", "1:1/2"])
                 code, out = run_plain(game)
-                self.assertEqual(0, code, out)
+                self.assertEqual(1, code, out)
                 self.assertIn(b"-We have the information starting to Process-", out)
                 self.assertNotIn(b"BBS Number", out)
+                self.assertTrue(out.endswith(b"bbsinfo.lst lists no BBS; nothing was sent.\n"))
                 self.assertEqual([], message_files(game))
 
     def test_failures_end_with_their_error(self):

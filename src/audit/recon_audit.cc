@@ -68,7 +68,43 @@ Text SummaryLine(const AuditTally& tally, bool dryRun) {
     line += ", " + PlainNumberText(tally.found) + " found from an earlier run";
   if (tally.versionsNotChecked) line += "; versions not checked";
   if (tally.reportNotRefreshed) line += "; report not refreshed";
+  if (tally.refreshFailed) line += "; refresh failed";
+  if (tally.reportStale) line += "; report stale";
   return line;
+}
+
+void ReportAge::Count(const BbsJudgement& judgement) {
+  if (judgement.verdict == Verdict::kNoRecon) return;
+  if (datedLines == 0 || judgement.daysOld < newestDaysOld) {
+    newestBbs = judgement.fields.bbsNumber;
+    newestRecon = judgement.fields.lastReconText;
+    newestDaysOld = judgement.daysOld;
+  }
+  ++datedLines;
+}
+
+bool ReportAge::LooksStale(float maxAgeDays) const {
+  return datedLines >= 3 && newestDaysOld >= maxAgeDays;
+}
+
+namespace {
+
+// "46 days", "1 day".
+Text DaysText(float days) {
+  return TrimBlanks(NumberText(days)) + (days == 1 ? " day" : " days");
+}
+
+}  // namespace
+
+Text StaleReportDetail(const ReportAge& age, float maxAgeDays) {
+  return "the newest recon in " + Text(kLeagueReportName) + ", BBS " + age.newestBbs + "'s of " +
+         age.newestRecon + ", is " + DaysText(age.newestDaysOld) + " old; the age limit is " +
+         DaysText(maxAgeDays);
+}
+
+Text StaleReportNote(const ReportAge& age) {
+  return kLeagueReportName + Text(" looks stale: its newest recon is ") +
+         DaysText(age.newestDaysOld) + " old";
 }
 
 Text LeagueLabel(const Text& gameCode) {
@@ -90,8 +126,10 @@ BbsJudgement JudgeBbsLine(const Text& bbsLine, const Text& referenceVersion, flo
   // The game writes day 00 for a recon of the first days of January.
   if (LeftPart(fields.lastReconText, 5) == "01/00")
     fields.lastReconText = "01/01/" + RightPart(fields.lastReconText, 4);
-  judgement.daysOld =
-      static_cast<float>(todaySerial - DateTextToSerialIn(fields.lastReconText, currentYear));
+  const DateTextReading recon = ReadDateTextIn(fields.lastReconText, currentYear);
+  judgement.daysOld = static_cast<float>(todaySerial - recon.serial);
+  judgement.reconYear = recon.year;
+  judgement.reconCenturyAssumed = recon.centuryAssumed;
   if (judgement.daysOld >= maxAgeDays) {
     judgement.verdict = Verdict::kOldRecon;
     return judgement;
@@ -137,6 +175,10 @@ struct JudgedLeague {
   // the lines of Email.dat and HOLD.dat that match none; only when the run
   // uses one of them.
   std::vector<KnownBbs> known;
+  ReportAge age;
+  // The lines of the report named after the summary, in report order: a
+  // BBS listed again, a recon date that cannot be right.
+  std::vector<Text> namedLines;
 };
 
 // A failing BBS's reminder: its recipient, and whether today's log already
@@ -156,14 +198,22 @@ PlannedReminder PlanReminder(const RunSettings& settings, const Text& leagueLabe
 // The first step: every BBS line read and judged, and each failing BBS's
 // recipient found and its reminder settled, with nothing shown or written.
 // A failing BBS is looked up in the node list, and so is every BBS when the
-// run uses Email.dat or HOLD.dat; once each.
+// run uses Email.dat or HOLD.dat; once each. A BBS is audited once: a line
+// with the number of an earlier one is only named, its date not read.
 JudgedLeague JudgeLeague(const RunSettings& settings, const Text& leagueLabel,
                          const Templates& templates, const CalendarDay& today,
                          LoggedReminders& logged) {
   const DateSerial todaySerial = DaySerial(today);
   JudgedLeague league;
+  std::map<Text, int> firstLines;  // each BBS number's first line
   LeagueReportReader report(settings.os);
   while (std::optional<LeagueReportReader::Line> line = report.NextBbsLine()) {
+    const Text bbsNumber = CutBbsFields(line->text).bbsNumber;
+    const auto [first, isNew] = firstLines.emplace(bbsNumber, line->number);
+    if (!isNew) {
+      league.namedLines.push_back(RepeatedBbsLine(line->number, bbsNumber, first->second));
+      continue;
+    }
     AuditedBbs bbs;
     bbs.lineNumber = line->number;
     bbs.shownLine = TrimRight(LeftPart(line->text, 80));
@@ -181,13 +231,17 @@ JudgedLeague JudgeLeague(const RunSettings& settings, const Text& leagueLabel,
       if (failing)
         bbs.reminder = PlanReminder(settings, leagueLabel, bbs.judgement, node, templates, logged);
     });
+    league.age.Count(bbs.judgement);
+    if (std::optional<Text> odd = OddReconDateLine(bbs.lineNumber, bbs.judgement))
+      league.namedLines.push_back(std::move(*odd));
     league.bbses.push_back(std::move(bbs));
   }
   return league;
 }
 
 // "TOVAN.CFG has no :VERSION: section", and, when the marker stands inside
-// another section whose end line is missing, where it is.
+// another section whose end line is missing, where it is; else the line
+// that comes nearest to it, when one does: `(line 12 reads ":VERSION")`.
 Text MissingSectionDetail(const Templates& templates, Verdict failing) {
   const Text& marker = SectionMarker(failing);
   Text detail = kTemplatesName + Text(" has no ") + marker + " section";
@@ -196,6 +250,9 @@ Text MissingSectionDetail(const Templates& templates, Verdict failing) {
       return detail + ": line " + PlainNumberText(swallowed.lineNumber) + " is " +
              SwallowedMarkerFate(swallowed);
   }
+  if (const std::optional<NearMissMarker> near = FindNearMissMarker(templates, failing))
+    return detail + " (line " + PlainNumberText(near->lineNumber) + " reads \"" +
+           near->lineText + "\")";
   return detail;
 }
 
@@ -263,9 +320,11 @@ void TakeFoundMessages(const RunSettings& settings, const BbsConfig& config,
 // cut or its parts overflow), and a log that takes lines. Gives the origin
 // of every message, parsed once here, and only when some reminder will be
 // written (a dry run's would-be reminders included). A message found from
-// an earlier run needs only the log.
+// an earlier run needs only the log. A run that will write nothing (a dry
+// run, a report refused) checks the log as a dry run does, creating none.
 NetAddress CheckBeforeTheFirstBlock(const RunSettings& settings, const BbsConfig& config,
-                                    const Templates& templates, const JudgedLeague& league) {
+                                    const Templates& templates, const JudgedLeague& league,
+                                    bool writesNothing) {
   bool writes = false;
   bool logs = false;
   for (const AuditedBbs& bbs : league.bbses) {
@@ -278,7 +337,7 @@ NetAddress CheckBeforeTheFirstBlock(const RunSettings& settings, const BbsConfig
   }
   NetAddress origin;
   if (writes) origin = ParseSystemAddress(config.systemAddress);
-  if (logs) PrepareActivityLog(settings.os, settings.dryRun);
+  if (logs) PrepareActivityLog(settings.os, writesNothing);
   return origin;
 }
 
@@ -338,7 +397,7 @@ std::vector<Text> LeftoverDraftLines(const std::vector<LeftoverDraft>& drafts) {
 
 }  // namespace
 
-void AuditLeague(const RunSettings& settings) {
+AuditEnd AuditLeague(const RunSettings& settings) {
   const Text leagueLabel = LeagueLabel(settings.gameCode);
   const BbsConfig config = ReadBbsConfig(settings.os);
   CheckMailDirectoryNamed(config);
@@ -349,17 +408,39 @@ void AuditLeague(const RunSettings& settings) {
   const std::vector<LoggedReminders::Lines> logLines = logged.Untaken();
   JudgedLeague league = JudgeLeague(settings, leagueLabel, templates, today, logged);
   TakeFoundMessages(settings, config, leagueLabel, templates, today, logLines, league);
+  std::vector<Text> named = std::move(league.namedLines);
   const std::vector<Text> unmatched = UnmatchedLines(settings, templates, league.known);
-  const ReminderSender sender{settings, config, leagueLabel,
-                              CheckBeforeTheFirstBlock(settings, config, templates, league)};
+  named.insert(named.end(), unmatched.begin(), unmatched.end());
+  // A report that lists no BBS, or that looks stale, sends nothing (a stale
+  // one only with --old-report); it is refused once everything a run checks
+  // before its first block has been checked, so that a run that stops on
+  // one of those stops as it would have.
+  const bool looksStale = league.age.LooksStale(templates.maxAgeDays);
+  const bool empty = league.bbses.empty();
+  const bool refused = empty || (looksStale && !settings.oldReport);
+  const ReminderSender sender{
+      settings, config, leagueLabel,
+      CheckBeforeTheFirstBlock(settings, config, templates, league, settings.dryRun || refused)};
 
   ShowHeader(settings.console, config);
+  if (empty) {
+    ShowNothingSent(settings.console, kLeagueReportName + Text(" lists no BBS; nothing was sent."));
+    return AuditEnd::kReportEmpty;
+  }
+  if (refused) {
+    ShowNothingSent(settings.console, "The league report looks stale; nothing was sent.",
+                    StaleReportDetail(league.age, templates.maxAgeDays));
+    return AuditEnd::kReportStale;
+  }
   AuditTally tally;
   tally.reportNotRefreshed = !settings.refresh.rewritten;
+  tally.refreshFailed = settings.refresh.status != 0;
+  tally.reportStale = looksStale;
   for (const AuditedBbs& bbs : league.bbses) ShowBlock(sender, templates, league, bbs, tally);
   // Once the run's own messages are written, what earlier runs left of
   // theirs goes; the summary's notes name it.
   std::vector<Text> notes = RefreshNotes(settings.refresh);
+  if (looksStale) notes.push_back(StaleReportNote(league.age));
   const std::vector<Text> drafts = LeftoverDraftLines(
       RemoveLeftoverDrafts(settings.os, config.mailDirectory, settings.dryRun));
   notes.insert(notes.end(), drafts.begin(), drafts.end());
@@ -368,7 +449,8 @@ void AuditLeague(const RunSettings& settings) {
   settings.console.SetColour(15, 0);
   settings.console.PrintLine(SummaryLine(tally, settings.dryRun));
   ShowAfterSummary(settings.console, notes);
-  ShowUnmatchedLines(settings.console, unmatched);
+  ShowUnmatchedLines(settings.console, named);
+  return AuditEnd::kAudited;
 }
 
 }  // namespace tovan

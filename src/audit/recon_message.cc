@@ -45,6 +45,11 @@ std::optional<std::string_view> AddressLineName(std::string_view line) {
   return TrimmedOfBlanksAndTabs(line.substr(0, bar));
 }
 
+bool HasAddressField(std::string_view line) {
+  const size_t firstBar = line.find('|');
+  return firstBar != std::string_view::npos && line.find('|', firstBar + 1) != std::string_view::npos;
+}
+
 std::optional<AddressOverride> MatchAddressLine(const Text& line, const Text& matchName) {
   return MatchTrimmedName(line, TrimmedOfBlanksAndTabs(matchName));
 }

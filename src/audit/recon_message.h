@@ -40,6 +40,9 @@ bool IsRemarkLine(std::string_view line);
 // MatchAddressLine compares it; nothing for a remark and for a line without
 // "|", which name no BBS.
 std::optional<std::string_view> AddressLineName(std::string_view line);
+// Whether an Email.dat line can be cut into its three fields: it holds a
+// second "|", after which its address runs.
+bool HasAddressField(std::string_view line);
 
 // One line of Email.dat against the name sought. A line is
 // "name|recipient|address", the address running to the line's end, further

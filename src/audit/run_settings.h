@@ -34,7 +34,8 @@ struct RunSettings {
   bool useHoldList = false;     // HOLD.dat present
   bool dryRun = false;          // --dry-run: no message, log line or hold file written
   bool resend = false;          // --resend: also the reminders already sent today
-  bool oldReport = false;       // --old-report: audit a report the refresh did not rewrite
+  bool oldReport = false;       // --old-report: audit a report not rewritten, from a failed
+                                // refresh, or stale
   ReportRefresh refresh;        // what the league's game's refresh did to the report
 };
 

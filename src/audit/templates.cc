@@ -88,6 +88,22 @@ Text SwallowedMarkerFate(const SwallowedMarker& swallowed) {
          PlainNumberText(swallowed.sectionLine) + ", which has no \"::\" before it";
 }
 
+std::optional<NearMissMarker> FindNearMissMarker(const Templates& templates, Verdict failing) {
+  const Text& marker = SectionMarker(failing);
+  const Text name = marker.substr(1, marker.size() - 2);  // "VERSION"
+  constexpr const char* kAroundTheName = ": \t";
+  for (int number = 1; number <= templates.templateTable.Size(); ++number) {
+    const Text taken = MarkerOf(templates.templateTable.Entry(number));
+    if (taken.find(':') == Text::npos) continue;
+    const size_t first = taken.find_first_not_of(kAroundTheName);
+    if (first == Text::npos) continue;
+    const size_t last = taken.find_last_not_of(kAroundTheName);
+    if (taken.compare(first, last - first + 1, name) == 0)
+      return NearMissMarker{number, TrimBlanksAndTabs(templates.templateTable.Entry(number))};
+  }
+  return std::nullopt;
+}
+
 Templates LoadTemplates(Os& os) {
   LineTable templateTable;
   {

@@ -7,6 +7,7 @@
 #define TOVAN_AUDIT_TEMPLATES_H_
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "audit/line_table.h"
@@ -60,6 +61,19 @@ struct Templates {
   float maxAgeDays = 0;
   bool ageLimitTooLong = false;
 };
+
+// A line of TOVAN.CFG that comes near a section's marker without being it.
+struct NearMissMarker {
+  int lineNumber = 0;
+  Text lineText;  // as written, trimmed of blanks and tabs
+};
+
+// The first line of the file that holds a colon and differs from the marker
+// of `failing`'s section only in letter case, in colons missing or extra at
+// either end, or in blanks and tabs between the colons and the name (":VERSION",
+// "VERSION:", ": version :", "::VERSION::"); nothing when no line does. For
+// naming the line a sysop meant as the marker when the section is missing.
+std::optional<NearMissMarker> FindNearMissMarker(const Templates& templates, Verdict failing);
 
 // Reads TOVAN.CFG (53 when it is missing) and takes everything from it. An
 // age limit that is too long, or not above 0 (letters, 0, a negative number,

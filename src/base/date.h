@@ -66,6 +66,15 @@ Text FormatMoment(DateSerial moment, const Text& pattern, Where where = Where::c
 // on day 1.
 DateSerial DateTextToSerialIn(const Text& text, int currentYear, Where where = Where::current());
 
+// The same date with the year it was read in, and whether the text's year
+// was below 100 and so taken as 19xx ("12/16/26" is 16 December 1926).
+struct DateTextReading {
+  DateSerial serial = 0;
+  int year = 0;
+  bool centuryAssumed = false;
+};
+DateTextReading ReadDateTextIn(const Text& text, int currentYear, Where where = Where::current());
+
 }  // namespace tovan
 
 #endif  // TOVAN_BASE_DATE_H_
