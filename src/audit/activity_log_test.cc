@@ -49,6 +49,13 @@ TEST(ActivityLogTest, RecordsWrittenAndReadBack) {
   ASSERT_TRUE(r);
   EXPECT_EQ("A", r->name);
   EXPECT_EQ(LogReason::kOldRecon, r->reason);
+  // An empty name with one blank between "to" and "at" (a line edited by
+  // hand): the " at " begins on the blank that ends "sent to ".
+  r = ReadLogRecord("07-14-2023 06:00:01 Message sent to at 1:1/1 For:No Recon's");
+  ASSERT_TRUE(r);
+  EXPECT_EQ("", r->name);
+  EXPECT_EQ("1:1/1", r->address);
+  EXPECT_EQ(LogReason::kNoRecon, r->reason);
   for (const char* line : {
            "",
            "01-02-2027 10:40:12",
