@@ -118,12 +118,17 @@ TEST(ActivityLogTest, LogMessageSentAppends) {
   } cases[] = {
       {"no log yet", "-", "", ""},
       {"an existing log keeps its bytes", "old line\r\n", "old line\r\n", ""},
-      {"a last line without line end is joined", "old", "old", ""},
+      // Part of a line, as a killed run's write leaves it, or a line edited
+      // by hand: ended first, so that the new line is read back.
+      {"a last line without line end is ended", "07-14-2023 15:04:05 Message se",
+       "07-14-2023 15:04:05 Message se\r\n", ""},
+      {"a line ended by CR alone is ended", "old\r", "old\r", ""},
       {"a Ctrl-Z near the end is written over", "old\r\n\x1A", "old\r\n", ""},
+      {"a Ctrl-Z after a line without line end", "old\x1A", "old\r\n", ""},
       {"only as far as the line reaches",
        "old\r\n\x1A" + std::string(80, 'z'), "old\r\n", std::string(9, 'z')},
       {"a Ctrl-Z further back than 128 bytes stays",
-       "a\x1A" + std::string(130, 'b'), "a\x1A" + std::string(130, 'b'), ""},
+       "a\x1A" + std::string(130, 'b'), "a\x1A" + std::string(130, 'b') + "\r\n", ""},
   };
   for (const auto& c : cases) {
     TestGameDir dir;
