@@ -73,7 +73,10 @@ class UnprivilegedTest(harness.TempDirTest):
         user = run_as_user()
 
         def netmail_not_writable(game):
-            root_owns(os.path.join(game, "netmail"))
+            root_owns(os.path.join(game, "netmail"))  # the tosser's, say
+
+        def netmail_read_only(game):
+            os.chmod(os.path.join(game, "netmail"), 0o555)
 
         def game_dir_not_writable(game):
             root_owns(game)
@@ -88,6 +91,11 @@ class UnprivilegedTest(harness.TempDirTest):
         def log_not_writable(game):
             write(os.path.join(game, "TOVAN.LOG"), EARLIER)
             root_owns(os.path.join(game, "TOVAN.LOG"))
+
+        def log_read_only(game):
+            write(os.path.join(game, "TOVAN.LOG"), EARLIER)
+            os.chown(os.path.join(game, "TOVAN.LOG"), user.pw_uid, user.pw_gid)
+            os.chmod(os.path.join(game, "TOVAN.LOG"), 0o444)
 
         def hold_file_in_a_game_dir_not_writable(game):
             write(os.path.join(game, "TOVAN.rst"), PAST_HOLD)
@@ -105,12 +113,16 @@ class UnprivilegedTest(harness.TempDirTest):
         cases = [  # remark, fault, module, the line under the report
             ("netmail directory not writable", netmail_not_writable, "FIDO    ",
              "Directory: netmail: Permission denied"),
+            ("netmail directory read-only", netmail_read_only, "FIDO    ",
+             "Directory: netmail: Permission denied"),
             ("game directory not writable", game_dir_not_writable, "TOVAN   ",
              "File: TOVAN.LCK: Permission denied"),
             ("game directory not writable, its lock file there",
              game_dir_not_writable_with_its_lock_file, "TOVAN   ",
              "File: TOVAN.LOG: Permission denied"),
             ("TOVAN.LOG not writable", log_not_writable, "TOVAN   ",
+             "File: TOVAN.LOG: Permission denied"),
+            ("TOVAN.LOG read-only", log_read_only, "TOVAN   ",
              "File: TOVAN.LOG: Permission denied"),
             ("a hold file to remove in a game directory not writable",
              hold_file_in_a_game_dir_not_writable, "TOVAN   ",
