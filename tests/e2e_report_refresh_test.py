@@ -274,6 +274,30 @@ class ReportRefreshTest(harness.TempDirTest):
         self.assertEqual(SUMMARY % "written", last_line(out, SUMMARY % "written"))
         self.assertEqual(5, len(message_files(game)))
 
+    def test_a_rewritten_report_is_audited_without_a_note(self):
+        """A report the refresh rewrote is audited as a fresh one, with no
+        note after the summary and none in it: also when the new report has
+        the old one's size and time to the nanosecond (renamed over it,
+        only its identity tells it from the old), and also when the sysop
+        gave --old-report for a refresh that did its work after all."""
+        def replaced(tmp):
+            game, _ = stale_example(
+                tmp, "#!/bin/sh\ncp -p bbsinfo.lst .new.lst && mv .new.lst bbsinfo.lst\n")
+            return game
+
+        cases = [  # remark, the game directory, arguments
+            ("replaced by a file of its size and time", replaced, []),
+            ("--old-report on a rewritten report",
+             lambda tmp: game_dir(tmp, example=True), ["--old-report"]),
+        ]
+        for remark, make, args in cases:
+            with self.subTest(remark):
+                game = make(os.path.join(self.tmp, remark.replace(" ", "_")))
+                code, out = run_plain(game, args)
+                self.assertEqual(0, code, out)
+                self.assertEqual(SUMMARY % "written", out.decode().splitlines()[-1])
+                self.assertEqual(5, len(message_files(game)))
+
     def test_only_the_leagues_game_counts(self):
         # MOK.EXE's refresh rewrites the report, then QZ.EXE's, the league's
         # game, leaves it alone: that is the refresh the report needed.

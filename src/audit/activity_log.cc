@@ -209,7 +209,7 @@ void PrepareActivityLog(Os& os, bool dryRun) {
 
 void LogMessageSent(Os& os, const LogRecord& record) {
   AppendingFile log(os, kActivityLogName);
-  log.AppendAndSync(LogLineText(record));
+  log.AppendLineAndSync(LogLineText(record));
 }
 
 }  // namespace tovan

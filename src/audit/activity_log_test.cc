@@ -49,6 +49,13 @@ TEST(ActivityLogTest, RecordsWrittenAndReadBack) {
   ASSERT_TRUE(r);
   EXPECT_EQ("A", r->name);
   EXPECT_EQ(LogReason::kOldRecon, r->reason);
+  // An empty name with one blank between "to" and "at" (a line edited by
+  // hand): the " at " begins on the blank that ends "sent to ".
+  r = ReadLogRecord("07-14-2023 06:00:01 Message sent to at 1:1/1 For:No Recon's");
+  ASSERT_TRUE(r);
+  EXPECT_EQ("", r->name);
+  EXPECT_EQ("1:1/1", r->address);
+  EXPECT_EQ(LogReason::kNoRecon, r->reason);
   for (const char* line : {
            "",
            "01-02-2027 10:40:12",
@@ -111,12 +118,17 @@ TEST(ActivityLogTest, LogMessageSentAppends) {
   } cases[] = {
       {"no log yet", "-", "", ""},
       {"an existing log keeps its bytes", "old line\r\n", "old line\r\n", ""},
-      {"a last line without line end is joined", "old", "old", ""},
+      // Part of a line, as a killed run's write leaves it, or a line edited
+      // by hand: ended first, so that the new line is read back.
+      {"a last line without line end is ended", "07-14-2023 15:04:05 Message se",
+       "07-14-2023 15:04:05 Message se\r\n", ""},
+      {"a line ended by CR alone is ended", "old\r", "old\r", ""},
       {"a Ctrl-Z near the end is written over", "old\r\n\x1A", "old\r\n", ""},
+      {"a Ctrl-Z after a line without line end", "old\x1A", "old\r\n", ""},
       {"only as far as the line reaches",
        "old\r\n\x1A" + std::string(80, 'z'), "old\r\n", std::string(9, 'z')},
       {"a Ctrl-Z further back than 128 bytes stays",
-       "a\x1A" + std::string(130, 'b'), "a\x1A" + std::string(130, 'b'), ""},
+       "a\x1A" + std::string(130, 'b'), "a\x1A" + std::string(130, 'b') + "\r\n", ""},
   };
   for (const auto& c : cases) {
     TestGameDir dir;
