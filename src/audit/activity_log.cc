@@ -195,10 +195,10 @@ std::optional<CalendarDay> LoggedReminders::Take(const Text& recipientAddress, L
   return DayOfNumber(found->second.latestDay);
 }
 
-std::vector<LoggedReminders::Lines> LoggedReminders::LinesOf(const CalendarDay& day) const {
+std::vector<LoggedReminders::Lines> LoggedReminders::LinesOfToday() const {
   std::vector<Lines> lines;
   for (const auto& [key, logged] : logged_)
-    if (logged.latestDay == DayNumber(day) && logged.ofLatestDay > 0)
+    if (logged.latestDay == today_)
       lines.push_back({key, logged.ofLatestDay});
   return lines;
 }
@@ -206,7 +206,7 @@ std::vector<LoggedReminders::Lines> LoggedReminders::LinesOf(const CalendarDay& 
 LoggedReminders ReadRemindersOf(Os& os, const CalendarDay& today, int days) {
   const int64_t lastDay = DayNumber(today);
   const int64_t firstDay = lastDay - days + 1;
-  LoggedReminders logged;
+  LoggedReminders logged(today);
   ReadLogLines(os, [&](const Text& line) {
     // The date at the start is looked at first: most lines of a long log
     // are of other days.

@@ -110,6 +110,8 @@ bool ReadLogLines(Os& os, const LogLineCutter::OnLine& onLine,
 // key: two BBSes may share an address and a reason.
 class LoggedReminders {
  public:
+  // For the days read up to `today`.
+  explicit LoggedReminders(const CalendarDay& today) : today_(DayNumber(today)) {}
   void Add(const LogRecord& record);
   // Whether a line for the address and reason is there that no earlier
   // call has taken; takes it, and gives the day of the latest line for
@@ -121,9 +123,8 @@ class LoggedReminders {
     ReminderKey key;
     int count = 0;
   };
-  // Those of the latest day read, `day`, taken or not; none when `day` is
-  // another.
-  std::vector<Lines> LinesOf(const CalendarDay& day) const;
+  // Today's, taken or not.
+  std::vector<Lines> LinesOfToday() const;
 
  private:
   struct Logged {
@@ -131,6 +132,7 @@ class LoggedReminders {
     int64_t latestDay = std::numeric_limits<int64_t>::min();  // DayNumber
     int ofLatestDay = 0;    // the lines of that day
   };
+  int64_t today_;  // DayNumber
   std::map<ReminderKey, Logged> logged_;
   std::map<Text, Text> keyOfText_;  // AddressKey of each address text met
 };

@@ -366,7 +366,7 @@ void AuditLeague(const RunSettings& settings) {
   const Templates templates = LoadTemplates(settings.os);
   const CalendarDay today = DayOfMoment(CurrentMoment(settings.os));
   LoggedReminders logged = ReadRemindersOf(settings.os, today, settings.everyDays);
-  const std::vector<LoggedReminders::Lines> logLines = logged.LinesOf(today);
+  const std::vector<LoggedReminders::Lines> logLines = logged.LinesOfToday();
   JudgedLeague league = JudgeLeague(settings, leagueLabel, templates, today, logged);
   const TemplateCodes leagueCodes =
       LeagueCodes(config, leagueLabel, league.referenceVersion, templates.maxAgeDays, today);
