@@ -173,8 +173,6 @@ bool ReadLogLines(Os& os, const LogLineCutter::OnLine& onLine, UnendedLine unend
 }
 
 void LoggedReminders::Add(const LogRecord& record) {
-  // A log holds the same few addresses over and over: each text is turned
-  // into its key once.
   auto known = keyOfText_.find(record.address);
   if (known == keyOfText_.end())
     known = keyOfText_.emplace(record.address, AddressKey(record.address)).first;

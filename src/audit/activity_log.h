@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <map>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -132,9 +132,16 @@ class LoggedReminders {
     int64_t latestDay = std::numeric_limits<int64_t>::min();  // DayNumber
     int ofLatestDay = 0;    // the lines of that day
   };
+  struct KeyHash {
+    size_t operator()(const ReminderKey& key) const {
+      return std::hash<Text>()(key.address) * 3 + static_cast<size_t>(key.reason);
+    }
+  };
   int64_t today_;  // DayNumber
-  std::map<ReminderKey, Logged> logged_;
-  std::map<Text, Text> keyOfText_;  // AddressKey of each address text met
+  // A long log holds the same few addresses over and over: hashed, and each
+  // address text turned into its key once.
+  std::unordered_map<ReminderKey, Logged, KeyHash> logged_;
+  std::unordered_map<Text, Text> keyOfText_;  // AddressKey of each address text met
 };
 
 // The records of TOVAN.LOG dated on one of the `days` days that end with
