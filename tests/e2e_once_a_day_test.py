@@ -193,6 +193,54 @@ class OnceADayTest(harness.TempDirTest):
                                   out.count(b"Message Written to")), out)
                 self.assertEqual(complete, whole(game))
 
+    def test_found_messages_by_the_subject_as_it_went_out(self):
+        """The subject holds codes, and BBSes 2 and 3 both have an old recon
+        at 1:234/11. With "Recon of @BBS@" their reminders have two subjects:
+        a run stopped with both messages named and only the first logged, or
+        neither logged, leaves each BBS the message of its own subject. With
+        "Recon, @DAYS@ days" and recons of one age they share one subject: a
+        run stopped after the first message and its line leaves the line
+        accounting for that message, so BBS 3 is written, not found. Either
+        way each reminder is there once, with its log line."""
+        def make(name, subject, ages):
+            game = league_fixture.league(
+                os.path.join(self.tmp, name),
+                [report_line(1, "Home", ago(1), "1.0"),
+                 report_line(2, "Twin One", ago(ages[0]), "1.0"),
+                 report_line(3, "Twin Two", ago(ages[1]), "1.0")],
+                nodes=["2", "Twin One", "1:234/11", "3", "Twin Two", "1:234/11"],
+                extra={"TOVAN.CFG": crlf("14", subject, "x", "x",
+                                         ":OLDRECON:", "@BBS@: your recon is old.", "::")})
+            self.assertEqual(0, run_plain(game)[0])
+            return game
+
+        def whole(game):
+            return (sorted(harness.messages_without_moments(game).values()),
+                    harness.log_without_moments(game))
+
+        cases = [  # subject, ages, messages kept, log lines kept, already, found, written
+            ("Recon of @BBS@", (30, 20), {"2.msg", "3.msg"}, {1}, 1, 1, 0),
+            ("Recon of @BBS@", (30, 20), {"2.msg", "3.msg"}, set(), 0, 2, 0),
+            ("Recon, @DAYS@ days", (30, 30), {"2.msg"}, {1}, 1, 0, 1),
+        ]
+        for n, (subject, ages, kept, logged, already, found, written) in enumerate(cases):
+            with self.subTest(subject=subject, logged=logged):
+                complete = whole(make("complete%d" % n, subject, ages))
+                subjects = sorted(m[72:144].rstrip(b"\0") for m in complete[0])
+                self.assertEqual(
+                    [subject.replace("@BBS@", name).replace("@DAYS@", str(age)).encode()
+                     for name, age in zip(("Twin One", "Twin Two"), ages)], subjects)
+                game = make("game%d" % n, subject, ages)
+                for name in {"2.msg", "3.msg"} - kept:
+                    os.remove(os.path.join(game, "netmail", name))
+                drop_log_lines(game, {1, 2} - logged)
+                code, out = run_plain(game)
+                self.assertEqual(0, code, out)
+                self.assertEqual((already, found, written),
+                                 (out.count(ALREADY), out.count(FOUND),
+                                  out.count(b"Message Written to")), out)
+                self.assertEqual(complete, whole(game))
+
     def test_a_second_run_of_the_day_and_resend(self):
         game = harness.quiet_example(self.tmp)
         code, out = run_plain(game)
