@@ -59,6 +59,13 @@ def sent(game):
     return sorted(messages), sorted(lines)
 
 
+def sent_whole(game):
+    """Every message (its header's moment blanked) and the log's lines
+    without their moments."""
+    return (sorted(harness.messages_without_moments(game).values()),
+            harness.log_without_moments(game))
+
+
 class OnceADayTest(harness.TempDirTest):
 
     def test_a_run_killed_after_its_second_message_then_run_again(self):
@@ -170,11 +177,7 @@ class OnceADayTest(harness.TempDirTest):
             self.assertEqual(0, run_plain(game)[0])
             return game
 
-        def whole(game):
-            return (sorted(harness.messages_without_moments(game).values()),
-                    harness.log_without_moments(game))
-
-        complete = whole(make("complete"))
+        complete = sent_whole(make("complete"))
         self.assertEqual(4, len(complete[0]))
         cases = [  # remark, messages kept, log lines kept, already, found, written
             ("stopped after the first log line", {"2.msg"}, {1}, 1, 0, 3),
@@ -191,7 +194,7 @@ class OnceADayTest(harness.TempDirTest):
                 self.assertEqual((already, found, written),
                                  (out.count(ALREADY), out.count(FOUND),
                                   out.count(b"Message Written to")), out)
-                self.assertEqual(complete, whole(game))
+                self.assertEqual(complete, sent_whole(game))
 
     def test_found_messages_by_the_subject_as_it_went_out(self):
         """The subject holds codes, and BBSes 2 and 3 both have an old recon
@@ -214,10 +217,6 @@ class OnceADayTest(harness.TempDirTest):
             self.assertEqual(0, run_plain(game)[0])
             return game
 
-        def whole(game):
-            return (sorted(harness.messages_without_moments(game).values()),
-                    harness.log_without_moments(game))
-
         cases = [  # subject, ages, messages kept, log lines kept, already, found, written
             ("Recon of @BBS@", (30, 20), {"2.msg", "3.msg"}, {1}, 1, 1, 0),
             ("Recon of @BBS@", (30, 20), {"2.msg", "3.msg"}, set(), 0, 2, 0),
@@ -225,7 +224,7 @@ class OnceADayTest(harness.TempDirTest):
         ]
         for n, (subject, ages, kept, logged, already, found, written) in enumerate(cases):
             with self.subTest(subject=subject, logged=logged):
-                complete = whole(make("complete%d" % n, subject, ages))
+                complete = sent_whole(make("complete%d" % n, subject, ages))
                 subjects = sorted(m[72:144].rstrip(b"\0") for m in complete[0])
                 self.assertEqual(
                     [subject.replace("@BBS@", name).replace("@DAYS@", str(age)).encode()
@@ -239,7 +238,7 @@ class OnceADayTest(harness.TempDirTest):
                 self.assertEqual((already, found, written),
                                  (out.count(ALREADY), out.count(FOUND),
                                   out.count(b"Message Written to")), out)
-                self.assertEqual(complete, whole(game))
+                self.assertEqual(complete, sent_whole(game))
 
     def test_a_second_run_of_the_day_and_resend(self):
         game = harness.quiet_example(self.tmp)
@@ -296,11 +295,7 @@ class OnceADayTest(harness.TempDirTest):
             harness.skip_with_reason(self, "python3-pyte is missing")
         game = harness.quiet_example(self.tmp)
         # Two BBSes, so that the last screen still shows both blocks.
-        report = os.path.join(game, "bbsinfo.lst")
-        with open(report, "rb") as f:
-            lines = f.read().split(b"\r\n")
-        with open(report, "wb") as f:
-            f.write(b"\r\n".join(lines[:3]) + b"\r\n")
+        harness.keep_report_lines(game, 2)
         run_plain(game)
         # Then, with the log gone, the message is found instead.
         for line, before in ((ALREADY, lambda: None),

@@ -83,12 +83,8 @@ class ShowTextTest(harness.TempDirTest):
         except ImportError:
             harness.skip_with_reason(self, "python3-pyte is missing")
         game = harness.quiet_example(self.tmp)
-        # BBS 1 and BBS 2, whose old recon is the last reminder on the screen.
-        report = os.path.join(game, "bbsinfo.lst")
-        with open(report, "rb") as f:
-            lines = f.read().split(b"\r\n")
-        with open(report, "wb") as f:
-            f.write(b"\r\n".join(lines[:3]) + b"\r\n")
+        # BBS 1 and BBS 2, whose old recon is the only reminder.
+        harness.keep_report_lines(game, 2)
         # The block is cleared from the list area once its pause ends: the
         # screen is read while it stands.
         texts = ("        Subject: League recon is out of date",
