@@ -163,14 +163,19 @@ TEST_F(ReminderCodesTest, EachCodeInSubjectAndText) {
       const StoredMessage message = ComposeReminder(sender, recipient, content);
       EXPECT_EQ(content.subject, message.subject) << where;
       EXPECT_EQ(recipient.toName, message.toName) << where;  // names are not replaced
-      const std::string text = (judgement.verdict == Verdict::kOldRecon  ? "old " + value
-                                : judgement.verdict == Verdict::kNoRecon ? "none " + value
-                                                                         : "version " + value +
-                                                                               " @NOCODE@") +
-                               "\r\n" + kSpaceLine + kSpaceLine + kSpaceLine;
-      EXPECT_EQ(kSpaceLine + SignatureLine("v1.6") + kSpaceLine + kSpaceLine + text,
-                message.text)
-          << where;
+      // The signature block, then the section's line and its end.
+      std::string text = kSpaceLine;
+      text += SignatureLine("v1.6");
+      text += kSpaceLine;
+      text += kSpaceLine;
+      text += judgement.verdict == Verdict::kOldRecon  ? "old "
+              : judgement.verdict == Verdict::kNoRecon ? "none "
+                                                       : "version ";
+      text += value;
+      if (judgement.verdict == Verdict::kWrongVersion) text += " @NOCODE@";
+      text += "\r\n";
+      for (int empty = 0; empty < 3; ++empty) text += kSpaceLine;
+      EXPECT_EQ(text, message.text) << where;
     }
   }
 }
