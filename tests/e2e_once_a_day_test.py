@@ -68,6 +68,22 @@ def sent_whole(game):
 
 class OnceADayTest(harness.TempDirTest):
 
+    def assert_run_again(self, game, complete, reminders, kept, logged, counts):
+        """A league whose run wrote `reminders` messages (2.msg on) and as
+        many log lines, cut back to the messages `kept` and the log lines
+        `logged` as a stopped run leaves them, run again: the already
+        reminded, found and written lines number `counts`, and the game has
+        what the `complete` run left."""
+        names = {"%d.msg" % n for n in range(2, reminders + 2)}
+        for name in names - kept:
+            os.remove(os.path.join(game, "netmail", name))
+        drop_log_lines(game, set(range(1, reminders + 1)) - logged)
+        code, out = run_plain(game)
+        self.assertEqual(0, code, out)
+        self.assertEqual(counts, (out.count(ALREADY), out.count(FOUND),
+                                  out.count(b"Message Written to")), out)
+        self.assertEqual(complete, sent_whole(game))
+
     def test_a_run_killed_after_its_second_message_then_run_again(self):
         """Together the two runs write each reminder exactly once; the lock
         file the killed run left does not keep the second one out."""
@@ -186,15 +202,8 @@ class OnceADayTest(harness.TempDirTest):
         for remark, kept, logged, already, found, written in cases:
             with self.subTest(remark):
                 game = make(remark.replace(" ", "_").replace("'", ""))
-                for name in {"2.msg", "3.msg", "4.msg", "5.msg"} - kept:
-                    os.remove(os.path.join(game, "netmail", name))
-                drop_log_lines(game, {1, 2, 3, 4} - logged)
-                code, out = run_plain(game)
-                self.assertEqual(0, code, out)
-                self.assertEqual((already, found, written),
-                                 (out.count(ALREADY), out.count(FOUND),
-                                  out.count(b"Message Written to")), out)
-                self.assertEqual(complete, sent_whole(game))
+                self.assert_run_again(game, complete, 4, kept, logged,
+                                      (already, found, written))
 
     def test_found_messages_by_the_subject_as_it_went_out(self):
         """The subject holds codes, and BBSes 2 and 3 both have an old recon
@@ -230,15 +239,8 @@ class OnceADayTest(harness.TempDirTest):
                     [subject.replace("@BBS@", name).replace("@DAYS@", str(age)).encode()
                      for name, age in zip(("Twin One", "Twin Two"), ages)], subjects)
                 game = make("game%d" % n, subject, ages)
-                for name in {"2.msg", "3.msg"} - kept:
-                    os.remove(os.path.join(game, "netmail", name))
-                drop_log_lines(game, {1, 2} - logged)
-                code, out = run_plain(game)
-                self.assertEqual(0, code, out)
-                self.assertEqual((already, found, written),
-                                 (out.count(ALREADY), out.count(FOUND),
-                                  out.count(b"Message Written to")), out)
-                self.assertEqual(complete, sent_whole(game))
+                self.assert_run_again(game, complete, 2, kept, logged,
+                                      (already, found, written))
 
     def test_a_second_run_of_the_day_and_resend(self):
         game = harness.quiet_example(self.tmp)
