@@ -63,7 +63,10 @@ Text SummaryLine(const AuditTally& tally, bool dryRun) {
   if (tally.withoutAddress > 0)
     line += ", " + PlainNumberText(tally.withoutAddress) + " without a netmail address";
   if (tally.alreadyReminded > 0)
-    line += ", " + PlainNumberText(tally.alreadyReminded) + " already reminded today";
+    line += ", " + PlainNumberText(tally.alreadyReminded) + " already reminded " +
+            (tally.reminderDays == 1 ? Text("today")
+                                     : "in the last " + PlainNumberText(tally.reminderDays) +
+                                           " days");
   if (tally.found > 0)
     line += ", " + PlainNumberText(tally.found) + " found from an earlier run";
   if (tally.versionsNotChecked) line += "; versions not checked";
@@ -181,17 +184,17 @@ struct JudgedLeague {
   std::vector<Text> namedLines;
 };
 
-// A failing BBS's reminder: its recipient, and whether today's log already
-// has it, in which case it goes out again only when asked for.
+// A failing BBS's reminder: its recipient, and whether the log's lines of
+// the days read already have it, in which case it goes out again only when
+// asked for.
 PlannedReminder PlanReminder(const RunSettings& settings, const Text& leagueLabel,
                              const BbsJudgement& judgement, const std::optional<NodeEntry>& node,
-                             const Templates& templates, LoggedReminders& logged) {
+                             LoggedReminders& logged) {
   PlannedReminder reminder;
   reminder.recipient = FindRecipient(settings, leagueLabel, judgement.fields, node);
   const ReminderRecipient& to = reminder.recipient;
-  const LogReason reason = ReminderFor(judgement.verdict, templates).reason;
-  reminder.alreadySent =
-      to.destination && !settings.resend && logged.Take(to.recipientAddress, reason);
+  if (to.destination && !settings.resend)
+    reminder.alreadySent = logged.Take(to.recipientAddress, ReasonOf(judgement.verdict));
   return reminder;
 }
 
@@ -229,7 +232,7 @@ JudgedLeague JudgeLeague(const RunSettings& settings, const Text& leagueLabel,
                              failing ? CutOffEntry::kStopsTheRun : CutOffEntry::kIsNoEntry);
       if (known) league.known.push_back(KnownBbsOf(bbs.judgement.fields, node));
       if (failing)
-        bbs.reminder = PlanReminder(settings, leagueLabel, bbs.judgement, node, templates, logged);
+        bbs.reminder = PlanReminder(settings, leagueLabel, bbs.judgement, node, logged);
     });
     league.age.Count(bbs.judgement);
     if (std::optional<Text> odd = OddReconDateLine(bbs.lineNumber, bbs.judgement))
@@ -262,25 +265,20 @@ Text FoundKey(const Text& addressKey, const Text& subject) {
   return addressKey + "\n" + HeaderText(subject, kMaxSubjectLength);
 }
 
-// The subject of the reminders of the verdict whose reason a log line gives.
-const Text& SubjectOfReason(LogReason reason, const Templates& templates) {
-  Verdict verdict = kFailingVerdicts[0];
-  for (Verdict failing : kFailingVerdicts)
-    if (ReminderFor(failing, templates).reason == reason) verdict = failing;
-  return templates.Section(verdict).subject;
-}
-
 // The messages an earlier run of today left in the mail directory without a
 // log line: every message of this program's of today (its date, its sender,
-// its signature) that no line of `logLines` accounts for, a line accounting
-// for one message to its address with the subject of its reason. A failing
-// BBS still to be written to whose reminder such a message is (its address
-// and subject) takes it, the first in report order first, and is logged
-// instead of written again. Not asked for with --resend, which writes them
-// anyway; the directory is read only when some reminder is to be written.
+// its signature) that no line of `logLines` (today's) accounts for. A line
+// accounts for one message to its address with the subject that a reminder
+// of this run for its address and reason goes out with: with codes in the
+// subject, two BBSes at one address may have two, tried in report order. A
+// failing BBS still to be written to whose reminder such a message is (its
+// address and its subject as it goes out) takes it, the first in report
+// order first, and is logged instead of written again. Not asked for with
+// --resend, which writes them anyway; the directory is read only when some
+// reminder is to be written.
 void TakeFoundMessages(const RunSettings& settings, const BbsConfig& config,
                        const Text& leagueLabel, const Templates& templates,
-                       const CalendarDay& today,
+                       const TemplateCodes& leagueCodes, const CalendarDay& today,
                        const std::vector<LoggedReminders::Lines>& logLines,
                        JudgedLeague& league) {
   if (settings.resend) return;
@@ -289,6 +287,23 @@ void TakeFoundMessages(const RunSettings& settings, const BbsConfig& config,
     return;
   const MessageSignature signature{today, SenderName(leagueLabel, config),
                                    SignatureLine(settings.versionText)};
+  // The subject of each failing BBS's reminder with an address, and the
+  // subjects of each address and reason, in report order.
+  std::vector<Text> subjects(league.bbses.size());
+  std::map<ReminderKey, std::vector<Text>> subjectsOfKey;
+  for (size_t i = 0; i < league.bbses.size(); ++i) {
+    const AuditedBbs& bbs = league.bbses[i];
+    if (bbs.judgement.verdict == Verdict::kPassed || !bbs.reminder.recipient.destination)
+      continue;
+    const BbsJudgement& judgement = bbs.judgement;
+    subjects[i] = ReminderFor(templates, leagueCodes, judgement.fields, judgement.verdict,
+                              judgement.daysOld, bbs.reminder.recipient)
+                      .subject;
+    std::vector<Text>& ofKey = subjectsOfKey[KeyOf(bbs.reminder.recipient.recipientAddress,
+                                                   ReasonOf(bbs.judgement.verdict))];
+    if (std::find(ofKey.begin(), ofKey.end(), subjects[i]) == ofKey.end())
+      ofKey.push_back(subjects[i]);
+  }
   // The file names of each reminder's messages, in the order of their
   // numbers; the lines of the log account for the first ones.
   std::map<Text, std::vector<Text>> unlogged;
@@ -296,18 +311,23 @@ void TakeFoundMessages(const RunSettings& settings, const BbsConfig& config,
     unlogged[FoundKey(AddressKey(message.destination), message.subject)].push_back(
         std::move(message.fileName));
   for (const LoggedReminders::Lines& lines : logLines) {
-    const Text& subject = SubjectOfReason(lines.key.reason, templates);
-    auto messages = unlogged.find(FoundKey(lines.key.address, subject));
-    if (messages == unlogged.end()) continue;
-    std::vector<Text>& names = messages->second;
-    names.erase(names.begin(),
-                names.begin() + static_cast<std::ptrdiff_t>(
-                                    std::min(static_cast<size_t>(lines.count), names.size())));
+    auto ofKey = subjectsOfKey.find(lines.key);
+    if (ofKey == subjectsOfKey.end()) continue;
+    size_t left = static_cast<size_t>(lines.count);
+    for (const Text& subject : ofKey->second) {
+      auto messages = unlogged.find(FoundKey(lines.key.address, subject));
+      if (messages == unlogged.end()) continue;
+      std::vector<Text>& names = messages->second;
+      const size_t accounted = std::min(left, names.size());
+      names.erase(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(accounted));
+      left -= accounted;
+      if (left == 0) break;
+    }
   }
-  for (AuditedBbs& bbs : league.bbses) {
+  for (size_t i = 0; i < league.bbses.size(); ++i) {
+    AuditedBbs& bbs = league.bbses[i];
     if (!bbs.reminder.Writes()) continue;
-    const Text& subject = templates.Section(bbs.judgement.verdict).subject;
-    const Text key = FoundKey(AddressKey(*bbs.reminder.recipient.destination), subject);
+    const Text key = FoundKey(AddressKey(*bbs.reminder.recipient.destination), subjects[i]);
     auto messages = unlogged.find(key);
     if (messages == unlogged.end() || messages->second.empty()) continue;
     bbs.reminder.foundMessage = messages->second.front();
@@ -404,10 +424,13 @@ AuditEnd AuditLeague(const RunSettings& settings) {
   CheckMessageDirectory(settings.os, config.mailDirectory);
   const Templates templates = LoadTemplates(settings.os);
   const CalendarDay today = DayOfMoment(CurrentMoment(settings.os));
-  LoggedReminders logged = ReadRemindersOf(settings.os, today);
-  const std::vector<LoggedReminders::Lines> logLines = logged.Untaken();
+  LoggedReminders logged = ReadRemindersOf(settings.os, today, settings.everyDays);
+  const std::vector<LoggedReminders::Lines> logLines = logged.LinesOfToday();
   JudgedLeague league = JudgeLeague(settings, leagueLabel, templates, today, logged);
-  TakeFoundMessages(settings, config, leagueLabel, templates, today, logLines, league);
+  const TemplateCodes leagueCodes =
+      LeagueCodes(config, leagueLabel, league.referenceVersion, templates.maxAgeDays, today);
+  TakeFoundMessages(settings, config, leagueLabel, templates, leagueCodes, today, logLines,
+                    league);
   std::vector<Text> named = std::move(league.namedLines);
   const std::vector<Text> unmatched = UnmatchedLines(settings, templates, league.known);
   named.insert(named.end(), unmatched.begin(), unmatched.end());
@@ -420,7 +443,8 @@ AuditEnd AuditLeague(const RunSettings& settings) {
   const bool refused = empty || (looksStale && !settings.oldReport);
   const ReminderSender sender{
       settings, config, leagueLabel,
-      CheckBeforeTheFirstBlock(settings, config, templates, league, settings.dryRun || refused)};
+      CheckBeforeTheFirstBlock(settings, config, templates, league, settings.dryRun || refused),
+      leagueCodes, today};
 
   ShowHeader(settings.console, config);
   if (empty) {
@@ -436,6 +460,7 @@ AuditEnd AuditLeague(const RunSettings& settings) {
   tally.reportNotRefreshed = !settings.refresh.rewritten;
   tally.refreshFailed = settings.refresh.status != 0;
   tally.reportStale = looksStale;
+  tally.reminderDays = settings.everyDays;
   for (const AuditedBbs& bbs : league.bbses) ShowBlock(sender, templates, league, bbs, tally);
   // Once the run's own messages are written, what earlier runs left of
   // theirs goes; the summary's notes name it.

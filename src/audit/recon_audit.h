@@ -51,17 +51,19 @@ struct AuditTally {
   int reminders = 0;         // written, or in a dry run that would be
   int held = 0;              // of those, with Hold for pickup
   int withoutAddress = 0;    // failing, but with no valid netmail address
-  int alreadyReminded = 0;   // failing, but reminded today already
+  int alreadyReminded = 0;   // failing, but reminded in the last reminderDays days already
   bool versionsNotChecked = false;  // a version line said " - not checked"
   bool reportNotRefreshed = false;  // bbsinfo.lst audited as the refresh left it, unchanged
   int found = 0;  // failing, its message found from an earlier run of today and logged
   bool refreshFailed = false;  // the refresh ended with another status than 0 (--old-report)
   bool reportStale = false;    // bbsinfo.lst looked stale and was audited (--old-report)
+  int reminderDays = 1;  // the days a reminder holds back another (--every)
 };
 
 // "9 BBSes: 4 passed, 4 reminders written (1 held), 1 without a netmail
 // address": the held, without-address, already-reminded and found parts
-// only when there are any, then "; versions not checked", "; report not
+// only when there are any ("already reminded today", or "in the last 7
+// days" for 7 reminderDays), then "; versions not checked", "; report not
 // refreshed", "; refresh failed" and "; report stale", each when so;
 // "would be written" in a dry run.
 Text SummaryLine(const AuditTally& tally, bool dryRun);

@@ -91,6 +91,8 @@ TEST(ReconAuditTest, SummaryLine) {
       {{6, 1, 2, 0, 0, 1, true, false, 2}, true,
        "6 BBSes: 1 passed, 2 reminders would be written, 1 already reminded today, 2 found "
        "from an earlier run; versions not checked"},
+      {{8, 1, 2, 0, 0, 5, false, false, 0, false, false, 7}, false,
+       "8 BBSes: 1 passed, 2 reminders written, 5 already reminded in the last 7 days"},
       {{1, 0, 1, 0, 0, 0, false}, false, "1 BBS: 0 passed, 1 reminder written"},
       {{2, 1, 1, 0, 0, 0, true, true}, true,
        "2 BBSes: 1 passed, 1 reminder would be written; versions not checked; report not "

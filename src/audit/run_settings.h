@@ -36,6 +36,8 @@ struct RunSettings {
   bool resend = false;          // --resend: also the reminders already sent today
   bool oldReport = false;       // --old-report: audit a report not rewritten, from a failed
                                 // refresh, or stale
+  int everyDays = 1;            // --every: a reminder in the log's last days holds back another
+  bool showText = false;        // --show-text: a dry run shows each reminder's subject and text
   ReportRefresh refresh;        // what the league's game's refresh did to the report
 };
 

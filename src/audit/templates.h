@@ -8,6 +8,7 @@
 
 #include <array>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "audit/line_table.h"
@@ -93,6 +94,21 @@ Templates TemplatesFromLines(const LineTable& templateTable);
 // (entries past the section's end are empty), so it always closes with three
 // kSpaceLine lines.
 Text BuildTemplateText(const LineTable& section);
+
+// A code of a reminder's subject or text, its name between two "@"
+// ("@BBS@"), and the value that replaces it.
+struct TemplateCode {
+  Text name;  // in upper case, without the "@"s: "BBS"
+  Text value;
+};
+using TemplateCodes = std::vector<TemplateCode>;
+
+// The text with each code of `codes` replaced by its value, the names
+// compared with case counted. Anything else between two "@" stays as
+// written, and an "@" that closes no code may open one, so that
+// "joe@example.com about @BBS@" keeps the address and replaces "@BBS@". A
+// value is not scanned for codes again.
+Text ReplaceCodes(std::string_view text, const TemplateCodes& codes);
 
 }  // namespace tovan
 

@@ -252,5 +252,32 @@ TEST(TemplatesTest, AgeLimitLongerThanThreeCharactersIsRefused) {
   }
 }
 
+// Only a code's name in upper case between two "@" is replaced; the rest of
+// the text, "@"s included, stays as written, and a value is not read again.
+TEST(TemplatesTest, ReplaceCodes) {
+  const TemplateCodes codes = {{"BBS", "The Pit"}, {"NUMBER", "7"}, {"SYSOP", "joe@@NUMBER@"}};
+  struct Case {
+    const char* text;
+    const char* replaced;
+  } cases[] = {
+      {"", ""},
+      {"no codes", "no codes"},
+      {"@BBS@", "The Pit"},
+      {"BBS @NUMBER@ (@BBS@)@BBS@.", "BBS 7 (The Pit)The Pit."},
+      {"@bbs@ and @Bbs@ are no codes", "@bbs@ and @Bbs@ are no codes"},
+      {"@FOO@ stays, @BBS@ goes", "@FOO@ stays, The Pit goes"},
+      {"joe@example.com about @BBS@", "joe@example.com about The Pit"},
+      {"mail joe@example.com or ann@example.org", "mail joe@example.com or ann@example.org"},
+      {"@@BBS@@", "@The Pit@"},
+      {"@BBS", "@BBS"},
+      {"50@ off @", "50@ off @"},
+      {"@ BBS @", "@ BBS @"},
+      {"@SYSOP@", "joe@@NUMBER@"},  // the value is not scanned again
+      {"@SYSOP@BBS@", "joe@@NUMBER@BBS@"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.replaced, ReplaceCodes(c.text, codes)) << c.text;
+  EXPECT_EQ("@BBS@", ReplaceCodes("@BBS@", {}));
+}
+
 }  // namespace
 }  // namespace tovan

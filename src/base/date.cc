@@ -4,6 +4,7 @@
 // being the time of day; the day arithmetic is done on plain day numbers.
 #include "base/date.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -196,6 +197,12 @@ Text DayText(const CalendarDay& day) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%02d-%02d-%04d", day.month, day.day, day.year);
   return buffer;
+}
+
+Text SlashDayText(const CalendarDay& day) {
+  Text text = DayText(day);
+  std::replace(text.begin(), text.end(), '-', '/');
+  return text;
 }
 
 DateSerial DaySerial(const CalendarDay& day, Where where) {

@@ -39,6 +39,8 @@ struct CalendarDay {
 CalendarDay DayOfMoment(DateSerial moment);
 // "MM-DD-YYYY", the date of a log line.
 Text DayText(const CalendarDay& day);
+// "MM/DD/YYYY", the same date as the screens and the reminders write it.
+Text SlashDayText(const CalendarDay& day);
 // Plain day numbers for counting days over any years: days from 1 January
 // 1970 (Gregorian), and back. For windows of days that no serial's year range
 // limits, such as the dates of a log read back.

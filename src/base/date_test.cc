@@ -84,6 +84,7 @@ TEST(DateTest, CalendarDays) {
     EXPECT_EQ(c.day.day, day.day) << c.text;
     EXPECT_EQ(c.text, DayText(day));
   }
+  EXPECT_EQ("02/29/2024", SlashDayText({2024, 2, 29}));
   EXPECT_EQ(45121, DaySerial({2023, 7, 14}));
   // The calendar's years bound today as they bound any date.
   EXPECT_TRUE(RunErrorIs(kIllegalFunctionCall, [] { DaySerial({2079, 1, 1}); }));

@@ -180,6 +180,8 @@ RunEnd RunMain(Os& os, Console& console, const CommandLine& command) {
   settings.dryRun = command.kind == CommandKind::kDryRun;
   settings.resend = command.resend;
   settings.oldReport = command.oldReport;
+  settings.everyDays = command.everyDays;
+  settings.showText = command.showText;
   if (!CheckHoldFile(os, console, title, settings.dryRun)) return Ended(RunEndKind::kHeld);
 
   console.ClearScreen();
