@@ -14,6 +14,7 @@
 #include "files/test_support.h"
 #include "netmail/message_number.h"
 #include "os/fault_os.h"
+#include "os/os_wrapper.h"
 #include "os/test_support.h"
 
 namespace tovan {
@@ -283,7 +284,7 @@ TEST_F(MessageWriterTest, WhatEachRefusalLeaves) {
 // The drafts earlier runs left: only names of a draft's form, of ordinary
 // files modified more than an hour before the Os clock's moment, go, and
 // are named in the order of their names; a dry run removes none; a refused
-// removal is named and the others still go.
+// removal is named and the others still go; one already gone is not named.
 TEST_F(MessageWriterTest, LeftoverDraftsOverAnHourOldGo) {
   constexpr ClockReading kNow{2024, 5, 6, 12, 0, 0, 0};
   constexpr ClockReading kLongAgo{2024, 5, 5, 23, 0, 0, 0};
@@ -357,6 +358,25 @@ TEST_F(MessageWriterTest, LeftoverDraftsOverAnHourOldGo) {
                                       prefix + ".tovan-41-9.tmp removed"}),
             shown(RemoveLeftoverDrafts(os, "netmail", false)));
   EXPECT_EQ(without({".tovan-41-9.tmp"}), Names("netmail"));
+
+  // A draft another run took away between the listing and its removal:
+  // the system finds nothing to remove, and it is not named.
+  class TakenFirstOs final : public OsWrapper {
+   public:
+    using OsWrapper::OsWrapper;
+    void Remove(const std::string& path, Where where) override {
+      if (!taken_) fs::remove(path);
+      taken_ = true;
+      OsWrapper::Remove(path, where);
+    }
+
+   private:
+    bool taken_ = false;
+  } racing(os);
+  lay();
+  EXPECT_EQ((std::vector<std::string>{prefix + ".tovan-41-9.tmp removed"}),
+            shown(RemoveLeftoverDrafts(racing, "netmail", false)));
+  EXPECT_EQ(without({".tovan-41-7-2.tmp", ".tovan-41-9.tmp"}), Names("netmail"));
 }
 
 }  // namespace
