@@ -10,6 +10,7 @@
 #endif
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -25,9 +26,9 @@ class PlatformFilesTest : public ::testing::Test {
   std::string Path(const std::string& name) const { return dir_.Path(name); }
   std::string Read(const std::string& name) const { return dir_.Read(name); }
   void Write(const std::string& name, const std::string& bytes) const { dir_.Write(name, bytes); }
-  std::string ReadNext(int handle, size_t size) const {
+  static std::string ReadNext(OsFile& file, size_t size) {
     std::string bytes(size, '\0');
-    bytes.resize(os_.Read(handle, bytes.data(), size, Where::current()));
+    bytes.resize(file.Read(bytes.data(), size, Where::current()));
     return bytes;
   }
 
@@ -37,21 +38,21 @@ class PlatformFilesTest : public ::testing::Test {
 };
 
 TEST_F(PlatformFilesTest, OffsetsLeaveThePositionAlone) {
-  int handle = os_.Open(Path("f"), OsOpenMode::kReadWrite, here_);
-  os_.WriteAt(handle, 0, "abcdef", 6, here_);
-  EXPECT_EQ("ab", ReadNext(handle, 2)) << "a write at an offset moved the position";
+  std::unique_ptr<OsFile> file = os_.Open(Path("f"), OsOpenMode::kReadWrite, here_);
+  file->WriteAt(0, "abcdef", 6, here_);
+  EXPECT_EQ("ab", ReadNext(*file, 2)) << "a write at an offset moved the position";
   char two[2];
-  ASSERT_EQ(2u, os_.ReadAt(handle, 4, two, 2, here_));
+  ASSERT_EQ(2u, file->ReadAt(4, two, 2, here_));
   EXPECT_EQ("ef", std::string(two, 2));
-  EXPECT_EQ("cd", ReadNext(handle, 2)) << "a read at an offset moved the position";
-  os_.WriteAt(handle, 8, "xy", 2, here_);  // past the end: the gap reads as NULs
-  EXPECT_EQ(10, os_.FileSize(handle, here_));
-  EXPECT_EQ(std::string("ef\0\0xy", 6), ReadNext(handle, 10));
-  EXPECT_EQ(1u, os_.ReadAt(handle, 9, two, 2, here_)) << "fewer at the end";
-  os_.Truncate(handle, 3, here_);
-  EXPECT_EQ(3, os_.FileSize(handle, here_));
-  EXPECT_EQ("", ReadNext(handle, 4));
-  os_.Close(handle);
+  EXPECT_EQ("cd", ReadNext(*file, 2)) << "a read at an offset moved the position";
+  file->WriteAt(8, "xy", 2, here_);  // past the end: the gap reads as NULs
+  EXPECT_EQ(10, file->Size(here_));
+  EXPECT_EQ(std::string("ef\0\0xy", 6), ReadNext(*file, 10));
+  EXPECT_EQ(1u, file->ReadAt(9, two, 2, here_)) << "fewer at the end";
+  file->Truncate(3, here_);
+  EXPECT_EQ(3, file->Size(here_));
+  EXPECT_EQ("", ReadNext(*file, 4));
+  file.reset();
   EXPECT_EQ("abc", Read("f"));
 }
 
@@ -61,13 +62,13 @@ TEST_F(PlatformFilesTest, OffsetsLeaveThePositionAlone) {
 TEST_F(PlatformFilesTest, PublishingADraftNeverReplacesAFile) {
   Write("taken", "theirs");
   const std::string prefix = dir_.path().string() + os_.PathSeparator();
-  DraftFile draft = os_.OpenDraft(prefix, here_);
-  os_.WriteAt(draft.handle, 0, "message", 7, here_);
-  os_.SyncData(draft.handle, here_);
-  EXPECT_FALSE(os_.PublishDraft(draft, Path("taken"), here_));
+  std::unique_ptr<OsDraft> draft = os_.OpenDraft(prefix, here_);
+  draft->File().WriteAt(0, "message", 7, here_);
+  draft->File().SyncData(here_);
+  EXPECT_FALSE(draft->Publish(Path("taken"), here_));
   EXPECT_EQ("theirs", Read("taken"));
-  EXPECT_TRUE(os_.PublishDraft(draft, Path("free"), here_));
-  os_.CloseDraft(draft);
+  EXPECT_TRUE(draft->Publish(Path("free"), here_));
+  draft.reset();
   EXPECT_EQ("message", Read("free"));
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
@@ -77,9 +78,9 @@ TEST_F(PlatformFilesTest, PublishingADraftNeverReplacesAFile) {
 
 TEST_F(PlatformFilesTest, ADraftClosedUnpublishedLeavesNoName) {
   const std::string prefix = dir_.path().string() + os_.PathSeparator();
-  DraftFile draft = os_.OpenDraft(prefix, here_);
-  os_.WriteAt(draft.handle, 0, "message", 7, here_);
-  os_.CloseDraft(draft);
+  std::unique_ptr<OsDraft> draft = os_.OpenDraft(prefix, here_);
+  draft->File().WriteAt(0, "message", 7, here_);
+  draft.reset();
   EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
 }
 
@@ -91,10 +92,10 @@ TEST_F(PlatformFilesTest, CreateNewRefusesATakenName) {
 }
 
 TEST_F(PlatformFilesTest, SyncsAFileAndItsDirectory) {
-  int handle = os_.Open(Path("f"), OsOpenMode::kReadWrite, here_);
-  os_.WriteAt(handle, 0, "abc", 3, here_);
-  EXPECT_TRUE(RunErrorIs(0, [&] { os_.SyncData(handle, here_); }));
-  os_.Close(handle);
+  std::unique_ptr<OsFile> file = os_.Open(Path("f"), OsOpenMode::kReadWrite, here_);
+  file->WriteAt(0, "abc", 3, here_);
+  EXPECT_TRUE(RunErrorIs(0, [&] { file->SyncData(here_); }));
+  file.reset();
   EXPECT_TRUE(RunErrorIs(0, [&] { os_.SyncDirectory(dir_.path().string(), here_); }));
   EXPECT_TRUE(RunErrorIs(0, [&] { os_.SyncDirectory("", here_); })) << "the current directory";
   EXPECT_TRUE(RunErrorIs(kPathNotFound, [&] { os_.SyncDirectory(Path("missing"), here_); }));
