@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audit/activity_log.h"
+#include "audit/file_names.h"
 #include "audit/recon_audit.h"
 #include "audit/run_settings.h"
 #include "audit/test_support.h"
@@ -115,8 +116,9 @@ class PowerCutTest : public PlainConsoleTest {
                   bbs("8", "Lost Signal", "03/04/1997", "1.21"));
   }
 
-  // The audit on `os` until it ends or the power goes; either way every
-  // file it opened has closed itself.
+  // The audit on `os`, under the run's lock as a run holds it, until it
+  // ends or the power goes; either way every file it opened has closed
+  // itself.
   void Audit(FaultOs& os) {
     RunSettings settings(os, console());
     settings.gameCode = "MO";
@@ -124,6 +126,8 @@ class PowerCutTest : public PlainConsoleTest {
     settings.useHoldList = true;
     ResetConsole("");  // no pause waits
     try {
+      RunLock lock(os, kRunLockName);
+      ASSERT_TRUE(lock.Held());
       AuditLeague(settings);
     } catch (const PowerCut&) {
     }
@@ -167,6 +171,7 @@ class PowerCutTest : public PlainConsoleTest {
     std::vector<std::string> messages;
     std::vector<std::string> logLines;
     int steps = 0;
+    std::vector<std::string> trail;  // each step's kind and name
     int hiddenDrafts = 0;  // drafts opened under a hidden name
   };
   WholeRun RunWithoutCut() {
@@ -177,6 +182,7 @@ class PowerCutTest : public PlainConsoleTest {
     os.SetClock(kToday);
     Audit(os);
     whole.steps = os.Steps();
+    whole.trail = os.Trail();
     whole.hiddenDrafts = os.HiddenDrafts();
     for (int number = 2; fs::exists(dir.path() / "netmail" / MessageName(os, number)); ++number)
       whole.messages.push_back(dir.Read("netmail/" + MessageName(os, number)));
@@ -222,6 +228,33 @@ class PowerCutTest : public PlainConsoleTest {
   }
 };
 
+// The steps the walk cuts after include the locks, which decide what another
+// run may do meanwhile: the run's lock is the first step and its release the
+// last, and every write and sync of the log is made under the log's lock.
+TEST_F(PowerCutTest, TheRunsStepsStandUnderTheirLocks) {
+  const WholeRun whole = RunWithoutCut();
+  const std::vector<std::string>& trail = whole.trail;
+  ASSERT_EQ(static_cast<size_t>(whole.steps), trail.size());
+  ASSERT_FALSE(trail.empty());
+  EXPECT_EQ("lock TOVAN.LCK", trail.front());
+  EXPECT_EQ("unlock TOVAN.LCK", trail.back());
+  bool logLocked = false;
+  int logLocks = 0;
+  for (const std::string& step : trail) {
+    if (step == "lock TOVAN.LOG") {
+      EXPECT_FALSE(logLocked) << "the log locked twice";
+      logLocked = true;
+      ++logLocks;
+    } else if (step == "unlock TOVAN.LOG") {
+      EXPECT_TRUE(logLocked) << "the log unlocked without its lock";
+      logLocked = false;
+    } else if (step == "write TOVAN.LOG" || step == "sync TOVAN.LOG") {
+      EXPECT_TRUE(logLocked) << step << " without the log's lock";
+    }
+  }
+  EXPECT_EQ(static_cast<int>(whole.logLines.size()), logLocks) << "one lock for each line";
+}
+
 // The walk: a power cut after each step of the run in turn, and either end.
 // After every one, each line of the log names a message that is in the mail
 // directory whole (the one with its place in the run, byte for byte as the
@@ -241,6 +274,8 @@ TEST_F(PowerCutTest, EveryLoggedReminderIsOnTheDiskWhole) {
       AuditCutAfter(os, cut, end);
       EXPECT_EQ(cut < whole.steps, os.PowerWasCut()) << "cut after step " << cut;
       SCOPED_TRACE(Named(end));
+      SCOPED_TRACE(cut > 0 ? "the last step taken: " + whole.trail[static_cast<size_t>(cut - 1)]
+                           : "no step taken");
       ASSERT_NO_FATAL_FAILURE(ExpectWholeAfterCut(dir, os, cut, whole));
     }
   }

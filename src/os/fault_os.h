@@ -66,8 +66,11 @@ class FaultOs final : public OsWrapper {
   }
   void CutPowerAfter(int steps) { cutAfter_ = steps_ + steps; }
   bool PowerWasCut() const { return dead_; }
-  // The steps taken so far.
+  // The steps taken so far, and each one's kind and the name it was taken
+  // on ("write TOVAN.LOG", "lock TOVAN.LCK"; "draft" for a file without a
+  // name), in their order.
   int Steps() const { return steps_; }
+  const std::vector<std::string>& Trail() const { return trail_; }
   // The files opened through Open and not closed yet.
   int OpenFiles() const { return openFiles_; }
   // The drafts opened so far that had a hidden name.
@@ -97,29 +100,29 @@ class FaultOs final : public OsWrapper {
   ClockReading ReadClock() override { return clock_ ? *clock_ : target().ReadClock(); }
   std::unique_ptr<OsFile> Open(const std::string& path, OsOpenMode mode, Where where) override {
     const bool writes = mode != OsOpenMode::kRead;
-    if (writes) Step();
-    Check(FaultStep::kOpen, where);
     const std::string resolved = target().ResolvePath(path);
+    if (writes) Step("open", resolved);
+    Check(FaultStep::kOpen, where);
     const bool existed = std::filesystem::exists(resolved);
-    auto file = std::make_unique<FaultFile>(*this, target().Open(path, mode, where));
+    auto file = std::make_unique<FaultFile>(*this, target().Open(path, mode, where), resolved);
     file->counted = true;
     ++openFiles_;
     if (writes) {
-      file->path = resolved;
+      file->tracked = true;
       Track(resolved, existed);
     }
     return file;
   }
   void Remove(const std::string& path, Where where) override {
-    Step();
-    Check(FaultStep::kRemove, where);
     const std::string resolved = target().ResolvePath(path);
+    Step("remove", resolved);
+    Check(FaultStep::kRemove, where);
     const std::string bytes = DurableBytes(resolved);
     target().Remove(path, where);
     TakeAway(resolved, bytes);
   }
   void SyncDirectory(const std::string& directory, Where where) override {
-    Step();
+    Step("sync directory", directory);
     Check(FaultStep::kSyncDirectory, where);
     target().SyncDirectory(directory, where);
     const std::string key = DirectoryKey(directory.empty() ? "." : directory);
@@ -127,21 +130,24 @@ class FaultOs final : public OsWrapper {
     unsyncedRemovals_.erase(key);
   }
   std::unique_ptr<OsDraft> OpenDraft(const std::string& prefix, Where where) override {
-    Step();
+    Step("open draft", prefix);
     Check(FaultStep::kOpen, where);
     auto draft = std::make_unique<FaultDraft>(*this, target().OpenDraft(prefix, where));
     const std::string& hidden = draft->HiddenPath();
     if (!hidden.empty()) {
       ++hiddenDrafts_;
-      draft->file.path = hidden;
+      draft->file.name = hidden;
       Track(hidden, false);
     }
     return draft;
   }
   std::unique_ptr<OsRunLock> TryLockRunFile(const std::string& path, Where where) override {
+    const std::string resolved = target().ResolvePath(path);
+    Step("lock", resolved);
+    const bool existed = std::filesystem::exists(resolved);
     std::unique_ptr<OsRunLock> held = target().TryLockRunFile(path, where);
     if (!held) return nullptr;
-    const std::string resolved = target().ResolvePath(path);
+    if (!existed) unsyncedNames_[DirectoryKey(ParentOf(resolved))].insert(resolved);
     return std::make_unique<FaultRunLock>(*this, std::move(held), resolved);
   }
 
@@ -159,8 +165,8 @@ class FaultOs final : public OsWrapper {
   // make what it holds sure, and taking or letting go of its lock is a step.
   class FaultFile final : public OsFile {
    public:
-    FaultFile(FaultOs& os, std::unique_ptr<OsFile> owned)
-        : os_(os), owned_(std::move(owned)), inner_(*owned_) {}
+    FaultFile(FaultOs& os, std::unique_ptr<OsFile> owned, std::string name)
+        : name(std::move(name)), os_(os), owned_(std::move(owned)), inner_(*owned_) {}
     FaultFile(FaultOs& os, OsFile& inner) : os_(os), inner_(inner) {}
     ~FaultFile() override {
       if (counted) --os_.openFiles_;
@@ -175,7 +181,7 @@ class FaultOs final : public OsWrapper {
       return inner_.ReadAt(offset, buffer, size, where);
     }
     void WriteAt(int64_t offset, const char* data, size_t size, Where where) override {
-      os_.Step();
+      os_.Step("write", Named());
       // A disk that fills up takes part of the bytes before it refuses.
       if (int error = os_.Refused(FaultStep::kWrite); error > 0) {
         inner_.WriteAt(offset, data, size / 2, where);
@@ -187,26 +193,36 @@ class FaultOs final : public OsWrapper {
     }
     int64_t Size(Where where) override { return inner_.Size(where); }
     void Truncate(int64_t size, Where where) override {
-      os_.Step();
+      os_.Step("truncate", Named());
       inner_.Truncate(size, where);
       MarkDirty();
     }
     void SyncData(Where where) override {
-      os_.Step();
+      os_.Step("sync", Named());
       os_.Check(FaultStep::kSync, where);
       inner_.SyncData(where);
       synced = true;
-      if (!path || path->empty()) return;
-      File& file = os_.files_[*path];
-      file.synced = Contents(*path);
+      if (!tracked || name.empty()) return;
+      File& file = os_.files_[name];
+      file.synced = Contents(name);
       file.dirty = false;
     }
-    void Lock(Where where) override { inner_.Lock(where); }
-    void Unlock() override { inner_.Unlock(); }
+    void Lock(Where where) override {
+      os_.Step("lock", Named());
+      inner_.Lock(where);
+    }
+    // A lock goes with the process too: after the cut it is let go all the
+    // same, as nothing on the disk keeps it.
+    void Unlock() override {
+      os_.StepTaken("unlock", Named());
+      inner_.Unlock();
+    }
 
-    // Where the file's bytes are watched: its name, "" for a draft without
-    // one; nothing for a file opened for reading.
-    std::optional<std::string> path;
+    // The file's name, as the system spells it; "" for a draft without one.
+    std::string name;
+    // Opened for writing: its bytes are watched (a draft's once it has a
+    // name).
+    bool tracked = false;
     // Opened through Open, and counted in OpenFiles.
     bool counted = false;
     // All written bytes synced (what a file without a name needs before it
@@ -214,9 +230,10 @@ class FaultOs final : public OsWrapper {
     bool synced = false;
 
    private:
+    std::string Named() const { return name.empty() ? "draft" : name; }
     void MarkDirty() {
       synced = false;
-      if (path && !path->empty()) os_.files_[*path].dirty = true;
+      if (tracked && !name.empty()) os_.files_[name].dirty = true;
     }
 
     FaultOs& os_;
@@ -228,11 +245,11 @@ class FaultOs final : public OsWrapper {
    public:
     FaultDraft(FaultOs& os, std::unique_ptr<OsDraft> inner)
         : file(os, inner->File()), os_(os), inner_(std::move(inner)) {
-      file.path = "";
+      file.tracked = true;
     }
     ~FaultDraft() override {
       const std::string hidden = inner_->HiddenPath();
-      if (hidden.empty() || !os_.StepTaken()) {
+      if (hidden.empty() || !os_.StepTaken("remove", hidden)) {
         // Nothing reaches the disk: a file without a name goes with its
         // handle, as it would with the machine, and a hidden name stays.
         if (!hidden.empty()) KeepNameThrough(hidden, [&] { inner_.reset(); });
@@ -247,7 +264,7 @@ class FaultOs final : public OsWrapper {
     OsFile& File() override { return file; }
     const std::string& HiddenPath() const override { return inner_->HiddenPath(); }
     bool Publish(const std::string& path, Where where) override {
-      os_.Step();
+      os_.Step("link", path);
       const int refusal = os_.Refused(FaultStep::kLink);
       if (refusal == kNameTaken) std::ofstream(path, std::ios::binary) << "another program's";
       if (refusal > 0) Fail(refusal, where);
@@ -264,11 +281,11 @@ class FaultOs final : public OsWrapper {
         named = os_.files_[hidden];  // one file under two names
       }
       os_.unsyncedNames_[DirectoryKey(ParentOf(path))].insert(path);
-      file.path = path;
+      file.name = path;
       if (hidden.empty()) return true;
       // The system has linked the name and removed the hidden one in one go:
       // the removal is the next step, and a cut before it leaves both names.
-      if (!os_.StepTaken()) {
+      if (!os_.StepTaken("remove", hidden)) {
         // Where the system keeps the hidden name until the draft is closed
         // (Windows: a removal is only pending while a handle is open), it is
         // there still.
@@ -293,7 +310,7 @@ class FaultOs final : public OsWrapper {
     FaultRunLock(FaultOs& os, std::unique_ptr<OsRunLock> inner, std::string path)
         : os_(os), inner_(std::move(inner)), path_(std::move(path)) {}
     ~FaultRunLock() override {
-      if (!os_.StepTaken()) {
+      if (!os_.StepTaken("unlock", path_)) {
         KeepNameThrough(path_, [&] { inner_.reset(); });
         return;
       }
@@ -333,16 +350,17 @@ class FaultOs final : public OsWrapper {
     if (!moved) std::filesystem::rename(aside, path, moved);
   }
 
-  // One more step; after the cut, none.
-  void Step() {
-    if (!StepTaken()) throw PowerCut();
+  // One more step, of that kind on that name; after the cut, none.
+  void Step(const char* kind, const std::string& name) {
+    if (!StepTaken(kind, name)) throw PowerCut();
   }
   // The same for a step that cannot throw (one taken on the way out of a
   // scope): false when the power is gone, and the step is not taken.
-  bool StepTaken() {
+  bool StepTaken(const char* kind, const std::string& name) {
     if (!dead_ && cutAfter_ && steps_ >= *cutAfter_) dead_ = true;
     if (dead_) return false;
     ++steps_;
+    trail_.push_back(std::string(kind) + " " + name);
     return true;
   }
   // What the disk holds for sure under `path`: what was synced of a file
@@ -356,8 +374,8 @@ class FaultOs final : public OsWrapper {
   // name itself was made since, which then is simply gone.
   void TakeAway(const std::string& path, const std::string& bytes) {
     files_.erase(path);
-    for (auto& [directory, names] : unsyncedNames_) names.erase(path);
-    (void)bytes;
+    const std::string key = DirectoryKey(ParentOf(path));
+    if (unsyncedNames_[key].erase(path) == 0) unsyncedRemovals_[key][path] = bytes;
   }
   // Counts a step of that kind and gives the error it is to be refused
   // with, or 0.
@@ -383,6 +401,7 @@ class FaultOs final : public OsWrapper {
   std::map<FaultStep, int> count_;
   std::map<FaultStep, Refusal> refusals_;
   int steps_ = 0;
+  std::vector<std::string> trail_;
   int openFiles_ = 0;
   int hiddenDrafts_ = 0;
   std::optional<int> cutAfter_;
