@@ -266,7 +266,11 @@ class FaultOs final : public OsWrapper {
     bool Publish(const std::string& path, Where where) override {
       os_.Step("link", path);
       const int refusal = os_.Refused(FaultStep::kLink);
-      if (refusal == kNameTaken) std::ofstream(path, std::ios::binary) << "another program's";
+      if (refusal == kNameTaken) {
+        const std::string theirs = "another program's";
+        os_.target().Open(path, OsOpenMode::kCreateNew, where)->WriteAt(0, theirs.data(),
+                                                                       theirs.size(), where);
+      }
       if (refusal > 0) Fail(refusal, where);
       const std::string hidden = inner_->HiddenPath();
       if (!inner_->Publish(path, where)) return false;
