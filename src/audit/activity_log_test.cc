@@ -15,6 +15,11 @@
 namespace tovan {
 namespace {
 
+// The tests that read and write files, on the system's disk and in memory
+// under both name rules.
+class ActivityLogTestOnDisks : public ::testing::TestWithParam<TestDisk> {};
+INSTANTIATE_TEST_SUITE_P(Disks, ActivityLogTestOnDisks, TestDisks(), TestDiskName);
+
 // A record's line, and the record read back from it: whatever the name
 // holds, the address and the reason come back as written.
 TEST(ActivityLogTest, RecordsWrittenAndReadBack) {
@@ -102,7 +107,7 @@ TEST(ActivityLogTest, LinesAsEveryReaderCutsThem) {
 
 const std::regex kLine(R"(\d\d-\d\d-\d{4} \d\d:\d\d:\d\d Message sent to (.*) For:(.*)\r\n)");
 
-TEST(ActivityLogTest, LogMessageSentAppends) {
+TEST_P(ActivityLogTestOnDisks, LogMessageSentAppends) {
   struct Case {
     const char* remark;
     std::string before;  // the log's bytes before, or "-" for no log
@@ -119,9 +124,9 @@ TEST(ActivityLogTest, LogMessageSentAppends) {
        "a\x1A" + std::string(130, 'b'), "a\x1A" + std::string(130, 'b'), ""},
   };
   for (const auto& c : cases) {
-    TestGameDir dir;
+    TestGameDir dir(GetParam());
     if (c.before != "-") dir.Write("tovan.log", c.before);
-    LogMessageSent(dir.os(), RecordOfNow(TestSystemOs(), "Mok SysOp", "1:234/5",
+    LogMessageSent(dir.os(), RecordOfNow(dir.os(), "Mok SysOp", "1:234/5",
                                             LogReason::kOldRecon));
     std::string log = dir.Read(c.before == "-" ? "TOVAN.LOG" : "tovan.log");
     ASSERT_GE(log.size(), c.kept.size() + c.after.size()) << c.remark;
@@ -139,12 +144,12 @@ TEST(ActivityLogTest, LogMessageSentAppends) {
 // by its address and reason, so that two BBSes sharing both are told apart
 // by count, and whoever the line names at the address, matched by its parts.
 // Only today counts: the same month and day of another year are other days.
-TEST(ActivityLogTest, RemindersOfTheDay) {
+TEST_P(ActivityLogTestOnDisks, RemindersOfTheDay) {
   const CalendarDay today{2023, 7, 14};
   constexpr LogReason kNo = LogReason::kNoRecon, kOld = LogReason::kOldRecon,
                       kVersion = LogReason::kWrongVersion;
-  TestGameDir dir;
-  EXPECT_FALSE(ReadRemindersOf(TestSystemOs(), today).Take("1:1/1", kOld));
+  TestGameDir dir(GetParam());
+  EXPECT_FALSE(ReadRemindersOf(dir.os(), today).Take("1:1/1", kOld));
   dir.Write("tovan.log",
             "\xEF\xBB\xBF"
             "07-13-2023 23:59:59 Message sent to Mok SysOp at 1:1/1 For:No Recon's\r\n"
@@ -160,7 +165,7 @@ TEST(ActivityLogTest, RemindersOfTheDay) {
                 "07-14-2023 06:00:05 Message sent to Eve at 1:234/043 For:Old Recon\r\n"
                 "07-14-2023 06:00:06 Message sent to Max at 5:5/5.0 For:No Recon's\r\n"
                 "07-14-2023 06:00:07 Message sent to Kim at 7:7/7 For:Old Recon");
-  LoggedReminders logged = ReadRemindersOf(TestSystemOs(), today);
+  LoggedReminders logged = ReadRemindersOf(dir.os(), today);
   EXPECT_FALSE(logged.Take("1:1/1", kNo));   // yesterday's
   EXPECT_FALSE(logged.Take("6:6/6", kOld));  // today's date, another year
   EXPECT_TRUE(logged.Take("1:1/1", kOld));   // behind a byte-order mark
@@ -179,21 +184,21 @@ TEST(ActivityLogTest, RemindersOfTheDay) {
   EXPECT_TRUE(logged.Take("05:5/005", kNo));
 }
 
-TEST(ActivityLogTest, PreparingTheLog) {
+TEST_P(ActivityLogTestOnDisks, PreparingTheLog) {
   {
-    TestGameDir dir;
-    PrepareActivityLog(TestSystemOs(), true);  // a dry run creates nothing
-    EXPECT_FALSE(RegularFileExists(TestSystemOs(), "TOVAN.LOG"));
-    PrepareActivityLog(TestSystemOs(), false);
+    TestGameDir dir(GetParam());
+    PrepareActivityLog(dir.os(), true);  // a dry run creates nothing
+    EXPECT_FALSE(RegularFileExists(dir.os(), "TOVAN.LOG"));
+    PrepareActivityLog(dir.os(), false);
     EXPECT_EQ("", dir.Read("TOVAN.LOG"));
   }
   {
-    TestGameDir dir;
+    TestGameDir dir(GetParam());
     dir.Write("TOVAN.LOG", "kept\r\n");
     dir.MakeReadOnly("TOVAN.LOG");
     for (bool dryRun : {true, false})
       EXPECT_TRUE(RunErrorIs(kPathFileAccessError,
-                             [&] { PrepareActivityLog(TestSystemOs(), dryRun); }));
+                             [&] { PrepareActivityLog(dir.os(), dryRun); }));
     EXPECT_EQ("kept\r\n", dir.Read("TOVAN.LOG"));
   }
 }

@@ -332,6 +332,24 @@ TEST_P(FilesTest, AFileClosesItselfWhenAStepThrows) {
   EXPECT_EQ("", Read("log"));
 }
 
+// A file object can be moved, into a container or out of the step that
+// opened it, and reads on where it stood; only the last owner closes it.
+TEST_P(FilesTest, AFileMovesWithItsPlace) {
+  Write("two", "first\r\nsecond\r\n");
+  FaultOs counting(os_);
+  std::vector<ReadingFile> files;
+  {
+    ReadingFile file(counting, Path("two"));
+    EXPECT_EQ("first", file.ReadLine());
+    files.push_back(std::move(file));
+  }
+  EXPECT_EQ(1, counting.OpenFiles());
+  EXPECT_EQ("second", files.back().ReadLine());
+  EXPECT_EQ(16, files.back().NextBytePosition());
+  files.clear();
+  EXPECT_EQ(0, counting.OpenFiles());
+}
+
 TEST_P(FilesTest, FileExistsMeansAnOrdinaryFile) {
   Write("Email.dat", "");
   Write(".hidden", "");
