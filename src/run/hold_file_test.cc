@@ -112,11 +112,15 @@ TEST_F(HoldFileTest, CheckGoesOnOnlyPastTheMoment) {
 // a hold in part, which the next run's check would refuse.
 TEST_F(HoldFileTest, APowerCutInAResetLeavesOneHoldWholeOrNone) {
   const std::string old = " 45123.5";
+  // Every reset of the walk at one moment, which the new hold is counted
+  // from.
+  const ClockReading now = game_.os().ReadClock();
   int steps = 0;
   std::string fresh;
   {
     game_.Write("TOVAN.rst", old);
     FaultOs os(game_.os());
+    os.SetClock(now);
     ASSERT_TRUE(ResetOption(os, console(), "3"));
     steps = os.Steps();
     fresh = game_.Read("TOVAN.rst");
@@ -128,6 +132,7 @@ TEST_F(HoldFileTest, APowerCutInAResetLeavesOneHoldWholeOrNone) {
       game_.Write("TOVAN.rst", old);
       {
         FaultOs os(game_.os());
+        os.SetClock(now);
         os.CutPowerAfter(cut);
         ResetConsole("");
         try {
