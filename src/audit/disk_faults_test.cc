@@ -2,7 +2,7 @@
 // step of a run: every reminder the log calls sent is in the mail directory
 // whole, no message is there in part, and a refusal is reported with the
 // step that met it. The faults are made by FaultOs over the real file
-// system, in a temporary directory. (The writer's refusals are
+// system, in a temporary directory (the refusals over the memory Os too). (The writer's refusals are
 // netmail/message_writer_test.cc's.)
 #include <gtest/gtest.h>
 
@@ -35,10 +35,15 @@ std::string MessageName(Os& os, int number) {
   return std::to_string(number) + "." + MessageExtension(os);
 }
 
+// (The refusals on the system's disk and in memory under both name rules;
+// the power cuts on the system's disk, whose bytes FaultOs watches.)
+class DiskFaultTest : public ::testing::TestWithParam<TestDisk> {};
+INSTANTIATE_TEST_SUITE_P(Disks, DiskFaultTest, TestDisks(), TestDiskName);
+
 // A log line is there whole or not at all: a refused write leaves the log
 // as it was, a refused sync leaves the line it wrote whole; a new log whose
 // name cannot be put on the disk is reported as the directory's refusal.
-TEST(DiskFaultTest, WhatEachRefusalOfTheLogLeaves) {
+TEST_P(DiskFaultTest, WhatEachRefusalOfTheLogLeaves) {
   const std::string before = "07-14-2023 06:00:00 Message sent to Ann at 3:3/3 For:Old Recon\r\n";
   const std::string line =
       "03-20-1997 10:00:00 Message sent to Mok SysOp at 1:234/6 For:Old Recon\r\n";
@@ -53,9 +58,9 @@ TEST(DiskFaultTest, WhatEachRefusalOfTheLogLeaves) {
       {"disk full at the sync", FaultStep::kSync, kDiskFull, before + line},
   };
   for (const Case& c : cases) {
-    TestGameDir dir;
+    TestGameDir dir(GetParam());
     dir.Write("TOVAN.LOG", before);
-    FaultOs os(TestSystemOs());
+    FaultOs os(dir.os());
     os.SetClock(ClockReading{1997, 3, 20, 10, 0, 0, 0});
     os.Refuse(c.step, 1, c.error);
     try {
@@ -68,8 +73,8 @@ TEST(DiskFaultTest, WhatEachRefusalOfTheLogLeaves) {
     EXPECT_EQ(c.after, dir.Read("TOVAN.LOG")) << c.remark;
   }
 
-  TestGameDir dir;
-  FaultOs os(TestSystemOs());
+  TestGameDir dir(GetParam());
+  FaultOs os(dir.os());
   os.Refuse(FaultStep::kSyncDirectory, 1, kPathFileAccessError);
   EXPECT_TRUE(RunErrorIs(kPathFileAccessError, [&] { PrepareActivityLog(os, false); }));
   EXPECT_EQ(std::vector<std::string>{"TOVAN.LOG"}, dir.Names());
