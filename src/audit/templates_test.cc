@@ -136,6 +136,45 @@ TEST(TemplatesTest, SectionsPresent) {
   }
 }
 
+// A line the sysop meant as a missing section's marker: the first that
+// differs from it only in case, colons at its ends, or blanks and tabs
+// between them and the name.
+TEST(TemplatesTest, NearMissMarkers) {
+  const struct {
+    std::string line;
+    bool named;
+  } cases[] = {
+      {":VERSION", true},
+      {"VERSION:", true},
+      {"::VERSION:", true},
+      {":VERSION::", true},
+      {": VERSION :", true},
+      {" :\tversion\t: ", true},  // several at once
+      {"version:", true},
+      {"::version", true},
+      {"VERSION", false},          // no colon: a word, like a subject line
+      {":VERSIONS:", false},
+      {":VER SION:", false},
+      {":OLDRECON", false},        // another section's
+      {"::", false},
+      {":", false},
+  };
+  for (const auto& c : cases) {
+    const Templates t =
+        TemplatesFromLines(TableOf({"14", "", "", "Version", ":OLDRECON:", "x", "::", c.line}));
+    ASSERT_FALSE(t.Section(Verdict::kWrongVersion).present) << c.line;
+    const std::optional<NearMissMarker> near = FindNearMissMarker(t, Verdict::kWrongVersion);
+    ASSERT_EQ(c.named, near.has_value()) << c.line;
+    if (!near) continue;
+    EXPECT_EQ(8, near->lineNumber) << c.line;
+    EXPECT_EQ(TrimBlanksAndTabs(c.line), near->lineText) << c.line;
+  }
+  // The first of two in file order.
+  const Templates t = TemplatesFromLines(TableOf({"14", "", "", "", "NORECON:", ":NORECON"}));
+  ASSERT_TRUE(FindNearMissMarker(t, Verdict::kNoRecon).has_value());
+  EXPECT_EQ(5, FindNearMissMarker(t, Verdict::kNoRecon)->lineNumber);
+}
+
 // Nothing is cut at 300 lines or 50 section lines.
 TEST(TemplatesTest, LongFilesAndSectionsAreKeptWhole) {
   std::vector<std::string> lines = {"14", "", "", ""};
@@ -216,6 +255,33 @@ TEST_P(TemplatesTestOnDisks, AgeLimitLongerThanThreeCharactersIsRefused) {
           << line;
     }
   }
+}
+
+// Only a code's name in upper case between two "@" is replaced; the rest of
+// the text, "@"s included, stays as written, and a value is not read again.
+TEST(TemplatesTest, ReplaceCodes) {
+  const TemplateCodes codes = {{"BBS", "The Pit"}, {"NUMBER", "7"}, {"SYSOP", "joe@@NUMBER@"}};
+  struct Case {
+    const char* text;
+    const char* replaced;
+  } cases[] = {
+      {"", ""},
+      {"no codes", "no codes"},
+      {"@BBS@", "The Pit"},
+      {"BBS @NUMBER@ (@BBS@)@BBS@.", "BBS 7 (The Pit)The Pit."},
+      {"@bbs@ and @Bbs@ are no codes", "@bbs@ and @Bbs@ are no codes"},
+      {"@FOO@ stays, @BBS@ goes", "@FOO@ stays, The Pit goes"},
+      {"joe@example.com about @BBS@", "joe@example.com about The Pit"},
+      {"mail joe@example.com or ann@example.org", "mail joe@example.com or ann@example.org"},
+      {"@@BBS@@", "@The Pit@"},
+      {"@BBS", "@BBS"},
+      {"50@ off @", "50@ off @"},
+      {"@ BBS @", "@ BBS @"},
+      {"@SYSOP@", "joe@@NUMBER@"},  // the value is not scanned again
+      {"@SYSOP@BBS@", "joe@@NUMBER@BBS@"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.replaced, ReplaceCodes(c.text, codes)) << c.text;
+  EXPECT_EQ("@BBS@", ReplaceCodes("@BBS@", {}));
 }
 
 }  // namespace

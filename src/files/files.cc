@@ -64,7 +64,7 @@ namespace {
 // case the earliest such mark. `sizeSeen`, when given, gets the file's length.
 int64_t AppendOffset(OsFile& file, Where where, int64_t* sizeSeen = nullptr) {
   // Only the last bytes can hold the mark, so only they are read: the log
-  // grows with every run, and AppendAndSync finds its end this way for every
+  // grows with every run, and AppendLineAndSync finds its end this way for every
   // line.
   int64_t size = file.Size(where);
   if (sizeSeen != nullptr) *sizeSeen = size;
@@ -326,12 +326,23 @@ void AppendingFile::WriteBytes(const Text& bytes, Where where) {
   });
 }
 
-void AppendingFile::AppendAndSync(const Text& bytes, Where where) {
+void AppendingFile::AppendLineAndSync(const Text& line, Where where) {
   OsFile& file = file_.file();
   InFile(name(), [&] {
     FileLock lock(file_, where);
     int64_t size = 0;
     int64_t offset = AppendOffset(file, where, &size);
+    // The bytes before may end without a line end: a line edited by hand,
+    // or the part of a line that a killed run was writing (the system ends
+    // a killed process's write at a page boundary). Joined to it, this line
+    // would not be read back as the line it is.
+    Text bytes = line;
+    if (offset > 0) {
+      char last = '\0';
+      if (file.ReadAt(offset - 1, &last, 1, where) == 1 && last != kCarriageReturn &&
+          last != kLineFeed)
+        bytes.insert(0, "\r\n");
+    }
     if (!bytes.empty()) WriteKeepingOnFailure(file, offset, bytes, where, size);
     position_ = offset + static_cast<int64_t>(bytes.size());
     file.SyncData(where);

@@ -121,12 +121,14 @@ class AppendingFile {
   // Writes exactly the bytes at that position; 61 disk full, 75 write
   // error. A write the disk cannot take leaves the file as it was.
   void WriteBytes(const Text& bytes, Where where = Where::current());
-  // Adds the bytes at the append position under an exclusive lock held from
-  // finding that position to the write, so that another program appending
-  // the same way never writes over them; one write, then the file is put
-  // on the disk before the lock goes. 61 disk full (the file is left as it
-  // was), 75 write error.
-  void AppendAndSync(const Text& bytes, Where where = Where::current());
+  // Adds the line (its bytes, line end included) at the append position
+  // under an exclusive lock held from finding that position to the write,
+  // so that another program appending the same way never writes over it;
+  // one write, then the file is put on the disk before the lock goes. The
+  // line starts a line of its own: after bytes that end in no CR or LF, a
+  // CR LF goes first. 61 disk full (the file is left as it was), 75 write
+  // error.
+  void AppendLineAndSync(const Text& line, Where where = Where::current());
 
  private:
   FileHandle file_;

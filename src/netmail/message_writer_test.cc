@@ -15,6 +15,7 @@
 #include "files/test_support.h"
 #include "netmail/message_number.h"
 #include "os/fault_os.h"
+#include "os/os_wrapper.h"
 #include "os/test_support.h"
 
 namespace tovan {
@@ -293,7 +294,7 @@ TEST_P(MessageWriterTest, WhatEachRefusalLeaves) {
 // The drafts earlier runs left: only names of a draft's form, of ordinary
 // files modified more than an hour before the Os clock's moment, go, and
 // are named in the order of their names; a dry run removes none; a refused
-// removal is named and the others still go.
+// removal is named and the others still go; one already gone is not named.
 TEST_P(MessageWriterTest, LeftoverDraftsOverAnHourOldGo) {
   constexpr ClockReading kNow{2024, 5, 6, 12, 0, 0, 0};
   constexpr ClockReading kLongAgo{2024, 5, 5, 23, 0, 0, 0};
@@ -367,6 +368,25 @@ TEST_P(MessageWriterTest, LeftoverDraftsOverAnHourOldGo) {
                                       prefix + ".tovan-41-9.tmp removed"}),
             shown(RemoveLeftoverDrafts(os, "netmail", false)));
   EXPECT_EQ(without({".tovan-41-9.tmp"}), dir_.Names("netmail"));
+
+  // A draft another run took away between the listing and its removal:
+  // the system finds nothing to remove, and it is not named.
+  class TakenFirstOs final : public OsWrapper {
+   public:
+    using OsWrapper::OsWrapper;
+    void Remove(const std::string& path, Where where) override {
+      if (!taken_) target().Remove(path, where);
+      taken_ = true;
+      OsWrapper::Remove(path, where);
+    }
+
+   private:
+    bool taken_ = false;
+  } racing(os);
+  lay();
+  EXPECT_EQ((std::vector<std::string>{prefix + ".tovan-41-9.tmp removed"}),
+            shown(RemoveLeftoverDrafts(racing, "netmail", false)));
+  EXPECT_EQ(without({".tovan-41-7-2.tmp", ".tovan-41-9.tmp"}), dir_.Names("netmail"));
 }
 
 }  // namespace

@@ -129,16 +129,32 @@ TEST_F(PlatformStampTest, AStampTellsWhetherTheFileIsStillTheSame) {
   Write("report", "longer");
   EXPECT_FALSE(SameFileStamp(*before, *os_.StampOf(Path("report")))) << "rewritten";
 
-  // Another file of the same size put in its place, its time set back to
-  // the old one's would not pass either: the identity differs. Here the
-  // copy simply keeps the first one alive under another name.
+  // Another file of the same size and time put in its place, as a refresh
+  // that writes a new report beside the old one and renames it over:
+  // only the identity differs. The second made while the first still
+  // exists cannot be given its identity. Both times are set to a whole
+  // second, which every platform's setting keeps.
+  constexpr ClockReading kThen{2026, 12, 23, 10, 0, 0, 0};
+  Write("report", "one");
+  SetModifiedAt(Path("report"), kThen);
+  const std::optional<FileStamp> old = os_.StampOf(Path("report"));
+  Write("twin", "one");
+  SetModifiedAt(Path("twin"), kThen);
+  std::filesystem::remove(Path("report"));
+  std::filesystem::rename(Path("twin"), Path("report"));
+  const std::optional<FileStamp> replaced = os_.StampOf(Path("report"));
+  ASSERT_TRUE(old && replaced);
+  EXPECT_EQ(old->size, replaced->size);
+  EXPECT_EQ(old->modifiedTicks, replaced->modifiedTicks);
+  EXPECT_FALSE(SameFileStamp(*old, *replaced)) << "replaced by a file of its size and time";
+
+  // Two names of one file are one file.
   Write("copy", "one");
   std::filesystem::create_hard_link(Path("copy"), Path("other"));
   const std::optional<FileStamp> copy = os_.StampOf(Path("copy"));
   const std::optional<FileStamp> other = os_.StampOf(Path("other"));
   ASSERT_TRUE(copy && other);
   EXPECT_TRUE(SameFileStamp(*copy, *other)) << "two names of one file";
-  EXPECT_NE(before->fileIndex, copy->fileIndex);
 }
 
 #ifndef _WIN32
