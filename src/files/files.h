@@ -104,8 +104,8 @@ class ReadingFile {
   Text lineCopy_;
 };
 
-// A file that grows at its end, made when missing and never cut: the log
-// and the hold file. Opening refuses as a ReadingFile does, except that a
+// A file that grows at its end, made when missing and never cut: the log.
+// Opening refuses as a ReadingFile does, except that a
 // missing file is made.
 class AppendingFile {
  public:
