@@ -16,6 +16,11 @@
 namespace tovan {
 namespace {
 
+// The tests that read and write files, on the system's disk and in memory
+// under both name rules.
+class ReconMessageTestOnDisks : public ::testing::TestWithParam<TestDisk> {};
+INSTANTIATE_TEST_SUITE_P(Disks, ReconMessageTestOnDisks, TestDisks(), TestDiskName);
+
 TEST(ReconMessageTest, MatchAddressLine) {
   struct Case {
     const char* remark;
@@ -68,8 +73,8 @@ TEST(ReconMessageTest, MatchHoldLine) {
   for (const auto& c : cases) EXPECT_EQ(c.held, MatchHoldLine(c.line, c.address)) << c.line;
 }
 
-TEST(ReconMessageTest, FilesAreReadUpToTheFirstMatch) {
-  TestGameDir dir;
+TEST_P(ReconMessageTestOnDisks, FilesAreReadUpToTheFirstMatch) {
+  TestGameDir dir(GetParam());
   dir.Write("EMAIL.DAT",
             ";remark|x|y\r\n\r\nbroken line\r\nPit|one bar\r\nPit|First|1:1/1\r\n"
             "Pit|Second|2:2/2\r\n");

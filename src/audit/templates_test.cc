@@ -27,6 +27,11 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 const std::string kEnd = " \r\n \r\n \r\n";  // the three space lines that end every text
 
+// The tests that read and write files, on the system's disk and in memory
+// under both name rules.
+class TemplatesTestOnDisks : public ::testing::TestWithParam<TestDisk> {};
+INSTANTIATE_TEST_SUITE_P(Disks, TemplatesTestOnDisks, TestDisks(), TestDiskName);
+
 TEST(TemplatesTest, AgeLimitFromFirstThreeCharacters) {
   struct Case {
     std::string line1;
@@ -185,8 +190,8 @@ TEST(TemplatesTest, LongFilesAndSectionsAreKeptWhole) {
   EXPECT_EQ(expected + kEnd, BuildTemplateText(t.Section(Verdict::kWrongVersion).lines));
 }
 
-TEST(TemplatesTest, LoadTemplatesReadsTovanCfg) {
-  TestGameDir dir;
+TEST_P(TemplatesTestOnDisks, LoadTemplatesReadsTovanCfg) {
+  TestGameDir dir(GetParam());
   EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { LoadTemplates(dir.os()); }));
 
   dir.Write("tovan.cfg", ".5\r\n");  // found whatever its case; a fraction is a limit
@@ -205,8 +210,8 @@ TEST(TemplatesTest, LoadTemplatesReadsTovanCfg) {
   EXPECT_EQ(kEnd, BuildTemplateText(t.Section(Verdict::kNoRecon).lines));
 }
 
-TEST(TemplatesTest, AgeLimitNotAboveZeroIsRefused) {
-  TestGameDir dir;
+TEST_P(TemplatesTestOnDisks, AgeLimitNotAboveZeroIsRefused) {
+  TestGameDir dir(GetParam());
   struct {
     const char* cfg;
     const char* shown;
@@ -234,8 +239,8 @@ TEST(TemplatesTest, AgeLimitNotAboveZeroIsRefused) {
   EXPECT_EQ(14, LoadTemplates(dir.os()).maxAgeDays);
 }
 
-TEST(TemplatesTest, AgeLimitLongerThanThreeCharactersIsRefused) {
-  TestGameDir dir;
+TEST_P(TemplatesTestOnDisks, AgeLimitLongerThanThreeCharactersIsRefused) {
+  TestGameDir dir(GetParam());
   for (auto [line, shown] : {std::pair{"1000", "1000"}, {"  14.5 days", "14.5"},
                              {"\t0000\t", "0000"}}) {
     dir.Write("TOVAN.CFG", std::string(line) + "\r\n");
