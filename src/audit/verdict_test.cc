@@ -43,9 +43,9 @@ TEST(VerdictTest, EveryRowsMarkerAndSubjectLineAreItsOwn) {
     const TemplateSection& section = templates.Section(row.verdict);
     EXPECT_TRUE(section.present) << row.sectionMarker;
     EXPECT_EQ("subject " + place, section.subject) << row.sectionMarker;
-    EXPECT_EQ("text " + place + "\r\n" + kSpaceLine + kSpaceLine + kSpaceLine,
-              BuildTemplateText(section.lines))
-        << row.sectionMarker;
+    std::string text = "text " + place + "\r\n";
+    for (int blank = 0; blank < 3; ++blank) text += kSpaceLine;
+    EXPECT_EQ(text, BuildTemplateText(section.lines)) << row.sectionMarker;
     EXPECT_EQ(std::string(row.sectionMarker), SectionMarker(row.verdict));
   }
 }
