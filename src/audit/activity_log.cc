@@ -45,28 +45,15 @@ std::optional<CalendarDay> LineDay(const Text& line) {
 
 }  // namespace
 
-const Text& ReasonText(LogReason reason) {
-  static const Text kNoRecon = "No Recon's";
-  static const Text kOldRecon = "Old Recon";
-  static const Text kWrongVersion = "Wrong Version";
-  switch (reason) {
-    case LogReason::kNoRecon:
-      return kNoRecon;
-    case LogReason::kOldRecon:
-      return kOldRecon;
-    case LogReason::kWrongVersion:
-      return kWrongVersion;
-  }
-  return kNoRecon;
-}
+Text ReasonText(Verdict reason) { return Text(RowOf(reason).reasonText); }
 
-std::optional<LogReason> ReasonOfText(const Text& text) {
-  for (LogReason reason : kLogReasons)
-    if (ReasonText(reason) == text) return reason;
+std::optional<Verdict> ReasonOfText(const Text& text) {
+  for (const FailingVerdictRow& row : kFailingVerdictRows)
+    if (row.reasonText == text) return row.verdict;
   return std::nullopt;
 }
 
-LogRecord RecordOfNow(Os& os, const Text& name, const Text& address, LogReason reason) {
+LogRecord RecordOfNow(Os& os, const Text& name, const Text& address, Verdict reason) {
   const ClockReading date = os.ReadClock();
   Text time = ClockText(os);
   return LogRecord{{date.year, date.month, date.day}, std::move(time), name, address, reason};
@@ -94,14 +81,14 @@ std::optional<LogRecord> ReadLogRecord(const Text& line) {
   if (at == Text::npos || at + 1 < nameStart) return std::nullopt;
   const size_t address = at + kAt.size();
   if (address > reason) return std::nullopt;
-  const std::optional<LogReason> why = ReasonOfText(TrimBlanks(line.substr(reason + kFor.size())));
+  const std::optional<Verdict> why = ReasonOfText(TrimBlanks(line.substr(reason + kFor.size())));
   if (!why) return std::nullopt;
   return LogRecord{*day, line.substr(kDateSize + 1, kTimeSize),
                    line.substr(nameStart, at > nameStart ? at - nameStart : 0),
                    line.substr(address, reason - address), *why};
 }
 
-ReminderKey KeyOf(const Text& address, LogReason reason) {
+ReminderKey KeyOf(const Text& address, Verdict reason) {
   return ReminderKey{AddressKey(address), reason};
 }
 
@@ -186,7 +173,7 @@ void LoggedReminders::Add(const LogRecord& record) {
   if (day == logged.latestDay) ++logged.ofLatestDay;
 }
 
-std::optional<CalendarDay> LoggedReminders::Take(const Text& recipientAddress, LogReason reason) {
+std::optional<CalendarDay> LoggedReminders::Take(const Text& recipientAddress, Verdict reason) {
   auto found = logged_.find(KeyOf(recipientAddress, reason));
   if (found == logged_.end() || found->second.untaken == 0) return std::nullopt;
   --found->second.untaken;

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "audit/verdict.h"
 #include "base/date.h"
 #include "base/text.h"
 #include "files/files.h"
@@ -24,14 +25,13 @@
 
 namespace tovan {
 
-// Why a reminder went out: one reason for each failing verdict.
-enum class LogReason { kNoRecon, kOldRecon, kWrongVersion };
-inline constexpr LogReason kLogReasons[] = {LogReason::kNoRecon, LogReason::kOldRecon,
-                                            LogReason::kWrongVersion};
-// What the log line says for it: "No Recon's", "Old Recon", "Wrong Version".
-const Text& ReasonText(LogReason reason);
-// The reason whose text `text` is, byte for byte; nothing for any other.
-std::optional<LogReason> ReasonOfText(const Text& text);
+// Why a reminder went out: its failing verdict, the line's reason. What the
+// line says for it is its row's reasonText: "No Recon's", "Old Recon",
+// "Wrong Version".
+Text ReasonText(Verdict reason);
+// The failing verdict whose reason text `text` is, byte for byte; nothing
+// for any other.
+std::optional<Verdict> ReasonOfText(const Text& text);
 
 // One line of the log: "MM-DD-YYYY HH:MM:SS Message sent to <name> at
 // <address> For:<reason>".
@@ -40,12 +40,12 @@ struct LogRecord {
   Text time;     // "HH:MM:SS" as the line has it; nothing reads it further
   Text name;     // the recipient's name; it may hold " at "
   Text address;  // the recipient's address, as the audit shows it
-  LogReason reason = LogReason::kNoRecon;
+  Verdict reason = Verdict::kNoRecon;  // a failing one
 };
 
 // The record of a message written now: the clock's date and time, two
 // readings of it, the date first.
-LogRecord RecordOfNow(Os& os, const Text& name, const Text& address, LogReason reason);
+LogRecord RecordOfNow(Os& os, const Text& name, const Text& address, Verdict reason);
 
 // The record's line, ended by CR LF. Blanks at the start of the name stay;
 // the line ends in the reason's text, which has none at its end.
@@ -57,17 +57,17 @@ Text LogLineText(const LogRecord& record);
 // reason is the text after the last " For:", the address the text between
 // the last " at " before it and the reason (a name may hold " at ", an
 // address does not). Nothing for a line not of that form or with a reason
-// that is none of LogReason's.
+// that is no failing verdict's reason text.
 std::optional<LogRecord> ReadLogRecord(const Text& line);
 
 // What tells reminders apart in the log: the address by its parts
 // (AddressKey, so 1:234/043 is 1:234/43) and the reason.
 struct ReminderKey {
   Text address;  // AddressKey of the address
-  LogReason reason = LogReason::kNoRecon;
+  Verdict reason = Verdict::kNoRecon;  // a failing one
   auto operator<=>(const ReminderKey&) const = default;
 };
-ReminderKey KeyOf(const Text& address, LogReason reason);
+ReminderKey KeyOf(const Text& address, Verdict reason);
 inline ReminderKey KeyOf(const LogRecord& record) { return KeyOf(record.address, record.reason); }
 
 // The log cut into lines, as every reader of it cuts them: a line ends at
@@ -116,7 +116,7 @@ class LoggedReminders {
   // Whether a line for the address and reason is there that no earlier
   // call has taken; takes it, and gives the day of the latest line for
   // them (taken or not).
-  std::optional<CalendarDay> Take(const Text& recipientAddress, LogReason reason);
+  std::optional<CalendarDay> Take(const Text& recipientAddress, Verdict reason);
 
   // The lines of one day, by their key.
   struct Lines {

@@ -29,13 +29,13 @@ TEST(ActivityLogTest, RecordsWrittenAndReadBack) {
     LogRecord record;
     std::string line;
   } cases[] = {
-      {{{2023, 7, 14}, "15:04:05", "Mok SysOp", "1:234/5", LogReason::kOldRecon},
+      {{{2023, 7, 14}, "15:04:05", "Mok SysOp", "1:234/5", Verdict::kOldRecon},
        "07-14-2023 15:04:05 Message sent to Mok SysOp at 1:234/5 For:Old Recon\r\n"},
-      {{{2023, 7, 14}, "15:04:05", "", "1:234/5", LogReason::kNoRecon},
+      {{{2023, 7, 14}, "15:04:05", "", "1:234/5", Verdict::kNoRecon},
        "07-14-2023 15:04:05 Message sent to  at 1:234/5 For:No Recon's\r\n"},
-      {{{2028, 2, 29}, "00:00:00", "  Bob at Home ", "2:250/100.5", LogReason::kWrongVersion},
+      {{{2028, 2, 29}, "00:00:00", "  Bob at Home ", "2:250/100.5", Verdict::kWrongVersion},
        "02-29-2028 00:00:00 Message sent to   Bob at Home  at 2:250/100.5 For:Wrong Version\r\n"},
-      {{{1997, 3, 20}, "23:59:59", "Eve For: Now", "1:1/1", LogReason::kOldRecon},
+      {{{1997, 3, 20}, "23:59:59", "Eve For: Now", "1:1/1", Verdict::kOldRecon},
        "03-20-1997 23:59:59 Message sent to Eve For: Now at 1:1/1 For:Old Recon\r\n"},
   };
   for (const Case& c : cases) {
@@ -55,14 +55,14 @@ TEST(ActivityLogTest, RecordsWrittenAndReadBack) {
       ReadLogRecord("07-14-2023 06:00:01   Message sent to A at 1:1/1 For:Old Recon  ");
   ASSERT_TRUE(r);
   EXPECT_EQ("A", r->name);
-  EXPECT_EQ(LogReason::kOldRecon, r->reason);
+  EXPECT_EQ(Verdict::kOldRecon, r->reason);
   // An empty name with one blank between "to" and "at" (a line edited by
   // hand): the " at " begins on the blank that ends "sent to ".
   r = ReadLogRecord("07-14-2023 06:00:01 Message sent to at 1:1/1 For:No Recon's");
   ASSERT_TRUE(r);
   EXPECT_EQ("", r->name);
   EXPECT_EQ("1:1/1", r->address);
-  EXPECT_EQ(LogReason::kNoRecon, r->reason);
+  EXPECT_EQ(Verdict::kNoRecon, r->reason);
   for (const char* line : {
            "",
            "01-02-2027 10:40:12",
@@ -141,7 +141,7 @@ TEST_P(ActivityLogTestOnDisks, LogMessageSentAppends) {
     TestGameDir dir(GetParam());
     if (c.before != "-") dir.Write("tovan.log", c.before);
     LogMessageSent(dir.os(), RecordOfNow(dir.os(), "Mok SysOp", "1:234/5",
-                                            LogReason::kOldRecon));
+                                            Verdict::kOldRecon));
     std::string log = dir.Read(c.before == "-" ? "TOVAN.LOG" : "tovan.log");
     ASSERT_GE(log.size(), c.kept.size() + c.after.size()) << c.remark;
     EXPECT_EQ(c.kept, log.substr(0, c.kept.size())) << c.remark;
@@ -160,8 +160,8 @@ TEST_P(ActivityLogTestOnDisks, LogMessageSentAppends) {
 // Only today counts: the same month and day of another year are other days.
 TEST_P(ActivityLogTestOnDisks, RemindersOfTheDay) {
   const CalendarDay today{2023, 7, 14};
-  constexpr LogReason kNo = LogReason::kNoRecon, kOld = LogReason::kOldRecon,
-                      kVersion = LogReason::kWrongVersion;
+  constexpr Verdict kNo = Verdict::kNoRecon, kOld = Verdict::kOldRecon,
+                      kVersion = Verdict::kWrongVersion;
   TestGameDir dir(GetParam());
   EXPECT_FALSE(ReadRemindersOf(dir.os(), today).Take("1:1/1", kOld));
   dir.Write("tovan.log",
@@ -203,7 +203,7 @@ TEST_P(ActivityLogTestOnDisks, RemindersOfTheDay) {
 // line, and today's lines are told apart for the messages found.
 TEST_P(ActivityLogTestOnDisks, RemindersOfTheLastDays) {
   const CalendarDay today{2027, 1, 2};
-  constexpr LogReason kNo = LogReason::kNoRecon, kOld = LogReason::kOldRecon;
+  constexpr Verdict kNo = Verdict::kNoRecon, kOld = Verdict::kOldRecon;
   TestGameDir dir(GetParam());
   dir.Write("TOVAN.LOG",
             "12-25-2026 06:00:00 Message sent to A at 1:1/1 For:Old Recon\r\n"   // 8 days ago

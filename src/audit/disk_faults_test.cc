@@ -64,7 +64,7 @@ TEST_P(DiskFaultTest, WhatEachRefusalOfTheLogLeaves) {
     os.SetClock(ClockReading{1997, 3, 20, 10, 0, 0, 0});
     os.Refuse(c.step, 1, c.error);
     try {
-      LogMessageSent(os, RecordOfNow(os, "Mok SysOp", "1:234/6", LogReason::kOldRecon));
+      LogMessageSent(os, RecordOfNow(os, "Mok SysOp", "1:234/6", Verdict::kOldRecon));
       ADD_FAILURE() << c.remark << ": not refused";
     } catch (const RunError& error) {
       ExpectReport(error, c.error, kTovanModule, "0205:", "TOVAN.LOG", c.remark);

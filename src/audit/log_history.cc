@@ -53,7 +53,7 @@ void HistoryTally::AddLine(const Text& line) {
   }
   Recipient& recipient = recipients_[slot->second];
   ++recipient.count;
-  ++recipient.reasons[static_cast<size_t>(record->reason)];
+  ++recipient.reasons[FailingIndex(record->reason)];
   recipient.firstDay = std::min(recipient.firstDay, day);
   // The latest line names the recipient; of one day, the last in the log.
   if (day >= recipient.lastDay || added) {
@@ -75,8 +75,8 @@ Text HistoryTally::Report(int days) const {
   for (const Recipient* recipient : order) {
     // Most given first; of as many, in the order of their texts.
     std::vector<std::pair<Text, int>> reasons;
-    for (LogReason reason : kLogReasons)
-      if (int count = recipient->reasons[static_cast<size_t>(reason)]; count > 0)
+    for (Verdict reason : kFailingVerdicts)
+      if (int count = recipient->reasons[FailingIndex(reason)]; count > 0)
         reasons.emplace_back(ReasonText(reason), count);
     std::sort(reasons.begin(), reasons.end(), [](const auto& a, const auto& b) {
       return a.second != b.second ? a.second > b.second : a.first < b.first;

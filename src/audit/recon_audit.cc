@@ -15,6 +15,7 @@
 #include "audit/activity_log.h"
 #include "audit/bbs_block.h"
 #include "audit/file_names.h"
+#include "audit/games.h"
 #include "audit/recon_message.h"
 #include "audit/report_refresh.h"
 #include "audit/templates.h"
@@ -77,7 +78,7 @@ Text SummaryLine(const AuditTally& tally, bool dryRun) {
 }
 
 void ReportAge::Count(const BbsJudgement& judgement) {
-  if (judgement.verdict == Verdict::kNoRecon) return;
+  if (!ReconDated(judgement.verdict)) return;
   if (datedLines == 0 || judgement.daysOld < newestDaysOld) {
     newestBbs = judgement.fields.bbsNumber;
     newestRecon = judgement.fields.lastReconText;
@@ -111,9 +112,8 @@ Text StaleReportNote(const ReportAge& age) {
 }
 
 Text LeagueLabel(const Text& gameCode) {
-  if (gameCode == "MO") return "Mok";
-  if (gameCode == "QZ") return "Qz";
-  if (gameCode == "ZI") return "Zin";
+  for (const Game& game : kGames)
+    if (gameCode == game.code) return game.label;
   return "";
 }
 
@@ -194,7 +194,7 @@ PlannedReminder PlanReminder(const RunSettings& settings, const Text& leagueLabe
   reminder.recipient = FindRecipient(settings, leagueLabel, judgement.fields, node);
   const ReminderRecipient& to = reminder.recipient;
   if (to.destination && !settings.resend)
-    reminder.alreadySent = logged.Take(to.recipientAddress, ReasonOf(judgement.verdict));
+    reminder.alreadySent = logged.Take(to.recipientAddress, judgement.verdict);
   return reminder;
 }
 
@@ -246,7 +246,7 @@ JudgedLeague JudgeLeague(const RunSettings& settings, const Text& leagueLabel,
 // another section whose end line is missing, where it is; else the line
 // that comes nearest to it, when one does: `(line 12 reads ":VERSION")`.
 Text MissingSectionDetail(const Templates& templates, Verdict failing) {
-  const Text& marker = SectionMarker(failing);
+  const Text marker = SectionMarker(failing);
   Text detail = kTemplatesName + Text(" has no ") + marker + " section";
   for (const SwallowedMarker& swallowed : templates.swallowedMarkers) {
     if (swallowed.marker == marker)
@@ -300,7 +300,7 @@ void TakeFoundMessages(const RunSettings& settings, const BbsConfig& config,
                               judgement.daysOld, bbs.reminder.recipient)
                       .subject;
     std::vector<Text>& ofKey = subjectsOfKey[KeyOf(bbs.reminder.recipient.recipientAddress,
-                                                   ReasonOf(bbs.judgement.verdict))];
+                                                   bbs.judgement.verdict)];
     if (std::find(ofKey.begin(), ofKey.end(), subjects[i]) == ofKey.end())
       ofKey.push_back(subjects[i]);
   }

@@ -92,7 +92,8 @@ Text StaleReportDetail(const ReportAge& age, float maxAgeDays);
 // "bbsinfo.lst looks stale: its newest recon is 46 days old".
 Text StaleReportNote(const ReportAge& age);
 
-// "Mok", "Zin" or "Qz" for the game codes MO, ZI and QZ; else empty.
+// The label of the game whose code is `gameCode` (kGames: "Mok" for MO);
+// empty for a code of no game.
 Text LeagueLabel(const Text& gameCode);
 
 }  // namespace tovan

@@ -132,7 +132,7 @@ TemplateCodes LeagueCodes(const BbsConfig& config, const Text& leagueLabel,
 
 TemplateCodes ReminderCodes(const TemplateCodes& leagueCodes, const BbsFields& bbs,
                             Verdict failing, float daysOld, const ReminderRecipient& recipient) {
-  const bool recon = failing != Verdict::kNoRecon;
+  const bool recon = ReconDated(failing);
   TemplateCodes codes = {{"BBS", recipient.bbsName},
                          {"NUMBER", bbs.bbsNumber},
                          {"LASTRECON", recon ? bbs.lastReconText : kNone},
@@ -177,20 +177,13 @@ Text SignatureLine(const Text& versionText) {
   return "AUTO MESSAGE WRITTEN BY TOVAN Version " + versionText;
 }
 
-LogReason ReasonOf(Verdict failing) {
-  // The reason of each failing verdict's log line, by FailingIndex.
-  static constexpr std::array<LogReason, kFailingVerdicts.size()> kReasons = {
-      LogReason::kNoRecon, LogReason::kOldRecon, LogReason::kWrongVersion};
-  return kReasons[FailingIndex(failing)];
-}
-
 ReminderContent ReminderFor(const Templates& templates, const TemplateCodes& leagueCodes,
                             const BbsFields& bbs, Verdict failing, float daysOld,
                             const ReminderRecipient& recipient) {
   const TemplateSection& section = templates.Section(failing);
   TemplateCodes codes = ReminderCodes(leagueCodes, bbs, failing, daysOld, recipient);
   Text subject = HeaderText(ReplaceCodes(section.subject, codes), kMaxSubjectLength);
-  return {section.lines, std::move(subject), std::move(codes), ReasonOf(failing)};
+  return {section.lines, std::move(subject), std::move(codes), failing};
 }
 
 std::optional<Text> WriteReminder(const ReminderSender& sender, const StoredMessage& message) {

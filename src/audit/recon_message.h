@@ -145,9 +145,6 @@ enum class ReminderOutcome {
   kFound,           // no message: an earlier run's found, and logged now
 };
 
-// The reason a failing verdict's log lines give.
-LogReason ReasonOf(Verdict failing);
-
 // What one failing BBS's reminder says: the section of the templates its
 // text is built from, with the codes to replace in it (ReminderCodes), its
 // subject as it goes out, and the reason its log line gives.
@@ -155,7 +152,7 @@ struct ReminderContent {
   const LineTable& section;
   Text subject;  // the verdict's, its codes replaced, cut to what the header holds
   TemplateCodes codes;
-  LogReason reason;
+  Verdict reason;  // the failing verdict, its log line's reason
 };
 ReminderContent ReminderFor(const Templates& templates, const TemplateCodes& leagueCodes,
                             const BbsFields& bbs, Verdict failing, float daysOld,

@@ -29,7 +29,7 @@ struct RunSettings {
   Os& os;                       // the system the run works on, made in main
   Console& console;             // what the run draws on, over that system
   Text versionText;             // "v" and the number (run/version.h)
-  Text gameCode;                // "MO", "ZI" or "QZ"
+  Text gameCode;                // the league's game's code (kGames): "MO"
   bool useAddressFile = false;  // Email.dat present
   bool useHoldList = false;     // HOLD.dat present
   bool dryRun = false;          // --dry-run: no message, log line or hold file written

@@ -2,7 +2,6 @@
 #include "audit/templates.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <string_view>
 
@@ -18,17 +17,6 @@ namespace {
 
 const Text kEndLine = "::";
 
-// Where each failing verdict's reminder stands in the file, by FailingIndex.
-struct SectionPlace {
-  Text marker;
-  int subjectLine;
-};
-const std::array<SectionPlace, kFailingVerdicts.size()> kSectionPlaces = {{
-    {":NORECON:", 3},
-    {":OLDRECON:", 2},
-    {":VERSION:", 4},
-}};
-
 // A line as the scan compares it with the markers and the end line: trimmed
 // of blanks and tabs and upper-cased, so that :version: is :VERSION:.
 Text MarkerOf(const Text& line) { return UpperCase(TrimBlanksAndTabs(line)); }
@@ -36,7 +24,7 @@ Text MarkerOf(const Text& line) { return UpperCase(TrimBlanksAndTabs(line)); }
 // The failing verdict whose section a line (as MarkerOf gives it) opens.
 std::optional<Verdict> SectionOpenedBy(const Text& taken) {
   for (Verdict failing : kFailingVerdicts)
-    if (taken == SectionMarker(failing)) return failing;
+    if (taken == RowOf(failing).sectionMarker) return failing;
   return std::nullopt;
 }
 
@@ -83,7 +71,7 @@ Text AgeLimitWord(const LineTable& templateTable) {
 
 }  // namespace
 
-const Text& SectionMarker(Verdict failing) { return kSectionPlaces[FailingIndex(failing)].marker; }
+Text SectionMarker(Verdict failing) { return Text(RowOf(failing).sectionMarker); }
 
 Text SwallowedMarkerFate(const SwallowedMarker& swallowed) {
   return "text of the " + swallowed.sectionMarker + " section from line " +
@@ -91,7 +79,7 @@ Text SwallowedMarkerFate(const SwallowedMarker& swallowed) {
 }
 
 std::optional<NearMissMarker> FindNearMissMarker(const Templates& templates, Verdict failing) {
-  const Text& marker = SectionMarker(failing);
+  const Text marker = SectionMarker(failing);
   const Text name = marker.substr(1, marker.size() - 2);  // "VERSION"
   constexpr const char* kAroundTheName = ": \t";
   for (int number = 1; number <= templates.templateTable.Size(); ++number) {
@@ -154,9 +142,9 @@ Templates TemplatesFromLines(const LineTable& templateTable) {
   const Text limitLine = AgeLimitLine(templateTable);
   templates.ageLimitTooLong =
       limitLine.size() > 3 && IsDigit(limitLine[3]);
-  for (size_t place = 0; place < kSectionPlaces.size(); ++place)
-    templates.sections[place].subject =
-        TrimBlanksAndTabs(templateTable.Entry(kSectionPlaces[place].subjectLine));
+  for (const FailingVerdictRow& row : kFailingVerdictRows)
+    templates.sections[FailingIndex(row.verdict)].subject =
+        TrimBlanksAndTabs(templateTable.Entry(row.subjectLine));
   return templates;
 }
 

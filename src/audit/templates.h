@@ -1,8 +1,9 @@
 // The coordinator's message templates, TOVAN.CFG: line 1 holds the age limit
 // in days, and each failing verdict has a subject line and a section, the
 // lines between its marker and the end line "::", which holds the text of
-// its reminder: line 2 and :OLDRECON: for an old recon, line 3 and
-// :NORECON: for none, line 4 and :VERSION: for the wrong version.
+// its reminder; its row (audit/verdict.h) names both: line 2 and
+// :OLDRECON: for an old recon, line 3 and :NORECON: for none, line 4 and
+// :VERSION: for the wrong version.
 #ifndef TOVAN_AUDIT_TEMPLATES_H_
 #define TOVAN_AUDIT_TEMPLATES_H_
 
@@ -24,7 +25,7 @@ extern const Text kSpaceLine;
 
 // The marker line that opens a failing verdict's section, in upper case
 // (":OLDRECON:").
-const Text& SectionMarker(Verdict failing);
+Text SectionMarker(Verdict failing);
 
 // A marker line that the scan took as text of another section, because that
 // section's end line "::" is missing before it.
@@ -50,7 +51,7 @@ struct TemplateSection {
 struct Templates {
   LineTable templateTable;  // every line of the file, untrimmed
   // By FailingIndex; Section gives a verdict's.
-  std::array<TemplateSection, kFailingVerdicts.size()> sections;
+  std::array<TemplateSection, kFailingVerdictCount> sections;
   const TemplateSection& Section(Verdict failing) const {
     return sections[FailingIndex(failing)];
   }

@@ -112,7 +112,7 @@ Text RepeatedBbsLine(int lineNumber, const Text& bbsNumber, int firstLine) {
 }
 
 std::optional<Text> OddReconDateLine(int lineNumber, const BbsJudgement& judgement) {
-  if (judgement.verdict == Verdict::kNoRecon) return std::nullopt;
+  if (!ReconDated(judgement.verdict)) return std::nullopt;
   const BbsFields& bbs = judgement.fields;
   const Text recon = LineLabel(kLeagueReportName, lineNumber) + "BBS " + bbs.bbsNumber +
                      "'s last recon, " + bbs.lastReconText + ", ";
