@@ -54,7 +54,7 @@ bool MatchHoldLine(const Text& line, const Text& recipientAddress) {
 }
 
 std::optional<AddressOverride> FindAddressOverride(Os& os, const Text& matchName) {
-  ReadingFile file(os, kAddressFileName);
+  ReadingFile file(os, kAddressFileName, TextCoding::kCodePage437);
   std::optional<AddressOverride> found;
   const std::string_view trimmedName = TrimmedOfBlanksAndTabs(matchName);
   Text line;
@@ -63,7 +63,7 @@ std::optional<AddressOverride> FindAddressOverride(Os& os, const Text& matchName
 }
 
 bool IsOnHoldList(Os& os, const Text& recipientAddress) {
-  ReadingFile file(os, kHoldListName);
+  ReadingFile file(os, kHoldListName, TextCoding::kCodePage437);
   bool held = false;
   const SameAddressAs recipient(recipientAddress);
   Text line;

@@ -91,7 +91,7 @@ Text SwallowedMarkerFate(const SwallowedMarker& swallowed) {
 Templates LoadTemplates(Os& os) {
   LineTable templateTable;
   {
-    ReadingFile file(os, kTemplatesName);
+    ReadingFile file(os, kTemplatesName, TextCoding::kCodePage437);
     int counter = 0;
     while (!file.AtEndOfFile()) {
       ++counter;

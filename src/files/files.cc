@@ -7,9 +7,11 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/ascii_case.h"
+#include "base/cp437.h"
 #include "os/os.h"
 
 namespace tovan {
@@ -20,6 +22,12 @@ constexpr char kCarriageReturn = '\x0D';
 constexpr char kLineFeed = '\x0A';
 constexpr char kNul = '\x00';
 constexpr char kCtrlZ = '\x1A';
+// A UTF-8 byte-order mark, as Windows editors put at the start of a file.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+bool StartsWithByteOrderMark(const char* data, size_t size) {
+  return size >= 3 && std::equal(kByteOrderMark, kByteOrderMark + 3, data);
+}
 
 // The append position looks for a Ctrl-Z among this many last bytes only,
 // as the old editors left one (or a padding run of them) at the end.
@@ -164,6 +172,41 @@ ReadingFile::ReadingFile(Os& os, const Text& name, Where where)
   InFile(name, [&] { SkipByteOrderMark(where); });
 }
 
+ReadingFile::ReadingFile(Os& os, const Text& name, TextCoding coding, Where where)
+    : file_(os, name, OsOpenMode::kRead, where) {
+  InFile(name, [&] {
+    if (coding == TextCoding::kCodePage437) ReadWholeAsCodePage437(where);
+    SkipByteOrderMark(where);
+  });
+}
+
+// The whole file into the buffer, grown as it needs, and turned into code
+// page 437 there when it is UTF-8: the look costs one pass over the bytes
+// read, which for a file of ASCII only is all it costs. A read that gives
+// less than it was asked for is the end (Os::Read of an ordinary file).
+void ReadingFile::ReadWholeAsCodePage437(Where where) {
+  size_t capacity = kReadChunk;
+  buffer_.reset(new char[capacity]);
+  for (;;) {
+    filled_ += file_.os().Read(file_.handle(), buffer_.get() + filled_, capacity - filled_, where);
+    if (filled_ < capacity) break;
+    std::unique_ptr<char[]> grown(new char[capacity * 2]);
+    std::memcpy(grown.get(), buffer_.get(), filled_);
+    buffer_ = std::move(grown);
+    capacity *= 2;
+  }
+  char* data = buffer_.get();
+  if (FindByteAbove127(data, filled_) == filled_) return;
+  const size_t start = StartsWithByteOrderMark(data, filled_) ? 3 : 0;
+  // Nothing after a Ctrl-Z is read: it is no part of the text.
+  const char* mark = static_cast<const char*>(std::memchr(data + start, kCtrlZ, filled_ - start));
+  const size_t end = mark != nullptr ? static_cast<size_t>(mark - data) : filled_;
+  const size_t converted = start + Utf8ToCp437InPlace(data + start, end - start, unmapped_);
+  if (converted == end) return;
+  filled_ = converted;
+  if (mark != nullptr) data[filled_++] = kCtrlZ;
+}
+
 // The next byte without consuming it; -1 when the file has no byte left. A
 // Ctrl-Z counts as the end and is never passed: the position stays on it,
 // so every later read finds the end again.
@@ -184,9 +227,8 @@ int ReadingFile::PeekByte(Where where) {
 // A UTF-8 byte-order mark (EF BB BF), as Windows editors put at the start of
 // a text file, is no part of the first line: reading starts behind it.
 void ReadingFile::SkipByteOrderMark(Where where) {
-  static const char kMark[] = "\xEF\xBB\xBF";
   PeekByte(where);  // fills the buffer
-  if (filled_ >= 3 && std::equal(kMark, kMark + 3, buffer_.get())) next_ = 3;
+  if (StartsWithByteOrderMark(buffer_.get(), filled_)) next_ = 3;
 }
 
 // The line at the position of a file that has a byte left, into `line`.

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/cp437.h"
 #include "base/error.h"
 #include "base/text.h"
 #include "os/os.h"
@@ -69,9 +70,17 @@ class FileLock {
 // own, so that a long file costs a few large reads, not one call per byte.
 // Opening refuses as Os::Open does (os/os.h): 53 for a missing file, and 75
 // for anything of the name that is no ordinary file, which is never read.
+//
+// The league's text files may have been saved by a Unix editor, in UTF-8:
+// read with TextCoding::kCodePage437, such a file is read whole when it is
+// opened, and when all of it up to a Ctrl-Z, beyond a leading byte-order
+// mark, is UTF-8 with a byte above 7Fh, turned into code page 437 before
+// any line is read (base/cp437.h); else its bytes are taken as they stand.
+enum class TextCoding { kAsStored, kCodePage437 };
 class ReadingFile {
  public:
   ReadingFile(Os& os, const Text& name, Where where = Where::current());
+  ReadingFile(Os& os, const Text& name, TextCoding coding, Where where = Where::current());
 
   const Text& name() const { return file_.name(); }
 
@@ -88,12 +97,17 @@ class ReadingFile {
   bool ReadNextLineInPlace(std::string_view& line, Where where = Where::current());
   // True when the next ReadLine would find nothing.
   bool AtEndOfFile(Where where = Where::current());
-  // The next byte to be read, counted from 1.
+  // The next byte to be read, counted from 1 (of the bytes as read: a file
+  // turned into code page 437 counts its new bytes).
   int32_t NextBytePosition() const;
+  // The characters that code page 437 lacks, each read as "?", with their
+  // lines: none unless the file was turned into code page 437.
+  const std::vector<UnmappedCharacter>& Unmapped() const { return unmapped_; }
 
  private:
   int PeekByte(Where where);
   void SkipByteOrderMark(Where where);
+  void ReadWholeAsCodePage437(Where where);
   void TakeLine(Text& line, Where where);
   std::string_view TakeLineInPlace(Where where);
 
@@ -107,6 +121,7 @@ class ReadingFile {
   std::unique_ptr<char[]> buffer_;
   // A line that ReadNextLineInPlace could not show in the buffer.
   Text lineCopy_;
+  std::vector<UnmappedCharacter> unmapped_;
 };
 
 // A file that grows at its end, made when missing and never cut: the log

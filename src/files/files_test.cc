@@ -141,6 +141,40 @@ TEST_F(FilesTest, EachLineControlCountsWhereverItStandsInALine) {
   }
 }
 
+// A league text file is read in code page 437: a UTF-8 one turned into it,
+// the whole file deciding, and anything else byte for byte.
+TEST_F(FilesTest, LeagueTextIsReadInCodePage437) {
+  const std::string big(70000, 'x');  // longer than one read of the buffer
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+    std::vector<int> unmappedLines;
+    const char* remark;
+  } cases[] = {
+      {"Gr\xC3\xBC\xC3\x9F" "e\r\nCaf\xC3\xA9\r\n", {"Gr\x81\xE1" "e", "Caf\x82"}, {}, "UTF-8"},
+      {"\xEF\xBB\xBF" "Caf\xC3\xA9\n\xE2\x80\x94\n", {"Caf\x82", "?"}, {2}, "with its mark"},
+      {"\xEF\xBB\xBF" "plain\n", {"plain"}, {}, "ASCII after a mark"},
+      {"Caf\x82\r\n\xC9\xCD\xBB\r\n", {"Caf\x82", "\xC9\xCD\xBB"}, {}, "code page 437"},
+      {"Caf\xC3\xA9\x1A\xFF\xFE", {"Caf\x82"}, {}, "nothing after a Ctrl-Z counts"},
+      {big + "\n" + "\xC3\xA9\r\n", {big, "\x82"}, {}, "UTF-8 past the first read"},
+      {"\xC3\xA9\n" + big + "\n\x82\n", {"\xC3\xA9", big, "\x82"}, {},
+       "code page 437 past the first read decides"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string name = "league" + std::to_string(n++) + ".txt";
+    Write(name, c.bytes);
+    ReadingFile file(os_, Path(name), TextCoding::kCodePage437);
+    std::vector<std::string> lines;
+    std::string line;
+    while (file.ReadNextLine(line)) lines.push_back(line);
+    EXPECT_EQ(c.lines, lines) << c.remark;
+    std::vector<int> unmappedLines;
+    for (const UnmappedCharacter& u : file.Unmapped()) unmappedLines.push_back(u.lineNumber);
+    EXPECT_EQ(c.unmappedLines, unmappedLines) << c.remark;
+  }
+}
+
 TEST_F(FilesTest, ReadLineOnEmptyFileIsPastEnd) {
   Write("empty", "");
   ReadingFile file(os_, Path("empty"));
