@@ -147,7 +147,8 @@ std::optional<Text> WriteReminder(const ReminderSender& sender, const ReminderRe
   const StoredMessage message = ComposeReminder(sender, recipient, content);
   // A dry run goes this far, so everything but the writing is tried.
   if (sender.settings.dryRun) return std::nullopt;
-  return FileNameOf(WriteNetmailMessage(sender.settings.os, sender.config.mailDirectory, message));
+  const MailDirectory& mail = sender.mailDirectory;
+  return FileNameOf(WriteNetmailMessage(sender.settings.os, mail.onHost, mail.named, message));
 }
 
 void LogReminder(const ReminderSender& sender, const ReminderRecipient& recipient,

@@ -5,6 +5,9 @@
 #ifndef TOVAN_AUDIT_RUN_SETTINGS_H_
 #define TOVAN_AUDIT_RUN_SETTINGS_H_
 
+#include <vector>
+
+#include "audit/mail_directory.h"
 #include "base/clock_reading.h"
 #include "base/text.h"
 #include "console/console.h"
@@ -36,6 +39,7 @@ struct RunSettings {
   bool resend = false;          // --resend: also the reminders already sent today
   bool oldReport = false;       // --old-report: audit a report the refresh did not rewrite
   ReportRefresh refresh;        // what the league's game's refresh did to the report
+  std::vector<DriveMapping> drives;  // --drive: the emulator's drives on this system
 };
 
 }  // namespace tovan

@@ -471,7 +471,11 @@ void SyncDirectoryOf(Os& os, const Text& name, Where where) {
 }
 
 void CheckWritableDirectory(Os& os, const Text& directory, Where where) {
-  InDirectory(directory, [&] { os.CheckWritableDirectory(os.ResolvePath(directory), where); });
+  CheckWritableDirectory(os, directory, directory, where);
+}
+
+void CheckWritableDirectory(Os& os, const Text& directory, const Text& shownName, Where where) {
+  InDirectory(shownName, [&] { os.CheckWritableDirectory(os.ResolvePath(directory), where); });
 }
 
 RunLock::RunLock(Os& os, const Text& name, Where where) : os_(os), path_(name), handle_(-1) {

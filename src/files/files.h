@@ -231,6 +231,10 @@ void SyncDirectoryOf(Os& os, const Text& name, Where where = Where::current());
 // it): 76 when it does not exist, 75 when it is no directory or cannot be
 // written; errors name the directory.
 void CheckWritableDirectory(Os& os, const Text& directory, Where where = Where::current());
+// The same, errors naming the directory as `shownName` (the game's own
+// name for it, say, with the host's).
+void CheckWritableDirectory(Os& os, const Text& directory, const Text& shownName,
+                            Where where = Where::current());
 
 // One run at a time: while a RunLock is held, no other process gets one on
 // the same file. The file is made when missing and removed again when the

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "audit/mail_directory.h"
 #include "base/text.h"
 #include "run/version.h"
 
@@ -30,6 +31,7 @@ struct CommandLine {
   bool resend = false;     // kAudit, kDryRun: --resend, also what was sent today
   int historyDays = 0;     // kHistory: the days to look back, 1..3650
   bool oldReport = false;  // kAudit, kDryRun: --old-report, audit a report not refreshed
+  std::vector<DriveMapping> drives = {};  // kAudit, kDryRun: each --drive X=DIR, one a letter
 };
 
 // The arguments after the program's name as given (Os::ProgramArguments),
@@ -45,6 +47,14 @@ Text CommandTail(const std::vector<std::string>& arguments);
 // optional sign, digits with at most one point. --dry-run, --resend and
 // --old-report may go together, in any order, each once.
 CommandLine ParseCommandLine(const Text& tail);
+
+// The whole command line from the arguments as main got them: each
+// "--drive" (any case) and the argument after it, X=DIR (ReadDriveMapping:
+// the directory kept as given, its case and blanks too), taken out first,
+// then the rest read by ParseCommandLine from its CommandTail. A malformed
+// --drive, a letter given twice, or drives with anything but an audit or a
+// dry run make it kUnknown.
+CommandLine ParseProgramArguments(const std::vector<std::string>& arguments);
 
 // The usage text: the forms of the command line, the files read in the
 // game's directory, the exit codes. Lines end in LF.
