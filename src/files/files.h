@@ -75,7 +75,11 @@ class FileLock {
 // read with TextCoding::kCodePage437, such a file is read whole when it is
 // opened, and when all of it up to a Ctrl-Z, beyond a leading byte-order
 // mark, is UTF-8 with a byte above 7Fh, turned into code page 437 before
-// any line is read (base/cp437.h); else its bytes are taken as they stand.
+// a line with such a byte is read (base/cp437.h); else its bytes are taken
+// as they stand. Lines of ASCII only read the same either way, so the file
+// is looked at no further than its lines are read until its first byte above
+// 7Fh, in the same look that finds their ends: a search that stops early
+// looks at nothing more than it read.
 enum class TextCoding { kAsStored, kCodePage437 };
 class ReadingFile {
  public:
@@ -101,13 +105,16 @@ class ReadingFile {
   // turned into code page 437 counts its new bytes).
   int32_t NextBytePosition() const;
   // The characters that code page 437 lacks, each read as "?", with their
-  // lines: none unless the file was turned into code page 437.
-  const std::vector<UnmappedCharacter>& Unmapped() const { return unmapped_; }
+  // lines: none unless the file is turned into code page 437 (which this
+  // settles, reading the file to its end).
+  const std::vector<UnmappedCharacter>& Unmapped();
 
  private:
   int PeekByte(Where where);
   void SkipByteOrderMark(Where where);
-  void ReadWholeAsCodePage437(Where where);
+  void ReadWhole(Where where);
+  void SettleCoding();
+  size_t LineControlFrom(size_t from);
   void TakeLine(Text& line, Where where);
   std::string_view TakeLineInPlace(Where where);
 
@@ -121,6 +128,9 @@ class ReadingFile {
   std::unique_ptr<char[]> buffer_;
   // A line that ReadNextLineInPlace could not show in the buffer.
   Text lineCopy_;
+  // Reading with TextCoding::kCodePage437: whether the file's coding is
+  // still to be settled (every byte read so far was ASCII).
+  bool codingOpen_ = false;
   std::vector<UnmappedCharacter> unmapped_;
 };
 

@@ -103,6 +103,20 @@ TEST_F(FilesTest, ReadLineEndsLinesAtCrLfOrCrLf) {
     EXPECT_EQ(c.lines, lines) << c.remark;
     EXPECT_TRUE(view.empty()) << c.remark;
     EXPECT_TRUE(copying.AtEndOfFile()) << c.remark;
+
+    // Read in code page 437 (a search that also stops at a byte above 7Fh),
+    // a file that is no UTF-8 of a byte above 7Fh gives the same lines,
+    // both ways.
+    if (c.remark != std::string("only at the very start")) {
+      for (bool inPlaceForm : {true, false}) {
+        ReadingFile coded(os_, Path(name), TextCoding::kCodePage437);
+        std::vector<std::string> codedLines;
+        std::string text;
+        while (inPlaceForm ? coded.ReadNextLineInPlace(view) : coded.ReadNextLine(text))
+          codedLines.emplace_back(inPlaceForm ? std::string(view) : text);
+        EXPECT_EQ(c.lines, codedLines) << c.remark;
+      }
+    }
   }
 }
 
@@ -136,6 +150,15 @@ TEST_F(FilesTest, EachLineControlCountsWhereverItStandsInALine) {
         }
         EXPECT_EQ(c.lines, lines) << remark;
         EXPECT_EQ(c.lines, ReadAllLines("line.txt")) << remark;
+        // The same read in code page 437, whose search stops at a byte
+        // above 7Fh too (these bytes are no UTF-8).
+        lines.clear();
+        {
+          ReadingFile file(os_, Path("line.txt"), TextCoding::kCodePage437);
+          std::string_view view;
+          while (file.ReadNextLineInPlace(view)) lines.emplace_back(view);
+        }
+        EXPECT_EQ(c.lines, lines) << remark << ", in code page 437";
       }
     }
   }
@@ -173,6 +196,28 @@ TEST_F(FilesTest, LeagueTextIsReadInCodePage437) {
     for (const UnmappedCharacter& u : file.Unmapped()) unmappedLines.push_back(u.lineNumber);
     EXPECT_EQ(c.unmappedLines, unmappedLines) << c.remark;
   }
+}
+
+// A file read in code page 437 is settled as far as its lines are read, and
+// as a whole when asked for what it could not turn.
+TEST_F(FilesTest, LeagueTextSettledAsItIsRead) {
+  Write("nodes.txt", "1\r\n" + std::string(9000, 'n') + "\r\nCaf\xC3\xA9 \xE2\x80\x94\r\n");
+  {
+    ReadingFile file(os_, Path("nodes.txt"), TextCoding::kCodePage437);
+    std::string_view line;
+    ASSERT_TRUE(file.ReadNextLineInPlace(line));
+    EXPECT_EQ("1", line);
+    ASSERT_EQ(1u, file.Unmapped().size());
+    EXPECT_EQ(3, file.Unmapped()[0].lineNumber);
+    ASSERT_TRUE(file.ReadNextLineInPlace(line));
+    ASSERT_TRUE(file.ReadNextLineInPlace(line));
+    EXPECT_EQ("Caf\x82 ?", line);
+  }
+  ReadingFile file(os_, Path("nodes.txt"), TextCoding::kCodePage437);
+  std::string line;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(file.ReadNextLine(line));
+  EXPECT_EQ("Caf\x82 ?", line);
+  EXPECT_FALSE(file.ReadNextLine(line));
 }
 
 TEST_F(FilesTest, ReadLineOnEmptyFileIsPastEnd) {
