@@ -89,6 +89,7 @@ TEST(Cp437Test, Utf8TurnedIntoCodePage437) {
     bytes.resize(Utf8ToCp437InPlace(bytes.data(), bytes.size(), unmapped));
     EXPECT_EQ(bytes, c.read) << c.name;
     std::vector<std::pair<int, uint32_t>> got;
+    got.reserve(unmapped.size());
     for (const UnmappedCharacter& u : unmapped) got.emplace_back(u.lineNumber, u.codePoint);
     EXPECT_EQ(got, c.unmapped) << c.name;
   }

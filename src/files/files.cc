@@ -43,6 +43,8 @@ bool IsLineControl(char c) {
 
 }  // namespace
 
+namespace {
+
 // Eight bytes are looked at together: a word without a byte below 1Bh (the
 // highest of the four) holds none of them, and only a word with such a byte
 // (a tab, say) is looked at byte by byte. With kAndHighBytes a byte above
@@ -84,6 +86,8 @@ size_t FindLineControlOr(const char* data, size_t from, size_t to) {
   while (at < to && !stops(data[at])) ++at;
   return at;
 }
+
+}  // namespace
 
 size_t FindLineControl(const char* data, size_t from, size_t to) {
   return FindLineControlOr<false>(data, from, to);
