@@ -1,5 +1,6 @@
 // Line 5 of bbs.cfg read as the game's DOS path, on a system that parts
-// paths with "/" and on one that parts them with "\".
+// paths with "/" and on one that parts them with "\" (each on the system's
+// own Os, whichever it is, with that separator).
 #include "audit/mail_directory.h"
 
 #include <gtest/gtest.h>
@@ -13,17 +14,22 @@
 namespace tovan {
 namespace {
 
-// The system's Os as Windows names paths: "\" its separator.
-class BackslashOs final : public OsWrapper {
+// The system's Os as Linux or Windows names paths, whichever it runs on:
+// `separator` its separator.
+class SeparatorOs final : public OsWrapper {
  public:
-  explicit BackslashOs(Os& target) : OsWrapper(target) {}
-  char PathSeparator() override { return '\\'; }
+  SeparatorOs(Os& target, char separator) : OsWrapper(target), separator_(separator) {}
+  char PathSeparator() override { return separator_; }
+
+ private:
+  char separator_;
 };
 
 const std::vector<DriveMapping> kDrives = {{'C', "/srv/dos/c"}, {'D', "drive_d/"}};
 
 TEST(MailDirectoryTest, LineFiveOnTheHost) {
   TestGameDir dir;
+  SeparatorOs os(dir.os(), '/');
   struct {
     const char* line5;
     const char* onHost;
@@ -43,7 +49,7 @@ TEST(MailDirectoryTest, LineFiveOnTheHost) {
       {"netmail", "netmail"},
   };
   for (const auto& c : cases) {
-    const MailDirectory mail = MailDirectoryOf(dir.os(), c.line5, kDrives);
+    const MailDirectory mail = MailDirectoryOf(os, c.line5, kDrives);
     EXPECT_EQ(c.line5, mail.written);
     EXPECT_EQ(c.onHost, mail.onHost) << c.line5;
     const std::string named = mail.onHost == c.line5
@@ -55,6 +61,7 @@ TEST(MailDirectoryTest, LineFiveOnTheHost) {
 
 TEST(MailDirectoryTest, RefusedWithWhatToGive) {
   TestGameDir dir;
+  SeparatorOs os(dir.os(), '/');
   struct {
     const char* line5;
     const char* detail;
@@ -69,7 +76,7 @@ TEST(MailDirectoryTest, RefusedWithWhatToGive) {
   };
   for (const auto& c : cases) {
     try {
-      MailDirectoryOf(dir.os(), c.line5, kDrives);
+      MailDirectoryOf(os, c.line5, kDrives);
       ADD_FAILURE() << c.line5 << " was not refused";
     } catch (const RunError& error) {
       ExpectReport(error, kPathNotFound, kTovanModule, "0209:", c.detail, c.line5);
@@ -81,7 +88,7 @@ TEST(MailDirectoryTest, RefusedWithWhatToGive) {
 // is mapped; everything else is the host's, as written.
 TEST(MailDirectoryTest, WindowsMapsOnlyTheDrivesGiven) {
   TestGameDir dir;
-  BackslashOs os(dir.os());
+  SeparatorOs os(dir.os(), '\\');
   const std::vector<DriveMapping> drives = {{'C', "."}};
   struct {
     const char* line5;
