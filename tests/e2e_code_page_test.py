@@ -15,7 +15,7 @@ with open(os.path.join(harness.EXAMPLE, "TOVAN.CFG"), "rb") as f:
     TEMPLATES = f.read()
 with open(os.path.join(harness.EXAMPLE, "MOnodes.dat"), "rb") as f:
     NODES = f.read()
-GREETING = b"Hello Sysop,"
+GREETING = b"Hello @SYSOP@,"
 # The line of the :OLDRECON: section's greeting, counted from 1.
 GREETING_LINE = TEMPLATES.split(b"\r\n").index(GREETING) + 1
 
@@ -40,11 +40,11 @@ CASES = [
      "1:234/10", b"Gr\x81\xe1e aus dem Caf\x82 \xc9\xcd\xbb,\r\n", []),
     ("a byte-order mark before ASCII changes nothing",
      {"TOVAN.CFG": b"\xef\xbb\xbf" + TEMPLATES},
-     "1:234/10", b"\n" + GREETING + b"\r\n", []),
+     "1:234/10", b"\nHello Mok SysOp,\r\n", []),
     ("Email.dat's UTF-8 name matches the node list's code page 437 one",
      {"MOnodes.dat": NODES.replace(b"Night Owl BBS", b"Caf\x82 Central"),
       "Email.dat": crlf("Café Central|Zoë Ward|1:123/80").encode("utf-8")},
-     "1:123/80", b"\n" + GREETING + b"\r\n", []),
+     "1:123/80", b"\nHello Zo\x89 Ward,\r\n", []),
 ]
 
 

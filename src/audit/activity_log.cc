@@ -172,29 +172,45 @@ bool ReadLogLines(Os& os, const LogLineCutter::OnLine& onLine, UnendedLine unend
   return true;
 }
 
-void LoggedReminders::Add(const LogRecord& record) { ++count_[KeyOf(record)]; }
-
-bool LoggedReminders::Take(const Text& recipientAddress, LogReason reason) {
-  auto found = count_.find(KeyOf(recipientAddress, reason));
-  if (found == count_.end() || found->second == 0) return false;
-  --found->second;
-  return true;
+void LoggedReminders::Add(const LogRecord& record) {
+  auto known = keyOfText_.find(record.address);
+  if (known == keyOfText_.end())
+    known = keyOfText_.emplace(record.address, AddressKey(record.address)).first;
+  Logged& logged = logged_[ReminderKey{known->second, record.reason}];
+  const int64_t day = DayNumber(record.day);
+  ++logged.untaken;
+  if (day > logged.latestDay) {
+    logged.latestDay = day;
+    logged.ofLatestDay = 0;
+  }
+  if (day == logged.latestDay) ++logged.ofLatestDay;
 }
 
-std::vector<LoggedReminders::Lines> LoggedReminders::Untaken() const {
-  std::vector<Lines> untaken;
-  for (const auto& [key, count] : count_)
-    if (count > 0) untaken.push_back({key, count});
-  return untaken;
+std::optional<CalendarDay> LoggedReminders::Take(const Text& recipientAddress, LogReason reason) {
+  auto found = logged_.find(KeyOf(recipientAddress, reason));
+  if (found == logged_.end() || found->second.untaken == 0) return std::nullopt;
+  --found->second.untaken;
+  return DayOfNumber(found->second.latestDay);
 }
 
-LoggedReminders ReadRemindersOf(Os& os, const CalendarDay& today) {
-  LoggedReminders logged;
+std::vector<LoggedReminders::Lines> LoggedReminders::LinesOfToday() const {
+  std::vector<Lines> lines;
+  for (const auto& [key, logged] : logged_)
+    if (logged.latestDay == today_)
+      lines.push_back({key, logged.ofLatestDay});
+  return lines;
+}
+
+LoggedReminders ReadRemindersOf(Os& os, const CalendarDay& today, int days) {
+  const int64_t lastDay = DayNumber(today);
+  const int64_t firstDay = lastDay - days + 1;
+  LoggedReminders logged(today);
   ReadLogLines(os, [&](const Text& line) {
-    std::optional<LogRecord> record = ReadLogRecord(line);
-    if (record && record->day.year == today.year && record->day.month == today.month &&
-        record->day.day == today.day)
-      logged.Add(*record);
+    // The date at the start is looked at first: most lines of a long log
+    // are of other days.
+    const std::optional<CalendarDay> day = line.size() > kDateSize ? LineDay(line) : std::nullopt;
+    if (!day || DayNumber(*day) < firstDay || DayNumber(*day) > lastDay) return;
+    if (std::optional<LogRecord> record = ReadLogRecord(line)) logged.Add(*record);
   });
   return logged;
 }
@@ -209,7 +225,7 @@ void PrepareActivityLog(Os& os, bool dryRun) {
 
 void LogMessageSent(Os& os, const LogRecord& record) {
   AppendingFile log(os, kActivityLogName);
-  log.AppendAndSync(LogLineText(record));
+  log.AppendLineAndSync(LogLineText(record));
 }
 
 }  // namespace tovan

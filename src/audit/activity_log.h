@@ -9,9 +9,11 @@
 
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
-#include <map>
+#include <limits>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -104,29 +106,48 @@ enum class UnendedLine { kTaken, kLeftOut };
 bool ReadLogLines(Os& os, const LogLineCutter::OnLine& onLine,
                   UnendedLine unended = UnendedLine::kTaken);
 
-// The reminders the log holds lines of for one day, counted by their key:
-// two BBSes may share an address and a reason.
+// The reminders the log holds lines of for the days read, counted by their
+// key: two BBSes may share an address and a reason.
 class LoggedReminders {
  public:
+  // For the days read up to `today`.
+  explicit LoggedReminders(const CalendarDay& today) : today_(DayNumber(today)) {}
   void Add(const LogRecord& record);
   // Whether a line for the address and reason is there that no earlier
-  // call has taken; takes it.
-  bool Take(const Text& recipientAddress, LogReason reason);
+  // call has taken; takes it, and gives the day of the latest line for
+  // them (taken or not).
+  std::optional<CalendarDay> Take(const Text& recipientAddress, LogReason reason);
 
-  // The lines not taken yet, by their key.
+  // The lines of one day, by their key.
   struct Lines {
     ReminderKey key;
     int count = 0;
   };
-  std::vector<Lines> Untaken() const;
+  // Today's, taken or not.
+  std::vector<Lines> LinesOfToday() const;
 
  private:
-  std::map<ReminderKey, int> count_;
+  struct Logged {
+    int untaken = 0;
+    int64_t latestDay = std::numeric_limits<int64_t>::min();  // DayNumber
+    int ofLatestDay = 0;    // the lines of that day
+  };
+  struct KeyHash {
+    size_t operator()(const ReminderKey& key) const {
+      return std::hash<Text>()(key.address) * 3 + static_cast<size_t>(key.reason);
+    }
+  };
+  int64_t today_;  // DayNumber
+  // A long log holds the same few addresses over and over: hashed, and each
+  // address text turned into its key once.
+  std::unordered_map<ReminderKey, Logged, KeyHash> logged_;
+  std::unordered_map<Text, Text> keyOfText_;  // AddressKey of each address text met
 };
 
-// The records of TOVAN.LOG dated `today` (its year, month and day); none
-// when there is no log. 75 when the log is there but no ordinary file.
-LoggedReminders ReadRemindersOf(Os& os, const CalendarDay& today);
+// The records of TOVAN.LOG dated on one of the `days` days that end with
+// `today` (today and the days - 1 before it, the year counted); none when
+// there is no log. 75 when the log is there but no ordinary file.
+LoggedReminders ReadRemindersOf(Os& os, const CalendarDay& today, int days = 1);
 
 // Makes sure, before anything is written, that a line can be added to the
 // log: it opens for appending (75 when read-only or no ordinary file). A

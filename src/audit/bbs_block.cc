@@ -2,6 +2,7 @@
 #include "audit/bbs_block.h"
 
 #include "audit/league_files.h"
+#include "base/date.h"
 #include "base/number.h"
 #include "console/console.h"
 
@@ -107,6 +108,21 @@ void ShowRecipient(Console& console, const char* done, const ReminderRecipient& 
   ShowLine(console, kPassing, recipient.toName + " " + recipient.recipientAddress);
 }
 
+// The subject and the text of a message as it would go out, under the line
+// that names its recipient: the text's lines after its control lines, each
+// indented, a line of one blank shown empty.
+void ShowMessageText(Console& console, const StoredMessage& message) {
+  const Text indent = Blanks(8);
+  ShowLine(console, kExplanation, indent + "Subject: " + message.subject);
+  size_t at = 0;
+  size_t end = 0;
+  while ((end = message.text.find("\r\n", at)) != Text::npos) {
+    const Text line = message.text.substr(at, end - at);
+    console.PrintLine(line == " " ? Text() : indent + line);
+    at = end + 2;
+  }
+}
+
 // The lines that follow a failing BBS's verdict lines, the reminder written
 // and logged as `reminder` plans it.
 ReminderOutcome ShowReminder(const ReminderSender& sender, const BbsFields& bbs,
@@ -130,7 +146,13 @@ ReminderOutcome ShowReminder(const ReminderSender& sender, const BbsFields& bbs,
   }
   if (recipient.onHold && writes) ShowLine(console, holdColour, "    Putting Message on HOLD");
   if (reminder.alreadySent) {
-    ShowLine(console, kNameOrNote, "    Already reminded today, no message written!");
+    const CalendarDay& day = *reminder.alreadySent;
+    const CalendarDay& today = sender.today;
+    const bool ofToday =
+        day.year == today.year && day.month == today.month && day.day == today.day;
+    ShowLine(console, kNameOrNote,
+             "    Already reminded " + (ofToday ? Text("today") : "on " + SlashDayText(day)) +
+                 ", no message written!");
     return ReminderOutcome::kAlreadyReminded;
   }
   if (reminder.foundMessage) {
@@ -145,10 +167,12 @@ ReminderOutcome ShowReminder(const ReminderSender& sender, const BbsFields& bbs,
   }
   const ReminderOutcome outcome =
       recipient.onHold ? ReminderOutcome::kHeld : ReminderOutcome::kWritten;
-  const std::optional<Text> written = WriteReminder(sender, recipient, content);
+  const StoredMessage message = ComposeReminder(sender, recipient, content);
+  const std::optional<Text> written = WriteReminder(sender, message);
   if (!written) {
     // A dry run says what it would have sent.
     ShowRecipient(console, "    Message would be written to ", recipient);
+    if (sender.settings.showText) ShowMessageText(console, message);
     return outcome;
   }
   ShowRecipient(console, "    Message Written to ", recipient);
@@ -186,7 +210,9 @@ std::optional<ReminderOutcome> ShowBbsBlock(const ReminderSender& sender,
     ShowFailurePath(console, judgement, templates.maxAgeDays, referenceVersion,
                     reminder.Writes() ? WritingWords(sender.settings.dryRun) : Text());
     outcome = ShowReminder(sender, judgement.fields, reminder,
-                           ReminderFor(judgement.verdict, templates));
+                           ReminderFor(templates, sender.leagueCodes, judgement.fields,
+                                       judgement.verdict, judgement.daysOld,
+                                       reminder.recipient));
   }
   console.Pause(1);
   if (console.CursorRow() > 15) ClearListArea(console);

@@ -15,13 +15,6 @@ namespace tovan {
 
 namespace {
 
-// "MM/DD/YYYY": the log line's date with the screen's separator.
-Text SlashDate(const CalendarDay& day) {
-  Text text = DayText(day);
-  std::replace(text.begin(), text.end(), '-', '/');
-  return text;
-}
-
 // Addresses in the order of their parts; texts that are no address after
 // them, in byte order.
 bool AddressBefore(const Text& a, const Text& b) {
@@ -95,14 +88,14 @@ Text HistoryTally::Report(int days) const {
     }
     report += GlyphsOf(recipient->address + "  " + recipient->name + "  " +
                        PlainNumberText(static_cast<int32_t>(recipient->count)) + " (" + why +
-                       ")  " + SlashDate(DayOfNumber(recipient->firstDay)) + "-" +
-                       SlashDate(DayOfNumber(recipient->lastDay))) +
+                       ")  " + SlashDayText(DayOfNumber(recipient->firstDay)) + "-" +
+                       SlashDayText(DayOfNumber(recipient->lastDay))) +
               "\n";
   }
   report += Counted(reminders_, "reminder", "reminders") + " to " +
             Counted(static_cast<int>(recipients_.size()), "address", "addresses") +
             " in the last " + Counted(days, "day", "days") + " (" +
-            SlashDate(DayOfNumber(firstDay_)) + "-" + SlashDate(DayOfNumber(lastDay_)) + ")";
+            SlashDayText(DayOfNumber(firstDay_)) + "-" + SlashDayText(DayOfNumber(lastDay_)) + ")";
   if (notRead_ > 0) report += ", " + Counted(notRead_, "line not read", "lines not read");
   return report + "\n";
 }

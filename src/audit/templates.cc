@@ -1,8 +1,10 @@
 // Loading TOVAN.CFG and turning its sections into message texts.
 #include "audit/templates.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <string_view>
 
 #include "audit/file_names.h"
 #include "base/number.h"
@@ -88,6 +90,22 @@ Text SwallowedMarkerFate(const SwallowedMarker& swallowed) {
          PlainNumberText(swallowed.sectionLine) + ", which has no \"::\" before it";
 }
 
+std::optional<NearMissMarker> FindNearMissMarker(const Templates& templates, Verdict failing) {
+  const Text& marker = SectionMarker(failing);
+  const Text name = marker.substr(1, marker.size() - 2);  // "VERSION"
+  constexpr const char* kAroundTheName = ": \t";
+  for (int number = 1; number <= templates.templateTable.Size(); ++number) {
+    const Text taken = MarkerOf(templates.templateTable.Entry(number));
+    if (taken.find(':') == Text::npos) continue;
+    const size_t first = taken.find_first_not_of(kAroundTheName);
+    if (first == Text::npos) continue;
+    const size_t last = taken.find_last_not_of(kAroundTheName);
+    if (taken.compare(first, last - first + 1, name) == 0)
+      return NearMissMarker{number, TrimBlanksAndTabs(templates.templateTable.Entry(number))};
+  }
+  return std::nullopt;
+}
+
 Templates LoadTemplates(Os& os) {
   LineTable templateTable;
   {
@@ -158,6 +176,32 @@ Text BuildTemplateText(const LineTable& section) {
     }
   }
   return text;
+}
+
+Text ReplaceCodes(std::string_view text, const TemplateCodes& codes) {
+  Text replaced;
+  size_t at = 0;
+  for (;;) {
+    const size_t open = text.find('@', at);
+    if (open == std::string_view::npos) break;
+    const size_t close = text.find('@', open + 1);
+    if (close == std::string_view::npos) break;
+    const std::string_view name = text.substr(open + 1, close - open - 1);
+    const auto code = std::find_if(codes.begin(), codes.end(),
+                                   [&](const TemplateCode& c) { return c.name == name; });
+    if (code == codes.end()) {
+      // No code: the text stays up to the "@" that closed it, which may
+      // open the next one.
+      replaced.append(text.substr(at, close - at));
+      at = close;
+      continue;
+    }
+    replaced.append(text.substr(at, open - at));
+    replaced += code->value;
+    at = close + 1;
+  }
+  replaced.append(text.substr(at));
+  return replaced;
 }
 
 }  // namespace tovan

@@ -7,6 +7,8 @@
 #define TOVAN_AUDIT_TEMPLATES_H_
 
 #include <array>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "audit/line_table.h"
@@ -61,6 +63,19 @@ struct Templates {
   bool ageLimitTooLong = false;
 };
 
+// A line of TOVAN.CFG that comes near a section's marker without being it.
+struct NearMissMarker {
+  int lineNumber = 0;
+  Text lineText;  // as written, trimmed of blanks and tabs
+};
+
+// The first line of the file that holds a colon and differs from the marker
+// of `failing`'s section only in letter case, in colons missing or extra at
+// either end, or in blanks and tabs between the colons and the name (":VERSION",
+// "VERSION:", ": version :", "::VERSION::"); nothing when no line does. For
+// naming the line a sysop meant as the marker when the section is missing.
+std::optional<NearMissMarker> FindNearMissMarker(const Templates& templates, Verdict failing);
+
 // Reads TOVAN.CFG (53 when it is missing) and takes everything from it. An
 // age limit that is too long, or not above 0 (letters, 0, a negative number,
 // an empty line 1), is error 5, with a detail naming the file and the line.
@@ -79,6 +94,21 @@ Templates TemplatesFromLines(const LineTable& templateTable);
 // (entries past the section's end are empty), so it always closes with three
 // kSpaceLine lines.
 Text BuildTemplateText(const LineTable& section);
+
+// A code of a reminder's subject or text, its name between two "@"
+// ("@BBS@"), and the value that replaces it.
+struct TemplateCode {
+  Text name;  // in upper case, without the "@"s: "BBS"
+  Text value;
+};
+using TemplateCodes = std::vector<TemplateCode>;
+
+// The text with each code of `codes` replaced by its value, the names
+// compared with case counted. Anything else between two "@" stays as
+// written, and an "@" that closes no code may open one, so that
+// "joe@example.com about @BBS@" keeps the address and replaces "@BBS@". A
+// value is not scanned for codes again.
+Text ReplaceCodes(std::string_view text, const TemplateCodes& codes);
 
 }  // namespace tovan
 

@@ -184,6 +184,8 @@ RunEnd RunMain(Os& os, Console& console, const CommandLine& command) {
   settings.dryRun = command.kind == CommandKind::kDryRun;
   settings.resend = command.resend;
   settings.oldReport = command.oldReport;
+  settings.everyDays = command.everyDays;
+  settings.showText = command.showText;
   if (!CheckHoldFile(os, console, title, settings.dryRun)) return Ended(RunEndKind::kHeld);
 
   console.ClearScreen();
@@ -223,6 +225,8 @@ RunEnd RunMain(Os& os, Console& console, const CommandLine& command) {
       return Ended(RunEndKind::kNotCoordinator);
     case Confirmation::kReportNotRefreshed:
       return Ended(RunEndKind::kReportNotRefreshed);
+    case Confirmation::kRefreshFailed:
+      return Ended(RunEndKind::kRefreshFailed);
     case Confirmation::kConfirmed:
       break;
   }
@@ -230,7 +234,14 @@ RunEnd RunMain(Os& os, Console& console, const CommandLine& command) {
   console.ClearScreen();
   console.PrintCentered(title, 10, 2);
   console.PrintCentered("-Reading in information-", 10, 3);
-  AuditLeague(settings);
+  switch (AuditLeague(settings)) {
+    case AuditEnd::kReportEmpty:
+      return Ended(RunEndKind::kReportEmpty);
+    case AuditEnd::kReportStale:
+      return Ended(RunEndKind::kReportStale);
+    case AuditEnd::kAudited:
+      break;
+  }
   return Ended(RunEndKind::kAudited);
 }
 
