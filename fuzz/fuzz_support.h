@@ -100,10 +100,11 @@ inline void EnterFuzzDir(int* argc, char*** argv) {
   FuzzDir::Get();
 }
 
-// Every line of a file as the file reader gives them.
+// Every line of a league text file as the file reader gives them to the
+// program: in code page 437, turned from UTF-8 when the file is that.
 inline std::vector<Text> AllLines(Os& os, const std::string& name) {
   std::vector<Text> lines;
-  ReadingFile file(os, name);
+  ReadingFile file(os, name, TextCoding::kCodePage437);
   while (!file.AtEndOfFile()) lines.push_back(file.ReadLine());
   return lines;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/cp437.h"
 #include "files/files.h"
 #include "fuzz_support.h"
 
@@ -101,6 +102,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ++inPlace;
     }
     FuzzCheck(inPlace == expected.size(), "reading in place ended before the last line");
+  }
+
+  // Read in code page 437, as the league's text files are: the text (after
+  // a byte-order mark, before a Ctrl-Z) turned from UTF-8 when it is that,
+  // then the same rules; both ways of reading give those lines.
+  {
+    std::string text = bytes;
+    const size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    size_t end = text.find(kCtrlZ, start);
+    if (end == std::string::npos) end = text.size();
+    std::vector<UnmappedCharacter> unmapped;
+    const size_t kept = Utf8ToCp437InPlace(text.data() + start, end - start, unmapped);
+    if (start + kept != end) text.resize(start + kept);
+    const std::vector<ModelLine> coded = ModelLines(text);
+    for (bool inPlace : {true, false}) {
+      ReadingFile file(os, name, TextCoding::kCodePage437);
+      std::string_view view;
+      Text line;
+      size_t count = 0;
+      while (inPlace ? file.ReadNextLineInPlace(view) : file.ReadNextLine(line)) {
+        FuzzCheck(count < coded.size() &&
+                      (inPlace ? std::string(view) : line) == coded[count].text,
+                  "a line read in code page 437 is not the line of the rules");
+        ++count;
+      }
+      FuzzCheck(count == coded.size(), "reading in code page 437 ended before the last line");
+      FuzzCheck(file.Unmapped().size() == unmapped.size(),
+                "the characters sent as \"?\" are not those of the text");
+    }
   }
 
   FuzzCheck(AppendingFile(os, name).NextBytePosition() == ModelAppendPosition(bytes),

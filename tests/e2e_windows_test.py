@@ -490,6 +490,26 @@ class WindowsBuildTest(harness.TempDirTest):
             self.assertEqual(1, f.read().count(b"mok"))
         self.assertFalse(os.path.exists(os.path.join(games[0], "TOVAN.LCK")))
 
+    def test_drive_c_mounted_on_the_game_folder(self):
+        # DOSBox-X mounting the game's folder as C: writes C:\NETMAIL for
+        # its netmail folder: with --drive C=. both programs write there.
+        games = twin_leagues(self.tmp)
+        for game in games:
+            harness.set_line(os.path.join(game, "bbs.cfg"), 5, "C:\\NETMAIL")
+        code, out = self.assert_same_run(games, ["--drive", "C=."])
+        self.assertEqual(0, code, out)
+        self.assert_same_results(games)
+        self.assertEqual(5, len([n for n in os.listdir(os.path.join(games[0], "netmail"))
+                                 if n.endswith(".MSG")]))
+        # Without it, C:\NETMAIL is the system's own, as the path says: here
+        # Wine's drive C:, which has no such folder.
+        again = twin_leagues(os.path.join(self.tmp, "again"))[0]
+        harness.set_line(os.path.join(again, "bbs.cfg"), 5, "C:\\NETMAIL")
+        code, out = run_plain(again)
+        self.assertEqual(255, code, out)
+        self.assertIn("Directory: C:\\NETMAIL:", harness.failure_detail(out))
+        self.assertEqual([".gitkeep"], os.listdir(os.path.join(again, "netmail")))
+
     def test_two_runs_share_one_netmail_directory(self):
         shared = os.path.join(self.tmp, "netmail")
         os.makedirs(shared)

@@ -24,7 +24,7 @@ Text ColumnField(const Text& line, int start, int width) {
 
 BbsConfig ReadBbsConfig(Os& os) {
   BbsConfig config;
-  ReadingFile file(os, kBbsConfigName);
+  ReadingFile file(os, kBbsConfigName, TextCoding::kCodePage437);
   for (Text* line : {&config.coordinatorName, &config.line2, &config.systemAddress, &config.line4,
                      &config.mailDirectory, &config.leagueIdentifier})
     *line = TrimBlanksAndTabs(file.ReadLine());
@@ -44,7 +44,7 @@ BbsFields CutBbsFields(const Text& bbsLine) {
   return fields;
 }
 
-LeagueReportReader::LeagueReportReader(Os& os) : file_(os, kLeagueReportName) {
+LeagueReportReader::LeagueReportReader(Os& os) : file_(os, kLeagueReportName, TextCoding::kCodePage437) {
   file_.ReadLine();  // the header
 }
 
@@ -80,7 +80,7 @@ bool FirstWordIs(std::string_view nodeListLine, const Text& bbsNumber) {
 std::optional<NodeEntry> FindNodeEntry(Os& os, const Text& gameCode, const Text& bbsNumber,
                                        CutOffEntry cutOff) {
   std::optional<NodeEntry> entry, firstWithoutAddress;
-  ReadingFile file(os, NodeListName(gameCode));
+  ReadingFile file(os, NodeListName(gameCode), TextCoding::kCodePage437);
   // The lines read past the one looked at, in file order: a passed-over
   // line's name and address lines are read before their turn comes. The
   // line looked at is a view of the file's buffer, or of `taken` when it

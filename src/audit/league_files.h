@@ -30,10 +30,10 @@ BbsConfig ReadBbsConfig(Os& os);
 // would stop the run).
 bool EndsBbsList(const Text& bbsLine);
 
-// bbsinfo.lst, read one BBS line at a time, untrimmed, so that a league of
-// any size costs the memory of one line. Opening it reads the header: 53
-// when the file is missing, 62 when it has no header line. The file is
-// closed when the reader goes.
+// bbsinfo.lst, read one BBS line at a time, untrimmed, from the file read
+// whole (it may have to be turned from UTF-8 into code page 437 as a
+// whole). Opening it reads the header: 53 when the file is missing, 62 when
+// it has no header line. The file is closed when the reader goes.
 class LeagueReportReader {
  public:
   explicit LeagueReportReader(Os& os);

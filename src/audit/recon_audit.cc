@@ -16,6 +16,7 @@
 #include "audit/bbs_block.h"
 #include "audit/file_names.h"
 #include "audit/games.h"
+#include "audit/mail_directory.h"
 #include "audit/recon_message.h"
 #include "audit/report_refresh.h"
 #include "audit/templates.h"
@@ -279,6 +280,7 @@ Text FoundKey(const Text& addressKey, const Text& subject) {
 void TakeFoundMessages(const RunSettings& settings, const BbsConfig& config,
                        const Text& leagueLabel, const Templates& templates,
                        const TemplateCodes& leagueCodes, const CalendarDay& today,
+                       const Text& mailDirectory,
                        const std::vector<LoggedReminders::Lines>& logLines,
                        JudgedLeague& league) {
   if (settings.resend) return;
@@ -307,7 +309,7 @@ void TakeFoundMessages(const RunSettings& settings, const BbsConfig& config,
   // The file names of each reminder's messages, in the order of their
   // numbers; the lines of the log account for the first ones.
   std::map<Text, std::vector<Text>> unlogged;
-  for (FoundMessage& message : FindMessagesOfDay(settings.os, config.mailDirectory, signature))
+  for (FoundMessage& message : FindMessagesOfDay(settings.os, mailDirectory, signature))
     unlogged[FoundKey(AddressKey(message.destination), message.subject)].push_back(
         std::move(message.fileName));
   for (const LoggedReminders::Lines& lines : logLines) {
@@ -394,11 +396,22 @@ void ShowAfterSummary(Console& console, const std::vector<Text>& notes) {
   for (const Text& note : notes) console.PrintLine(note);
 }
 
+// A draft's path as the run shows it: in the directory as line 5 names it.
+Text ShownDraftPath(const MailDirectory& mail, const Text& path) {
+  if (mail.onHost == mail.written) return path;
+  const Text name = path.substr(path.find_last_of("\\/") + 1);
+  const char separator = mail.written.find('\\') != Text::npos ? '\\' : '/';
+  const bool ends = !mail.written.empty() &&
+                    (mail.written.back() == '\\' || mail.written.back() == '/');
+  return mail.written + (ends ? "" : Text(1, separator)) + name;
+}
+
 // A line under the summary for each draft an earlier run left.
-std::vector<Text> LeftoverDraftLines(const std::vector<LeftoverDraft>& drafts) {
+std::vector<Text> LeftoverDraftLines(const MailDirectory& mail,
+                                     const std::vector<LeftoverDraft>& drafts) {
   std::vector<Text> lines;
   for (const LeftoverDraft& draft : drafts) {
-    Text line = draft.path + ", left by an earlier run, ";
+    Text line = ShownDraftPath(mail, draft.path) + ", left by an earlier run, ";
     switch (draft.fate) {
       case LeftoverDraft::Fate::kRemoved:
         line += "removed";
@@ -421,7 +434,8 @@ AuditEnd AuditLeague(const RunSettings& settings) {
   const Text leagueLabel = LeagueLabel(settings.gameCode);
   const BbsConfig config = ReadBbsConfig(settings.os);
   CheckMailDirectoryNamed(config);
-  CheckMessageDirectory(settings.os, config.mailDirectory);
+  const MailDirectory mail = MailDirectoryOf(settings.os, config.mailDirectory, settings.drives);
+  CheckMessageDirectory(settings.os, mail.onHost, mail.named);
   const Templates templates = LoadTemplates(settings.os);
   const CalendarDay today = DayOfMoment(CurrentMoment(settings.os));
   LoggedReminders logged = ReadRemindersOf(settings.os, today, settings.everyDays);
@@ -429,8 +443,8 @@ AuditEnd AuditLeague(const RunSettings& settings) {
   JudgedLeague league = JudgeLeague(settings, leagueLabel, templates, today, logged);
   const TemplateCodes leagueCodes =
       LeagueCodes(config, leagueLabel, league.referenceVersion, templates.maxAgeDays, today);
-  TakeFoundMessages(settings, config, leagueLabel, templates, leagueCodes, today, logLines,
-                    league);
+  TakeFoundMessages(settings, config, leagueLabel, templates, leagueCodes, today, mail.onHost,
+                    logLines, league);
   std::vector<Text> named = std::move(league.namedLines);
   const std::vector<Text> unmatched = UnmatchedLines(settings, templates, league.known);
   named.insert(named.end(), unmatched.begin(), unmatched.end());
@@ -442,7 +456,7 @@ AuditEnd AuditLeague(const RunSettings& settings) {
   const bool empty = league.bbses.empty();
   const bool refused = empty || (looksStale && !settings.oldReport);
   const ReminderSender sender{
-      settings, config, leagueLabel,
+      settings, config, mail, leagueLabel,
       CheckBeforeTheFirstBlock(settings, config, templates, league, settings.dryRun || refused),
       leagueCodes, today};
 
@@ -467,7 +481,7 @@ AuditEnd AuditLeague(const RunSettings& settings) {
   std::vector<Text> notes = RefreshNotes(settings.refresh);
   if (looksStale) notes.push_back(StaleReportNote(league.age));
   const std::vector<Text> drafts = LeftoverDraftLines(
-      RemoveLeftoverDrafts(settings.os, config.mailDirectory, settings.dryRun));
+      mail, RemoveLeftoverDrafts(settings.os, mail.onHost, settings.dryRun));
   notes.insert(notes.end(), drafts.begin(), drafts.end());
   // Where the next block would have begun, the lines that match nothing
   // under it: the last lines of plain output.

@@ -61,7 +61,7 @@ bool MatchHoldLine(const Text& line, const Text& recipientAddress) {
 }
 
 std::optional<AddressOverride> FindAddressOverride(Os& os, const Text& matchName) {
-  ReadingFile file(os, kAddressFileName);
+  ReadingFile file(os, kAddressFileName, TextCoding::kCodePage437);
   std::optional<AddressOverride> found;
   const std::string_view trimmedName = TrimmedOfBlanksAndTabs(matchName);
   Text line;
@@ -70,7 +70,7 @@ std::optional<AddressOverride> FindAddressOverride(Os& os, const Text& matchName
 }
 
 bool IsOnHoldList(Os& os, const Text& recipientAddress) {
-  ReadingFile file(os, kHoldListName);
+  ReadingFile file(os, kHoldListName, TextCoding::kCodePage437);
   bool held = false;
   const SameAddressAs recipient(recipientAddress);
   Text line;
@@ -189,7 +189,8 @@ ReminderContent ReminderFor(const Templates& templates, const TemplateCodes& lea
 std::optional<Text> WriteReminder(const ReminderSender& sender, const StoredMessage& message) {
   // A dry run goes this far, so everything but the writing is tried.
   if (sender.settings.dryRun) return std::nullopt;
-  return FileNameOf(WriteNetmailMessage(sender.settings.os, sender.config.mailDirectory, message));
+  const MailDirectory& mail = sender.mailDirectory;
+  return FileNameOf(WriteNetmailMessage(sender.settings.os, mail.onHost, mail.named, message));
 }
 
 void LogReminder(const ReminderSender& sender, const ReminderRecipient& recipient,

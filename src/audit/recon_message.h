@@ -13,6 +13,7 @@
 #include "audit/activity_log.h"
 #include "audit/league_files.h"
 #include "audit/line_table.h"
+#include "audit/mail_directory.h"
 #include "audit/run_settings.h"
 #include "audit/templates.h"
 #include "audit/verdict.h"
@@ -129,6 +130,7 @@ TemplateCodes ReminderCodes(const TemplateCodes& leagueCodes, const BbsFields& b
 struct ReminderSender {
   const RunSettings& settings;
   const BbsConfig& config;  // its mail directory trimmed and checked
+  const MailDirectory& mailDirectory;  // line 5 found on this system
   Text leagueLabel;
   NetAddress origin;  // this system's address, read once before the first block
                       // (left empty when no reminder will be written)

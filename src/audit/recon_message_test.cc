@@ -135,7 +135,8 @@ TEST_F(ReminderCodesTest, EachCodeInSubjectAndText) {
       {"COORDINATOR", {"Pat Coord", "Pat Coord", "Pat Coord", "Pat Coord", "Pat Coord"}},
       {"TODAY", {"01/05/2027", "01/05/2027", "01/05/2027", "01/05/2027", "01/05/2027"}},
   };
-  const ReminderSender sender{settings, config, "Mok", NetAddress{1, 1, 1, 0}, leagueCodes,
+  const MailDirectory mail{config.mailDirectory, config.mailDirectory, config.mailDirectory};
+  const ReminderSender sender{settings, config, mail, "Mok", NetAddress{1, 1, 1, 0}, leagueCodes,
                               today};
   for (const Row& row : rows) {
     const std::string code = std::string("@") + row.code + "@";

@@ -5,6 +5,9 @@
 #ifndef TOVAN_AUDIT_RUN_SETTINGS_H_
 #define TOVAN_AUDIT_RUN_SETTINGS_H_
 
+#include <vector>
+
+#include "audit/mail_directory.h"
 #include "base/clock_reading.h"
 #include "base/text.h"
 #include "console/console.h"
@@ -39,6 +42,7 @@ struct RunSettings {
   int everyDays = 1;            // --every: a reminder in the log's last days holds back another
   bool showText = false;        // --show-text: a dry run shows each reminder's subject and text
   ReportRefresh refresh;        // what the league's game's refresh did to the report
+  std::vector<DriveMapping> drives;  // --drive: the emulator's drives on this system
 };
 
 }  // namespace tovan

@@ -97,7 +97,7 @@ std::optional<NearMissMarker> FindNearMissMarker(const Templates& templates, Ver
 Templates LoadTemplates(Os& os) {
   LineTable templateTable;
   {
-    ReadingFile file(os, kTemplatesName);
+    ReadingFile file(os, kTemplatesName, TextCoding::kCodePage437);
     int counter = 0;
     while (!file.AtEndOfFile()) {
       ++counter;

@@ -23,10 +23,19 @@ Text LineLabel(const char* fileName, int number) {
 
 std::vector<NumberedLine> ReadNumberedLines(Os& os, const char* fileName) {
   std::vector<NumberedLine> lines;
-  ReadingFile file(os, fileName);
+  ReadingFile file(os, fileName, TextCoding::kCodePage437);
   Text line;
   while (file.ReadNextLine(line)) lines.push_back({static_cast<int>(lines.size()) + 1, line});
   return lines;
+}
+
+// The league's text files as the run read them, in the order it read them.
+std::vector<Text> LeagueTextFiles(const RunSettings& settings) {
+  std::vector<Text> names = {kBbsConfigName, NodeListName(settings.gameCode), kLeagueReportName,
+                             kTemplatesName};
+  if (settings.useAddressFile) names.emplace_back(kAddressFileName);
+  if (settings.useHoldList) names.emplace_back(kHoldListName);
+  return names;
 }
 
 }  // namespace
@@ -106,6 +115,21 @@ std::vector<Text> SwallowedMarkerLines(const Templates& templates) {
   return named;
 }
 
+std::vector<Text> UnmappedCharacterLines(const Text& fileName,
+                                         const std::vector<UnmappedCharacter>& unmapped) {
+  std::vector<Text> named;
+  for (size_t i = 0; i < unmapped.size();) {
+    const int line = unmapped[i].lineNumber;
+    Text characters;
+    size_t count = 0;
+    for (; i < unmapped.size() && unmapped[i].lineNumber == line; ++i, ++count)
+      characters += (count > 0 ? ", " : "") + CodePointName(unmapped[i].codePoint);
+    named.push_back(LineLabel(fileName.c_str(), line) + characters +
+                    (count > 1 ? " have" : " has") + " no code page 437 form; sent as \"?\"");
+  }
+  return named;
+}
+
 Text RepeatedBbsLine(int lineNumber, const Text& bbsNumber, int firstLine) {
   return LineLabel(kLeagueReportName, lineNumber) + "BBS " + bbsNumber + " again (first on line " +
          PlainNumberText(firstLine) + "); not audited";
@@ -137,6 +161,11 @@ std::vector<Text> UnmatchedLines(const RunSettings& settings, const Templates& t
   }
   const std::vector<Text> markers = SwallowedMarkerLines(templates);
   named.insert(named.end(), markers.begin(), markers.end());
+  for (const Text& fileName : LeagueTextFiles(settings)) {
+    const std::vector<Text> unmapped = UnmappedCharacterLines(
+        fileName, ReadingFile(settings.os, fileName, TextCoding::kCodePage437).Unmapped());
+    named.insert(named.end(), unmapped.begin(), unmapped.end());
+  }
   return named;
 }
 

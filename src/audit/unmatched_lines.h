@@ -15,6 +15,7 @@
 #include "audit/recon_audit.h"
 #include "audit/run_settings.h"
 #include "audit/templates.h"
+#include "base/cp437.h"
 #include "base/text.h"
 #include "console/console.h"
 
@@ -62,6 +63,12 @@ std::vector<Text> UnmatchedHoldLines(const std::vector<NumberedLine>& holdLines,
 // section from line 9, which has no "::" before it`.
 std::vector<Text> SwallowedMarkerLines(const Templates& templates);
 
+// The lines of a league text file read from UTF-8 whose characters code
+// page 437 lacks were read as "?" (ReadingFile::Unmapped), one for each
+// line: `TOVAN.CFG line 14: U+2014 has no code page 437 form; sent as "?"`.
+std::vector<Text> UnmappedCharacterLines(const Text& fileName,
+                                         const std::vector<UnmappedCharacter>& unmapped);
+
 // The named lines of bbsinfo.lst, made by the audit's first pass as it reads
 // the report. A line whose BBS number (trimmed, compared as text) an earlier
 // line had, and which is not audited again:
@@ -75,7 +82,10 @@ Text RepeatedBbsLine(int lineNumber, const Text& bbsNumber, int firstLine);
 std::optional<Text> OddReconDateLine(int lineNumber, const BbsJudgement& judgement);
 
 // All of the named lines of a run, Email.dat's, HOLD.dat's (each file read
-// once, and only when the run uses it) and TOVAN.CFG's, in that order.
+// once, and only when the run uses it) and TOVAN.CFG's, in that order, then
+// those of the league's text files that had a character turned into "?"
+// (bbs.cfg, the node list, bbsinfo.lst, TOVAN.CFG, and Email.dat and
+// HOLD.dat when the run uses them, each read once more for it).
 // `bbses` holds every BBS of the report, passing ones too; it is needed only
 // when the run uses Email.dat or HOLD.dat.
 std::vector<Text> UnmatchedLines(const RunSettings& settings, const Templates& templates,

@@ -184,6 +184,15 @@ TEST(UnmatchedLinesTest, MarkersInsideASectionAreNamed) {
   EXPECT_EQ(expected, SwallowedMarkerLines(templates));
 }
 
+TEST(UnmappedCharacterLinesTest, OneLineForEachLineOfTheFile) {
+  const std::vector<UnmappedCharacter> unmapped = {{3, 0x2014}, {14, 0x20AC}, {14, 0x201C}};
+  const std::vector<Text> expected = {
+      "TOVAN.CFG line 3: U+2014 has no code page 437 form; sent as \"?\"",
+      "TOVAN.CFG line 14: U+20AC, U+201C have no code page 437 form; sent as \"?\"",
+  };
+  EXPECT_EQ(expected, UnmappedCharacterLines("TOVAN.CFG", unmapped));
+}
+
 class UnmatchedLinesShownTest : public PlainConsoleTest {};
 
 TEST_F(UnmatchedLinesShownTest, TenAtMostThenHowManyMore) {

@@ -1,5 +1,10 @@
 #include "base/cp437.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+
 namespace tovan {
 
 namespace {
@@ -49,7 +54,153 @@ std::string Utf8(uint16_t code) {
   return out;
 }
 
+// The bytes 80h..FFh by the code point each stands for, for turning UTF-8
+// into code page 437 with a binary search.
+using CodeByte = std::pair<uint16_t, unsigned char>;
+const std::array<CodeByte, 128>& HighBytesByCode() {
+  static const std::array<CodeByte, 128> table = [] {
+    std::array<CodeByte, 128> made{};
+    for (size_t i = 0; i < made.size(); ++i)
+      made[i] = {kHighGlyphs[i], static_cast<unsigned char>(0x80 + i)};
+    std::sort(made.begin(), made.end());
+    return made;
+  }();
+  return table;
+}
+
+unsigned ByteAt(const char* data, size_t at) { return static_cast<unsigned char>(data[at]); }
+
+// The length of the well-formed UTF-8 sequence at data[at] (whose first
+// byte is above 7Fh) within `size`, or 0: no overlong form, no surrogate,
+// nothing past U+10FFFF.
+size_t SequenceLength(const char* data, size_t at, size_t size) {
+  const unsigned lead = ByteAt(data, at);
+  size_t length = 0;
+  unsigned low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (size - at < length) return 0;
+  const unsigned second = ByteAt(data, at + 1);
+  if (second < low || second > high) return 0;
+  for (size_t i = 2; i < length; ++i)
+    if ((ByteAt(data, at + i) & 0xC0) != 0x80) return 0;
+  return length;
+}
+
+uint32_t CodePointAt(const char* data, size_t at, size_t length) {
+  uint32_t code = ByteAt(data, at) & (0x7Fu >> length);
+  for (size_t i = 1; i < length; ++i) code = (code << 6) | (ByteAt(data, at + i) & 0x3Fu);
+  return code;
+}
+
+// Whether data[from, size) is well-formed UTF-8.
+bool WellFormedUtf8(const char* data, size_t from, size_t size) {
+  size_t at = from;
+  while (at < size) {
+    at += FindByteAbove127(data + at, size - at);
+    if (at == size) break;
+    const size_t length = SequenceLength(data, at, size);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+// Counts the lines of a text as it is read, up to a position: a line ends
+// at CR, at LF, or at the pair CR LF.
+class LineCounter {
+ public:
+  explicit LineCounter(const char* data) : data_(data) {}
+  // The number of the line that the byte at `at` stands on; positions only
+  // grow from one call to the next.
+  int LineAt(size_t at) {
+    for (; counted_ < at; ++counted_) {
+      const char c = data_[counted_];
+      if (c == '\r' || (c == '\n' && !afterCr_)) ++line_;
+      afterCr_ = c == '\r';
+    }
+    return line_;
+  }
+
+ private:
+  const char* data_;
+  size_t counted_ = 0;
+  int line_ = 1;
+  bool afterCr_ = false;
+};
+
 }  // namespace
+
+size_t FindByteAbove127(const char* data, size_t size) {
+  constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+  size_t at = 0;
+  // Eight bytes at a time, four words to a look: a text of ASCII only is
+  // passed over at the speed of memory.
+  constexpr size_t kBlock = 4 * sizeof(uint64_t);
+  while (size - at >= kBlock) {
+    uint64_t words[4];
+    std::memcpy(words, data + at, sizeof words);
+    if (((words[0] | words[1] | words[2] | words[3]) & kHighBits) != 0) break;
+    at += kBlock;
+  }
+  while (at < size && ByteAt(data, at) < 0x80) ++at;
+  return at;
+}
+
+size_t Utf8ToCp437InPlace(char* data, size_t size, std::vector<UnmappedCharacter>& unmapped) {
+  const size_t first = FindByteAbove127(data, size);
+  if (first == size || !WellFormedUtf8(data, first, size)) return size;
+  const std::array<CodeByte, 128>& table = HighBytesByCode();
+  // What is written never runs ahead of what is read, and turns no byte
+  // into a line end or a line end into another byte: the lines counted in
+  // what is written are those of the text read.
+  LineCounter lines(data);
+  size_t out = first;
+  size_t at = first;
+  while (at < size) {
+    if (ByteAt(data, at) < 0x80) {
+      const size_t run = FindByteAbove127(data + at, size - at);
+      std::memmove(data + out, data + at, run);
+      out += run;
+      at += run;
+      continue;
+    }
+    const size_t length = SequenceLength(data, at, size);
+    const uint32_t code = CodePointAt(data, at, length);
+    auto found = std::lower_bound(table.begin(), table.end(), CodeByte{0, 0},
+                                  [code](const CodeByte& entry, const CodeByte&) {
+                                    return entry.first < code;
+                                  });
+    if (found != table.end() && found->first == code) {
+      data[out] = static_cast<char>(found->second);
+    } else {
+      unmapped.push_back({lines.LineAt(out), code});
+      data[out] = '?';
+    }
+    ++out;
+    at += length;
+  }
+  return out;
+}
+
+std::string CodePointName(uint32_t codePoint) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string digits;
+  for (uint32_t rest = codePoint; rest != 0 || digits.size() < 4; rest >>= 4)
+    digits.insert(digits.begin(), kDigits[rest & 0xF]);
+  return "U+" + digits;
+}
 
 uint16_t Cp437Glyph(unsigned char ch) {
   if (ch < 0x20) return kLowGlyphs[ch];

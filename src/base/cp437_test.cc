@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace tovan {
 namespace {
@@ -56,6 +57,68 @@ TEST(Cp437Test, CodePointsMatchTheUtf8) {
     const unsigned char byte = static_cast<unsigned char>(ch);
     EXPECT_EQ(Cp437Glyph(byte), CodePointOf(GlyphOf(byte))) << ch;
   }
+}
+
+// What a league text file becomes: UTF-8 turned into code page 437, and
+// anything else left byte for byte.
+TEST(Cp437Test, Utf8TurnedIntoCodePage437) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string read;
+    std::vector<std::pair<int, uint32_t>> unmapped;
+  } cases[] = {
+      {"umlaut and sharp s", "Gr\xC3\xBC\xC3\x9F" "e", "Gr\x81\xE1" "e", {}},
+      {"acute", "Caf\xC3\xA9 Central", "Caf\x82 Central", {}},
+      {"no code page 437 form", "a\r\nb\nc\rd \xE2\x80\x94 \xE2\x82\xAC\r\n", "a\r\nb\nc\rd ? ?\r\n",
+       {{4, 0x2014}, {4, 0x20AC}}},
+      {"past the basic plane", "x\r\n\xF0\x9F\x98\x80", "x\r\n?", {{2, 0x1F600}}},
+      {"no-break space and box", "\xC2\xA0\xE2\x95\x94", "\xFF\xC9", {}},
+      {"code page 437 as written", "Caf\x82 \xC9\xCD", "Caf\x82 \xC9\xCD", {}},
+      {"one bad sequence at the end", "Caf\xC3\xA9 \xC3", "Caf\xC3\xA9 \xC3", {}},
+      {"overlong", "\xC0\xAF \xC3\xA9", "\xC0\xAF \xC3\xA9", {}},
+      {"surrogate", "\xED\xA0\x80", "\xED\xA0\x80", {}},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", "\xF4\x90\x80\x80", {}},
+      {"ASCII only", "plain text, thirty-two bytes and more of it\r\n",
+       "plain text, thirty-two bytes and more of it\r\n", {}},
+      {"empty", "", "", {}},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = c.text;
+    std::vector<UnmappedCharacter> unmapped;
+    bytes.resize(Utf8ToCp437InPlace(bytes.data(), bytes.size(), unmapped));
+    EXPECT_EQ(bytes, c.read) << c.name;
+    std::vector<std::pair<int, uint32_t>> got;
+    got.reserve(unmapped.size());
+    for (const UnmappedCharacter& u : unmapped) got.emplace_back(u.lineNumber, u.codePoint);
+    EXPECT_EQ(got, c.unmapped) << c.name;
+  }
+}
+
+// Every upper byte of code page 437, written as UTF-8, comes back as itself.
+TEST(Cp437Test, EveryUpperByteComesBack) {
+  std::string utf8, bytes;
+  for (int ch = 0x80; ch < 0x100; ++ch) {
+    utf8 += GlyphOf(static_cast<unsigned char>(ch));
+    bytes += static_cast<char>(ch);
+  }
+  std::vector<UnmappedCharacter> unmapped;
+  utf8.resize(Utf8ToCp437InPlace(utf8.data(), utf8.size(), unmapped));
+  EXPECT_EQ(utf8, bytes);
+  EXPECT_TRUE(unmapped.empty());
+}
+
+TEST(Cp437Test, FindsTheFirstByteAbove127AndNamesCodePoints) {
+  std::string text(100, 'a');
+  EXPECT_EQ(FindByteAbove127(text.data(), text.size()), 100u);
+  for (size_t at : {0u, 7u, 31u, 32u, 63u, 99u}) {
+    std::string marked = text;
+    marked[at] = '\x80';
+    EXPECT_EQ(FindByteAbove127(marked.data(), marked.size()), at);
+  }
+  EXPECT_EQ(CodePointName(0x2014), "U+2014");
+  EXPECT_EQ(CodePointName(0xE9), "U+00E9");
+  EXPECT_EQ(CodePointName(0x1F600), "U+1F600");
 }
 
 }  // namespace

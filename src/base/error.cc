@@ -18,7 +18,7 @@ constexpr UnitEntry kUnits[] = {
     {"audit/templates.cc", 0x0202},    {"audit/recon_audit.cc", 0x0203},
     {"audit/recon_message.cc", 0x0204}, {"audit/activity_log.cc", 0x0205},
     {"audit/unmatched_lines.cc", 0x0206}, {"audit/log_history.cc", 0x0207},
-    {"audit/report_refresh.cc", 0x0208},
+    {"audit/report_refresh.cc", 0x0208}, {"audit/mail_directory.cc", 0x0209},
     {"netmail/address.cc", 0x0301},    {"netmail/message_number.cc", 0x0302},
     {"netmail/message_writer.cc", 0x0303}, {"base/text.cc", 0x0401},
     {"base/number.cc", 0x0402},        {"base/date.cc", 0x0403},

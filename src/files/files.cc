@@ -2,14 +2,17 @@
 #include "files/files.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/ascii_case.h"
+#include "base/cp437.h"
 #include "os/os.h"
 
 namespace tovan {
@@ -20,6 +23,12 @@ constexpr char kCarriageReturn = '\x0D';
 constexpr char kLineFeed = '\x0A';
 constexpr char kNul = '\x00';
 constexpr char kCtrlZ = '\x1A';
+// A UTF-8 byte-order mark, as Windows editors put at the start of a file.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+bool StartsWithByteOrderMark(const char* data, size_t size) {
+  return size >= 3 && std::equal(kByteOrderMark, kByteOrderMark + 3, data);
+}
 
 // The append position looks for a Ctrl-Z among this many last bytes only,
 // as the old editors left one (or a padding run of them) at the end.
@@ -34,27 +43,54 @@ bool IsLineControl(char c) {
 
 }  // namespace
 
+namespace {
+
 // Eight bytes are looked at together: a word without a byte below 1Bh (the
 // highest of the four) holds none of them, and only a word with such a byte
-// (a tab, say) is looked at byte by byte.
-size_t FindLineControl(const char* data, size_t from, size_t to) {
+// (a tab, say) is looked at byte by byte. With kAndHighBytes a byte above
+// 7Fh stops the search too, at no cost to a word of ASCII.
+template <bool kAndHighBytes>
+size_t FindLineControlOr(const char* data, size_t from, size_t to) {
   constexpr uint64_t kOnes = 0x0101010101010101ULL;
   constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+  auto stops = [](char c) {
+    return IsLineControl(c) || (kAndHighBytes && static_cast<unsigned char>(c) > 0x7F);
+  };
   size_t at = from;
   while (to - at >= sizeof(uint64_t)) {
     uint64_t word;
     std::memcpy(&word, data + at, sizeof word);
-    // Sets a high bit for a byte below 1Bh (and maybe for others beside it):
-    // a word with none is passed over whole.
-    if (((word - kOnes * static_cast<uint64_t>(kCtrlZ + 1)) & ~word & kHighBits) != 0) {
+    // Sets a high bit for a byte below 1Bh (and maybe for others beside it),
+    // or with kAndHighBytes for a byte above 7Fh: a word with none is passed
+    // over whole.
+    const uint64_t below = (word - kOnes * static_cast<uint64_t>(kCtrlZ + 1)) & ~word;
+    if constexpr (kAndHighBytes && std::endian::native == std::endian::little) {
+      // The lowest bit set is the first byte below 1Bh or above 7Fh exactly
+      // (a borrow marks only bytes above a byte below 1Bh): that byte stops
+      // the search or, a tab say, is passed over.
+      const uint64_t marked = (below | word) & kHighBits;
+      if (marked == 0) {
+        at += sizeof(uint64_t);
+        continue;
+      }
+      at += static_cast<size_t>(std::countr_zero(marked)) / 8;
+      if (stops(data[at])) return at;
+      ++at;
+    } else if ((below & kHighBits) != 0 || (kAndHighBytes && (word & kHighBits) != 0)) {
       for (size_t end = at + sizeof(uint64_t); at < end; ++at)
-        if (IsLineControl(data[at])) return at;
+        if (stops(data[at])) return at;
     } else {
       at += sizeof(uint64_t);
     }
   }
-  while (at < to && !IsLineControl(data[at])) ++at;
+  while (at < to && !stops(data[at])) ++at;
   return at;
+}
+
+}  // namespace
+
+size_t FindLineControl(const char* data, size_t from, size_t to) {
+  return FindLineControlOr<false>(data, from, to);
 }
 
 namespace {
@@ -162,6 +198,62 @@ ReadingFile::ReadingFile(Os& os, const Text& name, Where where)
   InFile(name, [&] { SkipByteOrderMark(where); });
 }
 
+ReadingFile::ReadingFile(Os& os, const Text& name, TextCoding coding, Where where)
+    : file_(os, name, OsOpenMode::kRead, where) {
+  InFile(name, [&] {
+    if (coding == TextCoding::kCodePage437) ReadWhole(where);
+    SkipByteOrderMark(where);
+  });
+}
+
+// The whole file into the buffer, grown as it needs. A read that gives less
+// than it was asked for is the end (Os::Read of an ordinary file).
+void ReadingFile::ReadWhole(Where where) {
+  size_t capacity = kReadChunk;
+  buffer_.reset(new char[capacity]);
+  for (;;) {
+    filled_ += file_.file().Read(buffer_.get() + filled_, capacity - filled_, where);
+    if (filled_ < capacity) break;
+    std::unique_ptr<char[]> grown(new char[capacity * 2]);
+    std::memcpy(grown.get(), buffer_.get(), filled_);
+    buffer_ = std::move(grown);
+    capacity *= 2;
+  }
+  codingOpen_ = true;
+}
+
+// Settles the coding of a file read whole, at its first byte above 7Fh (or
+// at its end): the whole text is turned into code page 437 when it is UTF-8.
+// Every byte before that one is ASCII and stays where it is.
+void ReadingFile::SettleCoding() {
+  codingOpen_ = false;
+  char* data = buffer_.get();
+  const size_t start = StartsWithByteOrderMark(data, filled_) ? 3 : 0;
+  // Nothing after a Ctrl-Z is read: it is no part of the text.
+  const char* mark = static_cast<const char*>(std::memchr(data + start, kCtrlZ, filled_ - start));
+  const size_t textEnd = mark != nullptr ? static_cast<size_t>(mark - data) : filled_;
+  const size_t converted = start + Utf8ToCp437InPlace(data + start, textEnd - start, unmapped_);
+  if (converted == textEnd) return;
+  filled_ = converted;
+  if (mark != nullptr) data[filled_++] = kCtrlZ;
+}
+
+// The first line control in the buffer from `from` on, as FindLineControl
+// finds it; while the coding is open, a byte above 7Fh met first settles it.
+size_t ReadingFile::LineControlFrom(size_t from) {
+  const char* data = buffer_.get();
+  if (!codingOpen_) return FindLineControl(data, from, filled_);
+  const size_t at = FindLineControlOr<true>(data, from, filled_);
+  if (at == filled_ || static_cast<unsigned char>(data[at]) <= 0x7F) return at;
+  SettleCoding();
+  return FindLineControl(data, from, filled_);
+}
+
+const std::vector<UnmappedCharacter>& ReadingFile::Unmapped() {
+  if (codingOpen_) SettleCoding();
+  return unmapped_;
+}
+
 // The next byte without consuming it; -1 when the file has no byte left. A
 // Ctrl-Z counts as the end and is never passed: the position stays on it,
 // so every later read finds the end again.
@@ -171,6 +263,7 @@ int ReadingFile::PeekByte(Where where) {
     size_t got = file_.file().Read(buffer_.get(), kReadChunk, where);
     bufferStart_ += static_cast<int64_t>(filled_);
     filled_ = got;
+    codingOpen_ = false;  // what a file read whole gets later was never looked at
     next_ = 0;
     if (filled_ == 0) return -1;
   }
@@ -182,9 +275,8 @@ int ReadingFile::PeekByte(Where where) {
 // A UTF-8 byte-order mark (EF BB BF), as Windows editors put at the start of
 // a text file, is no part of the first line: reading starts behind it.
 void ReadingFile::SkipByteOrderMark(Where where) {
-  static const char kMark[] = "\xEF\xBB\xBF";
   PeekByte(where);  // fills the buffer
-  if (filled_ >= 3 && std::equal(kMark, kMark + 3, buffer_.get())) next_ = 3;
+  if (StartsWithByteOrderMark(buffer_.get(), filled_)) next_ = 3;
 }
 
 // The line at the position of a file that has a byte left, into `line`.
@@ -193,7 +285,7 @@ void ReadingFile::TakeLine(Text& line, Where where) {
   for (;;) {
     // The run of ordinary bytes ahead in the buffer is taken in one piece;
     // only the bytes below need a look of their own.
-    size_t run = FindLineControl(buffer_.get(), next_, filled_);
+    size_t run = LineControlFrom(next_);
     line.append(buffer_.get() + next_, run - next_);
     next_ = run;
     int c = PeekByte(where);
@@ -218,7 +310,7 @@ void ReadingFile::TakeLine(Text& line, Where where) {
 std::string_view ReadingFile::TakeLineInPlace(Where where) {
   const char* data = buffer_.get();
   const size_t start = next_;
-  const size_t at = FindLineControl(data, start, filled_);
+  const size_t at = LineControlFrom(start);
   if (at < filled_) {
     const std::string_view line(data + start, at - start);
     switch (data[at]) {
@@ -435,7 +527,11 @@ void SyncDirectoryOf(Os& os, const Text& name, Where where) {
 }
 
 void CheckWritableDirectory(Os& os, const Text& directory, Where where) {
-  InDirectory(directory, [&] { os.CheckWritableDirectory(os.ResolvePath(directory), where); });
+  CheckWritableDirectory(os, directory, directory, where);
+}
+
+void CheckWritableDirectory(Os& os, const Text& directory, const Text& shownName, Where where) {
+  InDirectory(shownName, [&] { os.CheckWritableDirectory(os.ResolvePath(directory), where); });
 }
 
 RunLock::RunLock(Os& os, const Text& name, Where where)

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/cp437.h"
 #include "base/error.h"
 #include "base/text.h"
 #include "os/os.h"
@@ -64,9 +65,21 @@ class FileLock {
 // own, so that a long file costs a few large reads, not one call per byte.
 // Opening refuses as Os::Open does (os/os.h): 53 for a missing file, and 75
 // for anything of the name that is no ordinary file, which is never read.
+//
+// The league's text files may have been saved by a Unix editor, in UTF-8:
+// read with TextCoding::kCodePage437, such a file is read whole when it is
+// opened, and when all of it up to a Ctrl-Z, beyond a leading byte-order
+// mark, is UTF-8 with a byte above 7Fh, turned into code page 437 before
+// a line with such a byte is read (base/cp437.h); else its bytes are taken
+// as they stand. Lines of ASCII only read the same either way, so the file
+// is looked at no further than its lines are read until its first byte above
+// 7Fh, in the same look that finds their ends: a search that stops early
+// looks at nothing more than it read.
+enum class TextCoding { kAsStored, kCodePage437 };
 class ReadingFile {
  public:
   ReadingFile(Os& os, const Text& name, Where where = Where::current());
+  ReadingFile(Os& os, const Text& name, TextCoding coding, Where where = Where::current());
 
   const Text& name() const { return file_.name(); }
 
@@ -83,12 +96,20 @@ class ReadingFile {
   bool ReadNextLineInPlace(std::string_view& line, Where where = Where::current());
   // True when the next ReadLine would find nothing.
   bool AtEndOfFile(Where where = Where::current());
-  // The next byte to be read, counted from 1.
+  // The next byte to be read, counted from 1 (of the bytes as read: a file
+  // turned into code page 437 counts its new bytes).
   int32_t NextBytePosition() const;
+  // The characters that code page 437 lacks, each read as "?", with their
+  // lines: none unless the file is turned into code page 437 (which this
+  // settles, reading the file to its end).
+  const std::vector<UnmappedCharacter>& Unmapped();
 
  private:
   int PeekByte(Where where);
   void SkipByteOrderMark(Where where);
+  void ReadWhole(Where where);
+  void SettleCoding();
+  size_t LineControlFrom(size_t from);
   void TakeLine(Text& line, Where where);
   std::string_view TakeLineInPlace(Where where);
 
@@ -102,6 +123,10 @@ class ReadingFile {
   std::unique_ptr<char[]> buffer_;
   // A line that ReadNextLineInPlace could not show in the buffer.
   Text lineCopy_;
+  // Reading with TextCoding::kCodePage437: whether the file's coding is
+  // still to be settled (every byte read so far was ASCII).
+  bool codingOpen_ = false;
+  std::vector<UnmappedCharacter> unmapped_;
 };
 
 // A file that grows at its end, made when missing and never cut: the log.
@@ -210,6 +235,10 @@ void SyncDirectoryOf(Os& os, const Text& name, Where where = Where::current());
 // it): 76 when it does not exist, 75 when it is no directory or cannot be
 // written; errors name the directory.
 void CheckWritableDirectory(Os& os, const Text& directory, Where where = Where::current());
+// The same, errors naming the directory as `shownName` (the game's own
+// name for it, say, with the host's).
+void CheckWritableDirectory(Os& os, const Text& directory, const Text& shownName,
+                            Where where = Where::current());
 
 // One run at a time: while a RunLock is held, no other process gets one on
 // the same file. The file is made when missing and removed again when the

@@ -105,6 +105,20 @@ TEST_P(FilesTest, ReadLineEndsLinesAtCrLfOrCrLf) {
     EXPECT_EQ(c.lines, lines) << c.remark;
     EXPECT_TRUE(view.empty()) << c.remark;
     EXPECT_TRUE(copying.AtEndOfFile()) << c.remark;
+
+    // Read in code page 437 (a search that also stops at a byte above 7Fh),
+    // a file that is no UTF-8 of a byte above 7Fh gives the same lines,
+    // both ways.
+    if (c.remark != std::string("only at the very start")) {
+      for (bool inPlaceForm : {true, false}) {
+        ReadingFile coded(os_, Path(name), TextCoding::kCodePage437);
+        std::vector<std::string> codedLines;
+        std::string text;
+        while (inPlaceForm ? coded.ReadNextLineInPlace(view) : coded.ReadNextLine(text))
+          codedLines.emplace_back(inPlaceForm ? std::string(view) : text);
+        EXPECT_EQ(c.lines, codedLines) << c.remark;
+      }
+    }
   }
 }
 
@@ -138,9 +152,74 @@ TEST_P(FilesTest, EachLineControlCountsWhereverItStandsInALine) {
         }
         EXPECT_EQ(c.lines, lines) << remark;
         EXPECT_EQ(c.lines, ReadAllLines("line.txt")) << remark;
+        // The same read in code page 437, whose search stops at a byte
+        // above 7Fh too (these bytes are no UTF-8).
+        lines.clear();
+        {
+          ReadingFile file(os_, Path("line.txt"), TextCoding::kCodePage437);
+          std::string_view view;
+          while (file.ReadNextLineInPlace(view)) lines.emplace_back(view);
+        }
+        EXPECT_EQ(c.lines, lines) << remark << ", in code page 437";
       }
     }
   }
+}
+
+// A league text file is read in code page 437: a UTF-8 one turned into it,
+// the whole file deciding, and anything else byte for byte.
+TEST_P(FilesTest, LeagueTextIsReadInCodePage437) {
+  const std::string big(70000, 'x');  // longer than one read of the buffer
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+    std::vector<int> unmappedLines;
+    const char* remark;
+  } cases[] = {
+      {"Gr\xC3\xBC\xC3\x9F" "e\r\nCaf\xC3\xA9\r\n", {"Gr\x81\xE1" "e", "Caf\x82"}, {}, "UTF-8"},
+      {"\xEF\xBB\xBF" "Caf\xC3\xA9\n\xE2\x80\x94\n", {"Caf\x82", "?"}, {2}, "with its mark"},
+      {"\xEF\xBB\xBF" "plain\n", {"plain"}, {}, "ASCII after a mark"},
+      {"Caf\x82\r\n\xC9\xCD\xBB\r\n", {"Caf\x82", "\xC9\xCD\xBB"}, {}, "code page 437"},
+      {"Caf\xC3\xA9\x1A\xFF\xFE", {"Caf\x82"}, {}, "nothing after a Ctrl-Z counts"},
+      {big + "\n" + "\xC3\xA9\r\n", {big, "\x82"}, {}, "UTF-8 past the first read"},
+      {"\xC3\xA9\n" + big + "\n\x82\n", {"\xC3\xA9", big, "\x82"}, {},
+       "code page 437 past the first read decides"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string name = "league" + std::to_string(n++) + ".txt";
+    Write(name, c.bytes);
+    ReadingFile file(os_, Path(name), TextCoding::kCodePage437);
+    std::vector<std::string> lines;
+    std::string line;
+    while (file.ReadNextLine(line)) lines.push_back(line);
+    EXPECT_EQ(c.lines, lines) << c.remark;
+    std::vector<int> unmappedLines;
+    for (const UnmappedCharacter& u : file.Unmapped()) unmappedLines.push_back(u.lineNumber);
+    EXPECT_EQ(c.unmappedLines, unmappedLines) << c.remark;
+  }
+}
+
+// A file read in code page 437 is settled as far as its lines are read, and
+// as a whole when asked for what it could not turn.
+TEST_P(FilesTest, LeagueTextSettledAsItIsRead) {
+  Write("nodes.txt", "1\r\n" + std::string(9000, 'n') + "\r\nCaf\xC3\xA9 \xE2\x80\x94\r\n");
+  {
+    ReadingFile file(os_, Path("nodes.txt"), TextCoding::kCodePage437);
+    std::string_view line;
+    ASSERT_TRUE(file.ReadNextLineInPlace(line));
+    EXPECT_EQ("1", line);
+    ASSERT_EQ(1u, file.Unmapped().size());
+    EXPECT_EQ(3, file.Unmapped()[0].lineNumber);
+    ASSERT_TRUE(file.ReadNextLineInPlace(line));
+    ASSERT_TRUE(file.ReadNextLineInPlace(line));
+    EXPECT_EQ("Caf\x82 ?", line);
+  }
+  ReadingFile file(os_, Path("nodes.txt"), TextCoding::kCodePage437);
+  std::string line;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(file.ReadNextLine(line));
+  EXPECT_EQ("Caf\x82 ?", line);
+  EXPECT_FALSE(file.ReadNextLine(line));
 }
 
 TEST_P(FilesTest, ReadLineOnEmptyFileIsPastEnd) {

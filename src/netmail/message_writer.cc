@@ -117,15 +117,24 @@ Text BuildKludgeText(const StoredMessage& message) {
 }
 
 void CheckMessageDirectory(Os& os, const Text& mailDirectory) {
+  CheckMessageDirectory(os, mailDirectory, mailDirectory);
+}
+
+void CheckMessageDirectory(Os& os, const Text& mailDirectory, const Text& shownName) {
   // The writer's own check: a refusal names module FIDO.
-  InModule(kFidoModule, [&] { CheckWritableDirectory(os, mailDirectory); });
+  InModule(kFidoModule, [&] { CheckWritableDirectory(os, mailDirectory, shownName); });
 }
 
 Text WriteNetmailMessage(Os& os, const Text& mailDirectory, const StoredMessage& message) {
+  return WriteNetmailMessage(os, mailDirectory, mailDirectory, message);
+}
+
+Text WriteNetmailMessage(Os& os, const Text& mailDirectory, const Text& shownName,
+                         const StoredMessage& message) {
   // Failures here are the writer's own: they name module FIDO, the writer's
   // line, and the directory or message file being worked on.
   return InModule(kFidoModule, [&] {
-    return InDirectory(mailDirectory, [&] {
+    return InDirectory(shownName, [&] {
       // Two readings of the clock, the date first.
       Text dateTimeText = FormatMoment(CurrentMoment(os), "dd mmm yy");
       dateTimeText += "  " + ClockText(os);

@@ -70,6 +70,9 @@ Text BuildKludgeText(const StoredMessage& message);
 // the writer can write into: 76 when it does not exist, 75 when it is no
 // directory or cannot be written. Errors name module FIDO and the directory.
 void CheckMessageDirectory(Os& os, const Text& mailDirectory);
+// The same, errors naming the directory as `shownName`: the game's name for
+// it, and the host's, when it was written as the game sees it.
+void CheckMessageDirectory(Os& os, const Text& mailDirectory, const Text& shownName);
 
 // Writes the message as the next number in mailDirectory (NextMessageNumber,
 // then the next free one should another program take it first) and returns
@@ -79,6 +82,9 @@ void CheckMessageDirectory(Os& os, const Text& mailDirectory);
 // by a failed write (only a directory sync refused once the message has its
 // name leaves the message, whole).
 Text WriteNetmailMessage(Os& os, const Text& mailDirectory, const StoredMessage& message);
+// The same, errors naming the directory as `shownName`.
+Text WriteNetmailMessage(Os& os, const Text& mailDirectory, const Text& shownName,
+                         const StoredMessage& message);
 
 // A draft under a hidden name (Os::OpenDraft, os/os.h's IsHiddenDraftName)
 // that an earlier run left in the mail directory, killed or stopped by a

@@ -238,6 +238,9 @@ class Os : public ConsoleIo {
   // Whether new files can be made in the directory: 76 when it does not
   // exist, 75 when it is no directory or cannot be written.
   virtual void CheckWritableDirectory(const std::string& directory, Where where) = 0;
+  // Whether `path` names a directory (a link counts as what it names), as
+  // the system spells it; false for anything else or nothing. Never fails.
+  virtual bool IsDirectory(const std::string& path) = 0;
 
   // ---- Files ------------------------------------------------------------
 

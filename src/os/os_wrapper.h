@@ -55,6 +55,7 @@ class OsWrapper : public Os {
     return target_.ListDirectory(directory);
   }
   std::string CurrentDirectory() override { return target_.CurrentDirectory(); }
+  bool IsDirectory(const std::string& path) override { return target_.IsDirectory(path); }
   void CheckWritableDirectory(const std::string& directory, Where where) override {
     target_.CheckWritableDirectory(directory, where);
   }

@@ -190,6 +190,7 @@ class PosixOs final : public Os {
   std::unique_ptr<DirectoryListing> ListDirectory(const std::string& directory) override;
   std::string CurrentDirectory() override;
   void CheckWritableDirectory(const std::string& directory, Where where) override;
+  bool IsDirectory(const std::string& path) override;
 
   std::optional<FileStamp> StampOf(const std::string& path) override;
   std::unique_ptr<OsFile> Open(const std::string& path, OsOpenMode mode, Where where) override;
@@ -662,6 +663,11 @@ void PosixOs::CheckWritableDirectory(const std::string& directory, Where where) 
   if (!S_ISDIR(st.st_mode)) FailWithReason(kPathFileAccessError, SystemText(ENOTDIR), where);
   if (::access(dir, W_OK | X_OK) != 0)
     FailWithReason(kPathFileAccessError, SystemText(errno), where);
+}
+
+bool PosixOs::IsDirectory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // ---- Locks --------------------------------------------------------------

@@ -200,6 +200,7 @@ class WindowsOs final : public Os {
   std::unique_ptr<DirectoryListing> ListDirectory(const std::string& directory) override;
   std::string CurrentDirectory() override;
   void CheckWritableDirectory(const std::string& directory, Where where) override;
+  bool IsDirectory(const std::string& path) override;
 
   std::optional<FileStamp> StampOf(const std::string& path) override;
   std::unique_ptr<OsFile> Open(const std::string& path, OsOpenMode mode, Where where) override;
@@ -623,6 +624,11 @@ void WindowsOs::CheckWritableDirectory(const std::string& directory, Where where
   if (h == INVALID_HANDLE_VALUE)
     FailWithReason(kPathFileAccessError, SystemText(::GetLastError()), where);
   ::CloseHandle(h);
+}
+
+bool WindowsOs::IsDirectory(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(Widen(path.empty() ? "." : path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 // ---- Locks --------------------------------------------------------------

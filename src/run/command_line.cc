@@ -125,10 +125,35 @@ CommandLine ParseCommandLine(const Text& tail) {
   return command;
 }
 
+CommandLine ParseProgramArguments(const std::vector<std::string>& arguments) {
+  std::vector<std::string> rest;
+  std::vector<DriveMapping> drives;
+  bool malformed = false;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (AsciiUpperCase(arguments[i]) != "--DRIVE") {
+      rest.push_back(arguments[i]);
+      continue;
+    }
+    std::optional<DriveMapping> drive;
+    if (i + 1 < arguments.size()) drive = ReadDriveMapping(arguments[++i]);
+    if (!drive) {
+      malformed = true;
+      continue;
+    }
+    for (const DriveMapping& given : drives) malformed = malformed || given.letter == drive->letter;
+    drives.push_back(std::move(*drive));
+  }
+  CommandLine command = ParseCommandLine(CommandTail(rest));
+  const bool audits = command.kind == CommandKind::kAudit || command.kind == CommandKind::kDryRun;
+  if (malformed || (!drives.empty() && !audits)) command.kind = CommandKind::kUnknown;
+  command.drives = std::move(drives);
+  return command;
+}
+
 Text UsageText() {
   return "Usage: tovan [--dry-run [--show-text]] [--resend] [--old-report]\n"
-         "             [--every DAYS] | RESET [days] | --history [days] | --help |\n"
-         "             --version\n"
+         "             [--every DAYS] [--drive X=DIR]... | RESET [days] |\n"
+         "             --history [days] | --help | --version\n"
          "\n"
          "Run it in the game's directory, the one holding MOK.EXE, ZIN.EXE or QZ.EXE.\n"
          "  tovan              audit the league and write a netmail reminder to every\n"
@@ -150,6 +175,12 @@ Text UsageText() {
          "  tovan --old-report also audits a bbsinfo.lst that the game's refresh left\n"
          "                     as it was; without it such a run sends nothing and\n"
          "                     ends with exit code 1\n"
+         "  --drive X=DIR      the directory that the game's emulator shows as drive X:\n"
+         "                     (dosemu2: --drive C=$HOME/.dosemu/drive_c; DOSBox-X\n"
+         "                     mounting the game's folder: --drive C=.), one for each\n"
+         "                     drive, so that line 5 of bbs.cfg, a DOS path such as\n"
+         "                     C:\\FIDO\\NETMAIL, is found on this system; with an audit\n"
+         "                     or --dry-run only\n"
          "  tovan RESET        asks for a number of days (1 or more) and does not run\n"
          "                     until they have passed; delete TOVAN.rst to lift it\n"
          "  tovan RESET days   the same without asking, for scripts and events\n"
@@ -180,9 +211,19 @@ Text UsageText() {
          "are compared by their parts (1:124/012 and 1:124/12.0 are 1:124/12) in\n"
          "bbs.cfg, HOLD.dat and TOVAN.LOG.\n"
          "\n"
+         "Line 5 of bbs.cfg is read as the game's DOS path: a drive letter needs its\n"
+         "--drive, and on Linux \\ parts the path as / does (netmail\\ is ./netmail)\n"
+         "and a path that begins with / is this system's own. Each part is matched\n"
+         "without regard to case.\n"
+         "\n"
+         "The league's text files saved as UTF-8 (by nano or vi, say) are read in\n"
+         "code page 437, as the game writes them and FidoNet readers take them; a\n"
+         "character the code page lacks is sent as \"?\".\n"
+         "\n"
          "Under the summary, lines of Email.dat, HOLD.dat and TOVAN.CFG that match\n"
          "nothing are named, ten at most: a name or address of no BBS in the report,\n"
-         "a marker taken into a section that has no \"::\" before it.\n"
+         "a marker taken into a section that has no \"::\" before it, a character\n"
+         "sent as \"?\".\n"
          "\n"
          "Exit codes: 0 done (a hold in force included); 1 not the game's directory,\n"
          "not the league coordinator's system, a league report the refresh did not\n"

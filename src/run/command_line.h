@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "audit/mail_directory.h"
 #include "base/text.h"
 #include "run/version.h"
 
@@ -32,6 +33,7 @@ struct CommandLine {
   bool oldReport = false;  // kAudit, kDryRun: --old-report, audit a report not refreshed
   int everyDays = 1;       // kAudit, kDryRun: --every DAYS, 1..365
   bool showText = false;   // kDryRun: --show-text, each reminder's subject and text shown
+  std::vector<DriveMapping> drives = {};  // kAudit, kDryRun: each --drive X=DIR, one a letter
 };
 
 // The most days --every takes.
@@ -51,6 +53,14 @@ Text CommandTail(const std::vector<std::string>& arguments);
 // --old-report and --every DAYS (a whole number of 1 to 365) may go
 // together, in any order, each once; --show-text too, with --dry-run.
 CommandLine ParseCommandLine(const Text& tail);
+
+// The whole command line from the arguments as main got them: each
+// "--drive" (any case) and the argument after it, X=DIR (ReadDriveMapping:
+// the directory kept as given, its case and blanks too), taken out first,
+// then the rest read by ParseCommandLine from its CommandTail. A malformed
+// --drive, a letter given twice, or drives with anything but an audit or a
+// dry run make it kUnknown.
+CommandLine ParseProgramArguments(const std::vector<std::string>& arguments);
 
 // The usage text: the forms of the command line, the files read in the
 // game's directory, the exit codes. Lines end in LF.

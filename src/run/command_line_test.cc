@@ -183,5 +183,47 @@ TEST(CommandTailTest, JoinsDropsLeadingBlanksAndUpperCases) {
   }
 }
 
+// --drive X=DIR: taken from the arguments as given, the directory's case
+// and blanks kept; anything malformed, a letter twice, or drives with a
+// form that runs no audit is a command line the program does not know.
+TEST(CommandLineTest, DrivesFromTheArguments) {
+  using Args = std::vector<std::string>;
+  struct {
+    Args arguments;
+    CommandKind kind;
+    std::vector<std::pair<char, std::string>> drives;
+  } cases[] = {
+      {{"--drive", "C=drive_c"}, CommandKind::kAudit, {{'C', "drive_c"}}},
+      {{"--DRIVE", "c=/Home/Sysop/My Dos"}, CommandKind::kAudit, {{'C', "/Home/Sysop/My Dos"}}},
+      {{"--dry-run", "--drive", "C=.", "--Drive", "d=../MAIL", "--resend"},
+       CommandKind::kDryRun,
+       {{'C', "."}, {'D', "../MAIL"}}},
+      {{"--drive", "C=x", "--old-report"}, CommandKind::kAudit, {{'C', "x"}}},
+      {{"--drive", "C"}, CommandKind::kUnknown, {}},
+      {{"--drive", "CD=x"}, CommandKind::kUnknown, {}},
+      {{"--drive", "C="}, CommandKind::kUnknown, {}},
+      {{"--drive", "1=x"}, CommandKind::kUnknown, {}},
+      {{"--drive", "C:x"}, CommandKind::kUnknown, {}},
+      {{"--drive"}, CommandKind::kUnknown, {}},
+      {{"--drive=C=x"}, CommandKind::kUnknown, {}},
+      {{"--drive", "C=x", "--drive", "c=y"}, CommandKind::kUnknown, {}},
+      {{"RESET", "--drive", "C=x"}, CommandKind::kUnknown, {}},
+      {{"--drive", "C=x", "--history"}, CommandKind::kUnknown, {}},
+      {{"--drive", "C=x", "--help"}, CommandKind::kUnknown, {}},
+      {{"--version", "--drive", "C=x"}, CommandKind::kUnknown, {}},
+      {{"--dry-run", "--drive", "C=x", "--bogus"}, CommandKind::kUnknown, {}},
+      {{"reset", "3"}, CommandKind::kResetDays, {}},
+  };
+  for (const auto& c : cases) {
+    const CommandLine command = ParseProgramArguments(c.arguments);
+    const std::string shown = ArgumentsText(c.arguments);
+    EXPECT_EQ(c.kind, command.kind) << shown;
+    if (c.kind == CommandKind::kUnknown) continue;
+    std::vector<std::pair<char, std::string>> drives;
+    for (const DriveMapping& drive : command.drives) drives.emplace_back(drive.letter, drive.directory);
+    EXPECT_EQ(c.drives, drives) << shown;
+  }
+}
+
 }  // namespace
 }  // namespace tovan

@@ -25,7 +25,7 @@ void MarkPass(Console& console) {
 // Line 3 of a file, reading lines 1 to 3: 53 when it is missing, 62 when it
 // is shorter.
 Text ThirdLineOf(Os& os, const Text& name) {
-  ReadingFile file(os, name);
+  ReadingFile file(os, name, TextCoding::kCodePage437);
   file.ReadLine();
   file.ReadLine();
   return file.ReadLine();

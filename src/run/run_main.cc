@@ -9,6 +9,7 @@
 #include "audit/file_names.h"
 #include "audit/games.h"
 #include "audit/log_history.h"
+#include "audit/mail_directory.h"
 #include "base/cp437.h"
 #include "audit/recon_audit.h"
 #include "audit/run_settings.h"
@@ -167,6 +168,9 @@ RunEnd RunMain(Os& os, Console& console, const CommandLine& command) {
   const ClockReading now = os.ReadClock();
   console.PrintPlainOnly("tovan " + settings.versionText + ", " + TodayTextOf(now) + " " +
                          ClockTextOf(now) + ", " + os.CurrentDirectory());
+  // A --drive that names no directory stops the run before anything is done.
+  CheckDrives(os, command.drives);
+  settings.drives = command.drives;
   settings.dryRun = command.kind == CommandKind::kDryRun;
   settings.resend = command.resend;
   settings.oldReport = command.oldReport;
@@ -232,7 +236,7 @@ RunEnd RunMain(Os& os, Console& console, const CommandLine& command) {
 }
 
 int RunProgram(Os& os, RunStep run) {
-  const CommandLine command = ParseCommandLine(CommandTail(os.ProgramArguments()));
+  const CommandLine command = ParseProgramArguments(os.ProgramArguments());
   if (std::optional<RunEnd> answered = AnswerWithoutRun(os, command)) return answered->exitCode;
 
   Console console(os);
