@@ -141,11 +141,12 @@ struct JudgedLeague {
 
 // A failing BBS's reminder: its recipient, and whether today's log already
 // has it, in which case it goes out again only when asked for.
-PlannedReminder PlanReminder(const RunSettings& settings, const Text& leagueLabel,
+PlannedReminder PlanReminder(const RunSettings& settings, RecipientFiles& files,
+                             const Text& leagueLabel,
                              const BbsJudgement& judgement, const std::optional<NodeEntry>& node,
                              const Templates& templates, LoggedReminders& logged) {
   PlannedReminder reminder;
-  reminder.recipient = FindRecipient(settings, leagueLabel, judgement.fields, node);
+  reminder.recipient = FindRecipient(settings, files, leagueLabel, judgement.fields, node);
   const ReminderRecipient& to = reminder.recipient;
   const LogReason reason = ReminderFor(judgement.verdict, templates).reason;
   reminder.alreadySent =
@@ -157,7 +158,8 @@ PlannedReminder PlanReminder(const RunSettings& settings, const Text& leagueLabe
 // recipient found and its reminder settled, with nothing shown or written.
 // A failing BBS is looked up in the node list, and so is every BBS when the
 // run uses Email.dat or HOLD.dat; once each.
-JudgedLeague JudgeLeague(const RunSettings& settings, const Text& leagueLabel,
+JudgedLeague JudgeLeague(const RunSettings& settings, NodeList& nodeList,
+                         RecipientFiles& files, const Text& leagueLabel,
                          const Templates& templates, const CalendarDay& today,
                          LoggedReminders& logged) {
   const DateSerial todaySerial = DaySerial(today);
@@ -175,11 +177,11 @@ JudgedLeague JudgeLeague(const RunSettings& settings, const Text& leagueLabel,
       const bool known = settings.useAddressFile || settings.useHoldList;
       std::optional<NodeEntry> node;
       if (failing || known)
-        node = FindNodeEntry(settings.os, settings.gameCode, bbs.judgement.fields.bbsNumber,
-                             failing ? CutOffEntry::kStopsTheRun : CutOffEntry::kIsNoEntry);
+        node = nodeList.FindNodeEntry(bbs.judgement.fields.bbsNumber,
+                                      failing ? CutOffEntry::kStopsTheRun : CutOffEntry::kIsNoEntry);
       if (known) league.known.push_back(KnownBbsOf(bbs.judgement.fields, node));
       if (failing)
-        bbs.reminder = PlanReminder(settings, leagueLabel, bbs.judgement, node, templates, logged);
+        bbs.reminder = PlanReminder(settings, files, leagueLabel, bbs.judgement, node, templates, logged);
     });
     league.bbses.push_back(std::move(bbs));
   }
@@ -347,9 +349,15 @@ void AuditLeague(const RunSettings& settings) {
   const CalendarDay today = DayOfMoment(CurrentMoment(settings.os));
   LoggedReminders logged = ReadRemindersOf(settings.os, today);
   const std::vector<LoggedReminders::Lines> logLines = logged.Untaken();
-  JudgedLeague league = JudgeLeague(settings, leagueLabel, templates, today, logged);
+  // The node list, Email.dat and HOLD.dat are each read once, at the first
+  // BBS looked up in them, whatever the number of BBSes.
+  NodeList nodeList(settings.os, settings.gameCode);
+  RecipientFiles recipientFiles(settings.os);
+  JudgedLeague league =
+      JudgeLeague(settings, nodeList, recipientFiles, leagueLabel, templates, today, logged);
   TakeFoundMessages(settings, config, leagueLabel, templates, today, logLines, league);
-  const std::vector<Text> unmatched = UnmatchedLines(settings, templates, league.known);
+  const std::vector<Text> unmatched =
+      UnmatchedLines(settings, recipientFiles, templates, league.known);
   const ReminderSender sender{settings, config, leagueLabel,
                               CheckBeforeTheFirstBlock(settings, config, templates, league)};
 

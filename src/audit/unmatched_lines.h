@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audit/league_files.h"
+#include "audit/recon_message.h"
 #include "audit/run_settings.h"
 #include "audit/templates.h"
 #include "base/text.h"
@@ -25,12 +26,6 @@ struct KnownBbs {
   Text nodeAddress;  // the entry's address line; empty without an entry
 };
 KnownBbs KnownBbsOf(const BbsFields& bbs, const std::optional<NodeEntry>& node);
-
-// One line of a file as read, with its number in the file (from 1).
-struct NumberedLine {
-  int number = 0;
-  Text text;
-};
 
 // The named lines of Email.dat, in file order: every line that is no remark
 // and holds a "|" but whose name (field 1) is the match name of none of
@@ -57,12 +52,12 @@ std::vector<Text> UnmatchedHoldLines(const std::vector<NumberedLine>& holdLines,
 // section from line 9, which has no "::" before it`.
 std::vector<Text> SwallowedMarkerLines(const Templates& templates);
 
-// All of the named lines of a run, Email.dat's, HOLD.dat's (each file read
-// once, and only when the run uses it) and TOVAN.CFG's, in that order.
+// All of the named lines of a run, Email.dat's, HOLD.dat's (each file as
+// `files` read it, and only when the run uses it) and TOVAN.CFG's, in that order.
 // `bbses` holds every BBS of the report, passing ones too; it is needed only
 // when the run uses Email.dat or HOLD.dat.
-std::vector<Text> UnmatchedLines(const RunSettings& settings, const Templates& templates,
-                                 const std::vector<KnownBbs>& bbses);
+std::vector<Text> UnmatchedLines(const RunSettings& settings, RecipientFiles& files,
+                                 const Templates& templates, const std::vector<KnownBbs>& bbses);
 
 // Draws the named lines below the summary, one each in colour 14, at most
 // ten, then "and 4 more" for those left out.
