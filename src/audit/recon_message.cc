@@ -125,8 +125,7 @@ StoredMessage ComposeReminder(const ReminderSender& sender, const ReminderRecipi
   message.origin = sender.origin;
   const float holdValue = recipient.onHold ? kHoldValue : 0;
   message.attribute = RoundToWhole(holdValue + kReconAttribute);
-  message.text = kSpaceLine + SignatureLine(sender.settings.versionText) + kSpaceLine +
-                 kSpaceLine + BuildTemplateText(content.section);
+  message.text = ReminderText(sender.settings.versionText, content.section);
   return message;
 }
 
@@ -144,6 +143,11 @@ Text SenderName(const Text& leagueLabel, const BbsConfig& config) {
 
 Text SignatureLine(const Text& versionText) {
   return "AUTO MESSAGE WRITTEN BY TOVAN Version " + versionText;
+}
+
+Text ReminderText(const Text& versionText, const LineTable& section) {
+  return kSpaceLine + SignatureLine(versionText) + kSpaceLine + kSpaceLine +
+         BuildTemplateText(section);
 }
 
 ReminderContent ReminderFor(Verdict failing, const Templates& templates) {
