@@ -30,10 +30,12 @@ const Text kSentTo = "Message sent to ";
 const Text kAt = " at ";
 const Text kFor = " For:";
 
-int TwoDigits(const Text& text, size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); }
+int TwoDigits(std::string_view text, size_t at) {
+  return (text[at] - '0') * 10 + (text[at + 1] - '0');
+}
 
 // "MM-DD-YYYY" at the start of the line, a day of the calendar.
-std::optional<CalendarDay> LineDay(const Text& line) {
+std::optional<CalendarDay> LineDay(std::string_view line) {
   for (size_t i : {0u, 1u, 3u, 4u, 6u, 7u, 8u, 9u})
     if (!IsDigit(line[i])) return std::nullopt;
   if (line[2] != '-' || line[5] != '-') return std::nullopt;
@@ -60,7 +62,7 @@ const Text& ReasonText(LogReason reason) {
   return kNoRecon;
 }
 
-std::optional<LogReason> ReasonOfText(const Text& text) {
+std::optional<LogReason> ReasonOfText(std::string_view text) {
   for (LogReason reason : kLogReasons)
     if (ReasonText(reason) == text) return reason;
   return std::nullopt;
@@ -77,28 +79,36 @@ Text LogLineText(const LogRecord& record) {
          record.address + kFor + ReasonText(record.reason) + "\r\n";
 }
 
-std::optional<LogRecord> ReadLogRecord(const Text& line) {
+std::optional<LogRecordView> ReadLogRecordIn(std::string_view line) {
   if (line.size() <= kEntryStart || line[kDateSize] != ' ' || line[kEntryStart - 1] != ' ')
     return std::nullopt;
   std::optional<CalendarDay> day = LineDay(line);
   if (!day) return std::nullopt;
   const size_t first = line.find_first_not_of(' ', kEntryStart);
-  if (first == Text::npos || line.compare(first, kSentTo.size(), kSentTo) != 0)
+  if (first == std::string_view::npos || line.compare(first, kSentTo.size(), kSentTo) != 0)
     return std::nullopt;
   const size_t nameStart = first + kSentTo.size();
   const size_t reason = line.rfind(kFor);
-  if (reason == Text::npos || reason < nameStart) return std::nullopt;
+  if (reason == std::string_view::npos || reason < nameStart) return std::nullopt;
   // The " at " may begin on the blank that ends "Message sent to ", when
   // the name is empty.
   const size_t at = line.rfind(kAt, reason);
-  if (at == Text::npos || at + 1 < nameStart) return std::nullopt;
+  if (at == std::string_view::npos || at + 1 < nameStart) return std::nullopt;
   const size_t address = at + kAt.size();
   if (address > reason) return std::nullopt;
-  const std::optional<LogReason> why = ReasonOfText(TrimBlanks(line.substr(reason + kFor.size())));
-  if (!why) return std::nullopt;
-  return LogRecord{*day, line.substr(kDateSize + 1, kTimeSize),
-                   line.substr(nameStart, at > nameStart ? at - nameStart : 0),
-                   line.substr(address, reason - address), *why};
+  const std::optional<LogReason> reasonRead =
+      ReasonOfText(TrimmedOfBlanks(line.substr(reason + kFor.size())));
+  if (!reasonRead) return std::nullopt;
+  return LogRecordView{*day, line.substr(kDateSize + 1, kTimeSize),
+                       line.substr(nameStart, at > nameStart ? at - nameStart : 0),
+                       line.substr(address, reason - address), *reasonRead};
+}
+
+std::optional<LogRecord> ReadLogRecord(std::string_view line) {
+  const std::optional<LogRecordView> view = ReadLogRecordIn(line);
+  if (!view) return std::nullopt;
+  return LogRecord{view->day, Text(view->time), Text(view->name), Text(view->address),
+                   view->reason};
 }
 
 ReminderKey KeyOf(const Text& address, LogReason reason) {
@@ -134,17 +144,28 @@ void LogLineCutter::TakeText(const char* bytes, size_t size) {
         continue;
       }
     }
-    // The run of ordinary bytes ahead is taken in one piece.
+    // The run of ordinary bytes ahead is taken in one piece: a whole line
+    // in the block is handed over where it stands.
     const size_t run = FindLineControl(bytes, i, size);
-    line_.append(bytes + i, run - i);
-    if (run == size) break;
+    const std::string_view piece(bytes + i, run - i);
+    if (run == size) {
+      line_.append(piece);
+      break;
+    }
     const char c = bytes[run];
     i = run + 1;
-    if (c == '\r' || c == '\n') {
+    if (c != '\r' && c != '\n') {
+      line_.append(piece);  // a NUL or a Ctrl-Z, dropped
+      continue;
+    }
+    if (line_.empty()) {
+      onLine_(piece);
+    } else {
+      line_.append(piece);
       onLine_(line_);
       line_.clear();
-      afterCr_ = c == '\r';
     }
+    afterCr_ = c == '\r';
   }
 }
 
@@ -190,7 +211,7 @@ std::vector<LoggedReminders::Lines> LoggedReminders::Untaken() const {
 
 LoggedReminders ReadRemindersOf(Os& os, const CalendarDay& today) {
   LoggedReminders logged;
-  ReadLogLines(os, [&](const Text& line) {
+  ReadLogLines(os, [&](std::string_view line) {
     std::optional<LogRecord> record = ReadLogRecord(line);
     if (record && record->day.year == today.year && record->day.month == today.month &&
         record->day.day == today.day)

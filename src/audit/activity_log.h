@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,7 +30,7 @@ inline constexpr LogReason kLogReasons[] = {LogReason::kNoRecon, LogReason::kOld
 // What the log line says for it: "No Recon's", "Old Recon", "Wrong Version".
 const Text& ReasonText(LogReason reason);
 // The reason whose text `text` is, byte for byte; nothing for any other.
-std::optional<LogReason> ReasonOfText(const Text& text);
+std::optional<LogReason> ReasonOfText(std::string_view text);
 
 // One line of the log: "MM-DD-YYYY HH:MM:SS Message sent to <name> at
 // <address> For:<reason>".
@@ -56,7 +57,15 @@ Text LogLineText(const LogRecord& record);
 // the last " at " before it and the reason (a name may hold " at ", an
 // address does not). Nothing for a line not of that form or with a reason
 // that is none of LogReason's.
-std::optional<LogRecord> ReadLogRecord(const Text& line);
+std::optional<LogRecord> ReadLogRecord(std::string_view line);
+// The same record where the line stands: its texts view the line, and
+// nothing is copied (for a reader of every line of a large log).
+struct LogRecordView {
+  CalendarDay day;
+  std::string_view time, name, address;
+  LogReason reason = LogReason::kNoRecon;
+};
+std::optional<LogRecordView> ReadLogRecordIn(std::string_view line);
 
 // What tells reminders apart in the log: the address by its parts
 // (AddressKey, so 1:234/043 is 1:234/43) and the reason.
@@ -74,10 +83,12 @@ inline ReminderKey KeyOf(const LogRecord& record) { return KeyOf(record.address,
 // looks, with lines after it); a UTF-8 byte-order mark at the start is
 // skipped; a last line without its line end is a line when anything is left
 // of it. Fed the file's bytes in blocks of any size, it hands each line
-// (without its line end) to `onLine` as soon as the line has ended.
+// (without its line end) to `onLine` as soon as the line has ended: where
+// the block holds it, when it lies whole in one block and drops no byte,
+// else as a copy the cutter keeps. The view holds until `onLine` returns.
 class LogLineCutter {
  public:
-  using OnLine = std::function<void(const Text&)>;
+  using OnLine = std::function<void(std::string_view)>;
   explicit LogLineCutter(OnLine onLine) : onLine_(std::move(onLine)) {}
   void Take(const char* bytes, size_t size);
   // The end of the file: hands over a last line that has no line end.

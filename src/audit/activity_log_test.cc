@@ -6,6 +6,7 @@
 
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/files.h"
@@ -78,6 +79,7 @@ TEST(ActivityLogTest, LinesAsEveryReaderCutsThem) {
       {"a\x1A\r\n\x1A\x1A" "b\r\n", {"a", "b"}},  // a Ctrl-Z anywhere is passed over
       {"a\r\x1A\nb", {"a", "", "b"}},                   // and parts a CR from its LF
       {std::string("a\0b\r\0\n", 6), {"ab", ""}},
+      {std::string("\0ab\r\ncd\r\n", 9), {"ab", "cd"}},  // a copied line, then one in place
       {"last without its end", {"last without its end"}},
       {std::string("a\r\n\x1A\0", 5), {"a"}},  // nothing left of a last line
       {"\xEF\xBB\xBF" "a\r\n\xEF\xBB\xBF" "b\r\n", {"a", "\xEF\xBB\xBF" "b"}},
@@ -88,7 +90,7 @@ TEST(ActivityLogTest, LinesAsEveryReaderCutsThem) {
   for (const Case& c : cases) {
     for (bool bytewise : {false, true}) {
       std::vector<std::string> lines;
-      LogLineCutter cutter([&](const Text& line) { lines.push_back(line); });
+      LogLineCutter cutter([&](std::string_view line) { lines.emplace_back(line); });
       if (bytewise) {
         for (char b : c.bytes) cutter.Take(&b, 1);
       } else {
