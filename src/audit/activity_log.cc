@@ -6,6 +6,8 @@
 // into lines in place.
 #include "audit/activity_log.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +36,27 @@ int TwoDigits(std::string_view text, size_t at) {
   return (text[at] - '0') * 10 + (text[at + 1] - '0');
 }
 
+// Where the last `what` begins that ends at or before `end`, as
+// text.rfind(what, end - what.size()) gives it, found by its last byte:
+// rfind compares the whole text at every position, and a log line is
+// searched twice from its end.
+size_t LastBefore(std::string_view text, std::string_view what, size_t end) {
+  const char* const data = text.data();
+  const size_t n = what.size();
+  const char last = what[n - 1];
+  for (size_t i = std::min(end, text.size()); i >= n; --i)
+    if (data[i - 1] == last && std::memcmp(data + i - n, what.data(), n) == 0) return i - n;
+  return std::string_view::npos;
+}
+
+// Whether `what` stands in `text` at `at`.
+bool TextAt(std::string_view text, size_t at, std::string_view what) {
+  return at <= text.size() && text.size() - at >= what.size() &&
+         std::memcmp(text.data() + at, what.data(), what.size()) == 0;
+}
+
+const Text kReasonTexts[] = {"No Recon's", "Old Recon", "Wrong Version"};  // by LogReason
+
 // "MM-DD-YYYY" at the start of the line, a day of the calendar.
 std::optional<CalendarDay> LineDay(std::string_view line) {
   for (size_t i : {0u, 1u, 3u, 4u, 6u, 7u, 8u, 9u})
@@ -47,20 +70,7 @@ std::optional<CalendarDay> LineDay(std::string_view line) {
 
 }  // namespace
 
-const Text& ReasonText(LogReason reason) {
-  static const Text kNoRecon = "No Recon's";
-  static const Text kOldRecon = "Old Recon";
-  static const Text kWrongVersion = "Wrong Version";
-  switch (reason) {
-    case LogReason::kNoRecon:
-      return kNoRecon;
-    case LogReason::kOldRecon:
-      return kOldRecon;
-    case LogReason::kWrongVersion:
-      return kWrongVersion;
-  }
-  return kNoRecon;
-}
+const Text& ReasonText(LogReason reason) { return kReasonTexts[static_cast<size_t>(reason)]; }
 
 std::optional<LogReason> ReasonOfText(std::string_view text) {
   for (LogReason reason : kLogReasons)
@@ -84,24 +94,43 @@ std::optional<LogRecordView> ReadLogRecordIn(std::string_view line) {
     return std::nullopt;
   std::optional<CalendarDay> day = LineDay(line);
   if (!day) return std::nullopt;
-  const size_t first = line.find_first_not_of(' ', kEntryStart);
-  if (first == std::string_view::npos || line.compare(first, kSentTo.size(), kSentTo) != 0)
-    return std::nullopt;
+  size_t first = kEntryStart;
+  while (first < line.size() && line[first] == ' ') ++first;
+  if (!TextAt(line, first, kSentTo)) return std::nullopt;
   const size_t nameStart = first + kSentTo.size();
-  const size_t reason = line.rfind(kFor);
-  if (reason == std::string_view::npos || reason < nameStart) return std::nullopt;
+  size_t reason = std::string_view::npos;
+  std::optional<LogReason> reasonRead;
+  // Nearly every line ends in " For:" and a reason's text, blanks after it
+  // aside. That " For:" is the last (no reason's text holds one), and the
+  // text after it the reason: the line need not be searched.
+  size_t end = line.size();
+  while (end > 0 && line[end - 1] == ' ') --end;
+  for (LogReason candidate : kLogReasons) {
+    const Text& text = ReasonText(candidate);
+    const size_t length = kFor.size() + text.size();
+    if (end >= length && line[end - length] == ' ' && TextAt(line, end - text.size(), text) &&
+        TextAt(line, end - length, kFor)) {
+      reason = end - length;
+      reasonRead = candidate;
+      break;
+    }
+  }
+  if (!reasonRead) {
+    reason = LastBefore(line, kFor, line.size());
+    if (reason == std::string_view::npos) return std::nullopt;
+    reasonRead = ReasonOfText(TrimmedOfBlanks(line.substr(reason + kFor.size())));
+  }
+  if (reason < nameStart) return std::nullopt;
   // The " at " may begin on the blank that ends "Message sent to ", when
   // the name is empty.
-  const size_t at = line.rfind(kAt, reason);
+  const size_t at = LastBefore(line, kAt, reason + kAt.size());
   if (at == std::string_view::npos || at + 1 < nameStart) return std::nullopt;
   const size_t address = at + kAt.size();
-  if (address > reason) return std::nullopt;
-  const std::optional<LogReason> reasonRead =
-      ReasonOfText(TrimmedOfBlanks(line.substr(reason + kFor.size())));
-  if (!reasonRead) return std::nullopt;
-  return LogRecordView{*day, line.substr(kDateSize + 1, kTimeSize),
-                       line.substr(nameStart, at > nameStart ? at - nameStart : 0),
-                       line.substr(address, reason - address), *reasonRead};
+  if (address > reason || !reasonRead) return std::nullopt;
+  const char* const data = line.data();
+  return LogRecordView{*day, std::string_view(data + kDateSize + 1, kTimeSize),
+                       std::string_view(data + nameStart, at > nameStart ? at - nameStart : 0),
+                       std::string_view(data + address, reason - address), *reasonRead};
 }
 
 std::optional<LogRecord> ReadLogRecord(std::string_view line) {

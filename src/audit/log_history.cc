@@ -46,7 +46,13 @@ void HistoryTally::AddLine(std::string_view line) {
     if (line.find_first_not_of(' ') != std::string_view::npos) ++notRead_;
     return;
   }
-  const int64_t day = DayNumber(record->day);
+  // Lines of one day come together: the day's number is counted once.
+  const CalendarDay& date = record->day;
+  if (date.year != lastDate_.year || date.month != lastDate_.month || date.day != lastDate_.day) {
+    lastDate_ = date;
+    lastDateNumber_ = DayNumber(date);
+  }
+  const int64_t day = lastDateNumber_;
   if (day < firstDay_ || day > lastDay_) return;
   // The address text is looked up where the line holds it: one hash a line.
   // Only a text not met before is copied, and has its key made.

@@ -60,6 +60,9 @@ class HistoryTally {
   std::unordered_map<Text, size_t, TextHash, std::equal_to<>> recipientOfText_;
   int reminders_ = 0;
   int notRead_ = 0;
+  // The date of the line before, and its DayNumber.
+  CalendarDay lastDate_{0, 0, 0};
+  int64_t lastDateNumber_ = 0;
 };
 
 
