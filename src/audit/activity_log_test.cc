@@ -50,6 +50,12 @@ TEST(ActivityLogTest, RecordsWrittenAndReadBack) {
   ASSERT_TRUE(r);
   EXPECT_EQ("A", r->name);
   EXPECT_EQ(LogReason::kOldRecon, r->reason);
+  // So are blanks before the reason, and the last " For:" gives it.
+  r = ReadLogRecord(
+      "07-14-2023 06:00:01 Message sent to A at 1:1/1 For:Old Recon For:  No Recon's");
+  ASSERT_TRUE(r);
+  EXPECT_EQ("1:1/1 For:Old Recon", r->address);
+  EXPECT_EQ(LogReason::kNoRecon, r->reason);
   for (const char* line : {
            "",
            "01-02-2027 10:40:12",
@@ -62,6 +68,7 @@ TEST(ActivityLogTest, RecordsWrittenAndReadBack) {
            "01-02-2027 10:40:12 Message sent to  For:Old Recon",
            "01-02-2027 10:40:12 Message sent to A at 1:1/1 For:Old recon",  // none of the three
            "01-02-2027 10:40:12 Message sent to A at 1:1/1 For:",
+           "01-02-2027 10:40:12 Message sent to A at 1:1/1 For:Old Recon For:x",
        })
     EXPECT_FALSE(ReadLogRecord(line)) << line;
 }
