@@ -10,6 +10,7 @@
 #endif
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -132,6 +133,37 @@ TEST_F(PlatformFilesTest, AStampTellsWhetherTheFileIsStillTheSame) {
 // A standard input that is closed is its end, at once: a pause never waits on
 // it and the read finds nothing. (Standard input is taken away only for the
 // test, and given back before anything is checked.)
+// A listing gives every entry once, with its kind, also of a directory whose
+// entries fill the listing's buffer several times over (a megabyte where
+// the names are long), and nothing of a directory that is not there.
+TEST_F(PlatformFilesTest, AListingGivesEveryEntryOnce) {
+  std::filesystem::create_directory(Path("big"));
+  std::set<std::string> made;
+  for (int i = 0; i < 7000; ++i) {
+    const std::string name = std::to_string(i) + "." + std::string(150, 'n');
+    Write("big/" + name, "");
+    made.insert(name);
+  }
+  std::filesystem::create_directory(Path("big/sub"));
+  Write("big/.hidden", "");
+  std::set<std::string> listed;
+  int regular = 0, other = 0, hidden = 0;
+  std::unique_ptr<DirectoryListing> listing = os_.ListDirectory(Path("big"));
+  DirEntry entry;
+  while (listing->Next(entry)) {
+    EXPECT_TRUE(listed.insert(entry.name).second) << entry.name;
+    regular += entry.regular;
+    other += entry.other;
+    hidden += entry.hidden;
+  }
+  made.insert({"sub", ".hidden"});
+  EXPECT_EQ(made, listed);
+  EXPECT_EQ(7001, regular);
+  EXPECT_EQ(1, other);
+  EXPECT_EQ(1, hidden);
+  EXPECT_FALSE(os_.ListDirectory(Path("none"))->Next(entry));
+}
+
 TEST(PlatformConsoleTest, AClosedStandardInputIsItsEnd) {
   Os& os = TestSystemOs();
   const int saved = ::dup(0);
