@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/ascii_case.h"
 #include "base/number.h"
 #include "files/files.h"
 #include "os/os.h"
@@ -26,14 +25,18 @@ constexpr int64_t kReplyToOffset = 184;
 constexpr int64_t kMaxNamesExamined = 99999999;
 constexpr int32_t kNoNumber = 0;
 
-// True when the name ends in "." and `extension` (`length` bytes), in any
-// case.
+// True when the name ends in "." and `extension` (`length` letters), in any
+// case: a length check and a look at the name's last bytes, for every name
+// of the directory before every message. A byte with the case bit set
+// equals a letter with it set only when it is that letter in either case.
 bool HasMessageExtension(const std::string& name, const char* extension, size_t length) {
+  constexpr char kCaseBit = 0x20;
   if (name.size() < length + 1) return false;
-  size_t at = name.size() - length;
-  if (name[at - 1] != '.') return false;
-  return SameIgnoringAsciiCase(std::string_view(name).substr(at),
-                               std::string_view(extension, length));
+  const char* at = name.data() + name.size() - length;
+  if (at[-1] != '.') return false;
+  for (size_t i = 0; i < length; ++i)
+    if ((at[i] | kCaseBit) != (extension[i] | kCaseBit)) return false;
+  return true;
 }
 
 }  // namespace
