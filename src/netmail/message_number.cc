@@ -48,11 +48,18 @@ int32_t MessageNumberOf(const std::string& name) {
   constexpr size_t kDirectDigits = 15;  // exact in a double, below the 128-byte window
   // The digits from the start: a stem of digits alone ends at the "." right
   // after them, found without a search of the name.
+  const char* const stem = name.data();
+  const size_t limit = std::min(name.size(), kDirectDigits + 1);
   int64_t value = 0;
   size_t i = 0;
-  for (; i < name.size() && i <= kDirectDigits && IsDigit(name[i]); ++i)
-    value = value * 10 + (name[i] - '0');
-  if (i > 0 && i <= kDirectDigits && i < name.size() && name[i] == '.')
+  for (; i < limit; ++i) {
+    // Bytes below '0' wrap around to large numbers: one compare a byte.
+    const unsigned byte = static_cast<unsigned char>(stem[i]);
+    const unsigned digit = byte - unsigned{'0'};
+    if (digit > 9) break;
+    value = value * 10 + static_cast<int64_t>(digit);
+  }
+  if (i > 0 && i <= kDirectDigits && i < name.size() && stem[i] == '.')
     return value <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(value) : kNoNumber;
   size_t stemLength = name.find('.');
   double fullValue = TextToNumber(name.substr(0, stemLength));
