@@ -19,6 +19,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "days.h"
+
 #define BLOCK (1 << 20)
 #define SLOTS 65536
 #define MAX_LINE 4096
@@ -34,14 +36,6 @@ static struct slot table[SLOTS];
 static long slots_used, total, not_read;
 static long first_day, last_day;
 
-static long days_from_civil(long y, long m, long d) {
-  y -= m <= 2;
-  long era = (y >= 0 ? y : y - 399) / 400;
-  long yoe = y - era * 400;
-  long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe;
-}
 
 static const char *rfind(const char *from, const char *to, const char *what, size_t n) {
   for (const char *p = to - n; p >= from; --p)

@@ -174,6 +174,28 @@ std::string ListText(const std::vector<std::string>& lines) {
   return list;
 }
 
+// A lookup's answer, or the number of the error that stopped it.
+struct Answer {
+  std::optional<NodeEntry> entry;
+  int error = 0;
+  bool operator==(const Answer& other) const {
+    if (error != other.error || entry.has_value() != other.entry.has_value()) return false;
+    return !entry || (entry->nameLine == other.entry->nameLine &&
+                      entry->addressLine == other.entry->addressLine &&
+                      entry->lineNumber == other.entry->lineNumber);
+  }
+};
+template <typename Lookup>
+Answer AnswerOf(Lookup&& lookup) {
+  Answer answer;
+  try {
+    answer.entry = lookup();
+  } catch (const RunError& e) {
+    answer.error = e.number();
+  }
+  return answer;
+}
+
 // The lookup as it was: the first line whose first word is the number, and
 // the two lines after it, whatever they hold.
 struct FirstLineLookup {
@@ -210,13 +232,9 @@ TEST(LeagueFilesTest, EveryAddressTheFirstLineLookupGaveStays) {
     dir.Write("MOnodes.dat", list);
     for (const std::string number : {"1", "2", "3"}) {
       const FirstLineLookup before = LookUpByFirstLine(lines, number);
-      std::optional<NodeEntry> now;
-      int error = 0;
-      try {
-        now = FindNodeEntry(dir.os(), "MO", number);
-      } catch (const RunError& e) {
-        error = e.number();
-      }
+      const Answer answer = AnswerOf([&] { return FindNodeEntry(dir.os(), "MO", number); });
+      const std::optional<NodeEntry>& now = answer.entry;
+      const int error = answer.error;
       std::string context = "number " + number;
       context += " in:\n";
       context += list;
@@ -287,28 +305,6 @@ std::optional<NodeEntry> ScanForNodeEntry(Os& os, const Text& gameCode, const Te
     if (!firstWithoutAddress) firstWithoutAddress = std::move(candidate);
   }
   return entry ? entry : firstWithoutAddress;
-}
-
-// A lookup's answer, or the number of the error that stopped it.
-struct Answer {
-  std::optional<NodeEntry> entry;
-  int error = 0;
-  bool operator==(const Answer& other) const {
-    if (error != other.error || entry.has_value() != other.entry.has_value()) return false;
-    return !entry || (entry->nameLine == other.entry->nameLine &&
-                      entry->addressLine == other.entry->addressLine &&
-                      entry->lineNumber == other.entry->lineNumber);
-  }
-};
-template <typename Lookup>
-Answer AnswerOf(Lookup&& lookup) {
-  Answer answer;
-  try {
-    answer.entry = lookup();
-  } catch (const RunError& e) {
-    answer.error = e.number();
-  }
-  return answer;
 }
 
 // Over generated node lists, every lookup of one list read once gives what
