@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <map>
 #include <optional>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -233,31 +232,8 @@ void TakeFoundMessages(const RunSettings& settings, const BbsConfig& config,
   if (std::none_of(league.bbses.begin(), league.bbses.end(),
                    [](const AuditedBbs& bbs) { return bbs.reminder.Writes(); }))
     return;
-  MessageSignature signature{today, SenderName(leagueLabel, config),
-                             SignatureLine(settings.versionText), {}};
-  // Only a file of a size one of this run's reminders would have is opened:
-  // to its address, with the text of any section (two sections may share a
-  // subject), whatever this system's address. A section that is missing
-  // gives no size (a found message may stand in for it): then every file
-  // long enough is opened.
-  // Many BBSes share the sizes of their control lines: each is taken once.
-  std::set<std::pair<int64_t, int64_t>> withoutText;
-  for (const AuditedBbs& bbs : league.bbses) {
-    if (!bbs.reminder.Writes()) continue;
-    const MessageSizes sizes = PossibleMessageSizes(*bbs.reminder.recipient.destination, 0);
-    withoutText.emplace(sizes.least, sizes.most);
-  }
-  signature.sizes.emplace();
-  for (Verdict failing : kFailingVerdicts) {
-    if (!templates.Section(failing).present) {
-      signature.sizes.reset();
-      break;
-    }
-    const auto textSize = static_cast<int64_t>(
-        ReminderText(settings.versionText, ReminderFor(failing, templates).section).size());
-    for (const auto& [least, most] : withoutText)
-      for (int64_t size = least; size <= most; ++size) signature.sizes->insert(size + textSize);
-  }
+  const MessageSignature signature{today, SenderName(leagueLabel, config),
+                                   SignatureLine(settings.versionText)};
   // The file names of each reminder's messages, in the order of their
   // numbers; the lines of the log account for the first ones.
   std::map<Text, std::vector<Text>> unlogged;

@@ -125,7 +125,8 @@ StoredMessage ComposeReminder(const ReminderSender& sender, const ReminderRecipi
   message.origin = sender.origin;
   const float holdValue = recipient.onHold ? kHoldValue : 0;
   message.attribute = RoundToWhole(holdValue + kReconAttribute);
-  message.text = ReminderText(sender.settings.versionText, content.section);
+  message.text = kSpaceLine + SignatureLine(sender.settings.versionText) + kSpaceLine +
+                 kSpaceLine + BuildTemplateText(content.section);
   return message;
 }
 
@@ -143,11 +144,6 @@ Text SenderName(const Text& leagueLabel, const BbsConfig& config) {
 
 Text SignatureLine(const Text& versionText) {
   return "AUTO MESSAGE WRITTEN BY TOVAN Version " + versionText;
-}
-
-Text ReminderText(const Text& versionText, const LineTable& section) {
-  return kSpaceLine + SignatureLine(versionText) + kSpaceLine + kSpaceLine +
-         BuildTemplateText(section);
 }
 
 ReminderContent ReminderFor(Verdict failing, const Templates& templates) {

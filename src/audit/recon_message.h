@@ -124,9 +124,6 @@ struct PlannedReminder {
 Text SenderName(const Text& leagueLabel, const BbsConfig& config);
 // The line that signs every reminder, right after its control lines.
 Text SignatureLine(const Text& versionText);
-// The text of a reminder after its control lines: the signature line and the
-// template section's text.
-Text ReminderText(const Text& versionText, const LineTable& section);
 
 // What every reminder of one run shares.
 struct ReminderSender {

@@ -1,7 +1,6 @@
 // Finding the program's own messages of a day. The mail directory may hold
 // many thousands of messages, so each one costs a look at its stamp; only a
-// file modified that day and of a size one of ours can have (or long enough
-// to be one, when the sizes are not known) is opened, and
+// file modified that day and long enough to be one of ours is opened, and
 // only its header is read unless the header's date and sender are the ones
 // sought.
 #include "netmail/message_reader.h"
@@ -116,14 +115,10 @@ std::vector<FoundMessage> FindMessagesOfDay(Os& os, const Text& mailDirectory,
   const Text fromName = HeaderText(signature.fromName, kMaxNameLength);
   const Text signatureLine = TrimBlanks(signature.signatureLine);
   const Text prefix = MessageDirectoryPrefix(os, mailDirectory);
-  // A file of a size no message of ours has, or too short to be one, is not
-  // opened: in a directory of a tosser's messages that saves an open of
-  // nearly every one.
+  // A file too short to be a message of ours is not opened: in a directory
+  // of a tosser's small messages that saves an open of nearly every one.
   const int64_t leastSize =
       kHeaderSize + kLeastControlLines + static_cast<int64_t>(signatureLine.size());
-  auto mayBeOurs = [&](int64_t size) {
-    return signature.sizes ? signature.sizes->contains(size) : size >= leastSize;
-  };
 
   std::vector<FoundMessage> found;
   std::unique_ptr<DirectoryListing> listing = os.ListDirectory(prefix);
@@ -132,7 +127,7 @@ std::vector<FoundMessage> FindMessagesOfDay(Os& os, const Text& mailDirectory,
     if (!entry.regular || entry.hidden || !HasMessageExtension(os, entry.name)) continue;
     const std::string path = prefix + entry.name;
     std::optional<FileStamp> stamp = os.StampOf(path);
-    if (!stamp || !mayBeOurs(stamp->size) || stamp->modified.year != day.year ||
+    if (!stamp || stamp->size < leastSize || stamp->modified.year != day.year ||
         stamp->modified.month != day.month || stamp->modified.day != day.day)
       continue;
     if (std::optional<FoundMessage> message =

@@ -4,9 +4,6 @@
 #ifndef TOVAN_NETMAIL_MESSAGE_READER_H_
 #define TOVAN_NETMAIL_MESSAGE_READER_H_
 
-#include <cstdint>
-#include <optional>
-#include <unordered_set>
 #include <vector>
 
 #include "base/date.h"
@@ -21,11 +18,6 @@ struct MessageSignature {
   CalendarDay day;     // the header's date is this day's "dd mmm yy"
   Text fromName;       // the sender, compared as the header holds it (cut to 35)
   Text signatureLine;  // a line of the text after the control lines, blanks around it aside
-  // The sizes a message of ours can have (PossibleMessageSizes): a file of
-  // any other size is not opened. Nothing when they are not known: every
-  // file long enough to hold a header, an INTL and a FLAGS line and the
-  // signature line is.
-  std::optional<std::unordered_set<int64_t>> sizes;
 };
 
 // One message found with that signature.
@@ -39,8 +31,8 @@ struct FoundMessage {
 
 // The messages of the mail directory (the *.msg names, in any case, that the
 // number scan counts) that carry the signature, in the order of their
-// numbers. Only files modified on the signature's day and of a size it may
-// have are opened; a file
+// numbers. Only files modified on the signature's day, and long enough to
+// hold a header, an INTL and a FLAGS line and the signature, are opened; a file
 // that cannot be read, or one without an INTL line, is passed over.
 std::vector<FoundMessage> FindMessagesOfDay(Os& os, const Text& mailDirectory,
                                             const MessageSignature& signature);

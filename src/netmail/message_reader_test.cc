@@ -5,10 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "base/test_support.h"
@@ -40,7 +38,6 @@ TEST(MessageReaderTest, FindsTheProgramsOwnMessagesOfTheDay) {
     int modifiedDay;       // of May 2024
     NetAddress destination;
     Text subject;
-    bool sized = true;  // its size is one of those sought
   } cases[] = {
       {"ours, to a point", kFrom, kOurText, kToday, 6, {2, 250, 100, 5}, "  Old recon  "},
       {"another sender", "Some Sysop", kOurText, kToday, 6, {1, 1, 1, 0}, "Old recon"},
@@ -54,11 +51,7 @@ TEST(MessageReaderTest, FindsTheProgramsOwnMessagesOfTheDay) {
       {"ours, named in the other case", kFrom, kOurText, kToday, 6, {3, 3, 3, 0}, "No recon"},
       {"ours, a long subject", kFrom, kOurText, kToday, 6, {-1, 0, 0, 0},
        std::string(80, 'S')},
-      {"ours, of a size no reminder sought has", kFrom, kOurText + std::string(40, 'x'), kToday, 6,
-       {1, 1, 1, 0}, "x", false},
   };
-  // The sizes sought: each message's own, whatever its origin.
-  std::unordered_set<int64_t> sizes;
   // The writer's extension, and the same in the other case.
   const std::string extension = MessageExtension(TestSystemOs());
   const std::string otherCase = extension == "msg" ? "MSG" : "msg";
@@ -73,11 +66,6 @@ TEST(MessageReaderTest, FindsTheProgramsOwnMessagesOfTheDay) {
     message.destination = c.destination;
     message.origin = {1, 234, 5, 0};
     message.text = c.text;
-    if (c.sized) {
-      const MessageSizes possible = PossibleMessageSizes(c.destination, c.text.size());
-      EXPECT_EQ(15, possible.most - possible.least);
-      for (int64_t size = possible.least; size <= possible.most; ++size) sizes.insert(size);
-    }
     fs::path path = WriteNetmailMessage(os, "netmail", message);
     ASSERT_EQ(std::to_string(number) + "." + extension, path.filename().string()) << c.remark;
     if (std::string(c.remark) == "ours, named in the other case") {
@@ -96,7 +84,7 @@ TEST(MessageReaderTest, FindsTheProgramsOwnMessagesOfTheDay) {
   fs::copy_file(dir.path() / "netmail" / ("2." + extension), dir.path() / "netmail" / "21.txt");
   SetModifiedOn(dir.path() / "netmail" / "21.txt", 2024, 5, 6);
 
-  const MessageSignature signature{{2024, 5, 6}, "  " + kFrom + " ", kSignature, sizes};
+  const MessageSignature signature{{2024, 5, 6}, "  " + kFrom + " ", kSignature};
   const std::vector<FoundMessage> found =
       FindMessagesOfDay(TestSystemOs(), "netmail", signature);
   struct Found {
@@ -119,16 +107,8 @@ TEST(MessageReaderTest, FindsTheProgramsOwnMessagesOfTheDay) {
     EXPECT_EQ(expected[i].subject, found[i].subject) << found[i].fileName;
   }
 
-  // Without the sizes, every file long enough is looked at: the one of
-  // another size too.
-  MessageSignature anySize = signature;
-  anySize.sizes.reset();
-  const std::vector<FoundMessage> all = FindMessagesOfDay(TestSystemOs(), "netmail", anySize);
-  ASSERT_EQ(std::size(expected) + 1, all.size());
-  EXPECT_EQ("11." + extension, all.back().fileName);
-
   // The long sender is found when it is the one sought.
-  const MessageSignature longSigned{{2024, 5, 6}, longFrom, kSignature, sizes};
+  const MessageSignature longSigned{{2024, 5, 6}, longFrom, kSignature};
   const std::vector<FoundMessage> longFound =
       FindMessagesOfDay(TestSystemOs(), "netmail", longSigned);
   ASSERT_EQ(1u, longFound.size());

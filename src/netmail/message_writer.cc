@@ -110,17 +110,6 @@ Text BuildKludgeText(const StoredMessage& message) {
   return kludges;
 }
 
-MessageSizes PossibleMessageSizes(const NetAddress& destination, size_t textLength) {
-  // The INTL line's origin is 0:0/0 here, its shortest: 5 characters; the
-  // longest, -32768:-32768/-32768, has 15 more.
-  constexpr int64_t kLongestOriginMore = 15;
-  StoredMessage message;
-  message.destination = destination;
-  const int64_t least =
-      kHeaderSize + static_cast<int64_t>(BuildKludgeText(message).size() + textLength);
-  return {least, least + kLongestOriginMore};
-}
-
 void CheckMessageDirectory(Os& os, const Text& mailDirectory) {
   // The writer's own check: a refusal names module FIDO.
   InModule(kFidoModule, [&] { CheckWritableDirectory(os, mailDirectory); });

@@ -66,15 +66,6 @@ MessageHeader BuildMessageHeader(const StoredMessage& message, const Text& dateT
 // and an empty FLAGS line.
 Text BuildKludgeText(const StoredMessage& message);
 
-// The sizes a message to `destination` with a text of `textLength` bytes can
-// have, whatever the origin in its INTL line (each of the origin's three
-// numbers written in 1 to 6 characters): header, control lines and text are
-// known before any is written, and so is the size, but for the origin.
-struct MessageSizes {
-  int64_t least = 0, most = 0;
-};
-MessageSizes PossibleMessageSizes(const NetAddress& destination, size_t textLength);
-
 // Checks, before any message is written, that the mail directory is one
 // the writer can write into: 76 when it does not exist, 75 when it is no
 // directory or cannot be written. Errors name module FIDO and the directory.

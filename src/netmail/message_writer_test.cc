@@ -140,25 +140,6 @@ TEST(KludgeTextTest, ControlLines) {
   EXPECT_EQ(40u, rows[1].expected.size());
 }
 
-// The sizes a message can have run from the one with the shortest origin
-// to the one with the longest, whatever the destination.
-TEST(KludgeTextTest, PossibleSizesSpanEveryOrigin) {
-  for (const NetAddress& destination :
-       {NetAddress{2, 250, 100, 5}, NetAddress{0, 0, 0, 0}, NetAddress{-1, -32768, 32767, 0}}) {
-    const MessageSizes sizes = PossibleMessageSizes(destination, 300);
-    for (const NetAddress& origin : {NetAddress{0, 0, 0, 0}, NetAddress{1, 234, 5, 9},
-                                     NetAddress{-32768, -32768, -32768, 0}}) {
-      StoredMessage message;
-      message.destination = destination;
-      message.origin = origin;
-      const auto size = static_cast<int64_t>(kHeaderSize + BuildKludgeText(message).size() + 300);
-      if (origin.zone == 0) { EXPECT_EQ(sizes.least, size); }
-      if (origin.zone == -32768) { EXPECT_EQ(sizes.most, size); }
-      EXPECT_TRUE(sizes.least <= size && size <= sizes.most);
-    }
-  }
-}
-
 // The name the writer gives message `number`: the platform's extension.
 std::string MessageName(int number) {
   return std::to_string(number) + "." + MessageExtension(TestSystemOs());
