@@ -11,8 +11,9 @@
 #   <!-- zip only:  ...  -->
 #       hidden in the Markdown and the Debian package, text in the zip.
 # -DWINDOWS=ON makes the zip's text (and renders a manual page with the
-# register windows set to 1, for its Windows wording); without it the marker
-# lines and the zip's own parts go. Any other comment line goes in both.
+# register windows set to 1, for its Windows wording), with the links to its
+# own sections as plain text; without it the marker lines and the zip's own
+# parts go. Any other comment line goes in both.
 #   cmake -DINPUT=<file> -DOUTPUT=<file> [-DCRLF=ON] [-DGROFF=<groff>] [-DWINDOWS=ON]
 #         -P text_file.cmake
 
@@ -111,6 +112,33 @@ function(tovan_select_markdown text windows out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
+# The links to a section of the same text, `[words](#anchor)`, which a
+# plain-text reader cannot follow: a link that names its section becomes the
+# section's title in quotes (`see "Power cuts"`), any other its words alone.
+function(tovan_plain_section_links text out)
+  while(TRUE)
+    string(REGEX MATCH "\\[([^]]*)\\]\\(#([a-z0-9-]+)\\)" link "${text}")
+    if(NOT link)
+      break()
+    endif()
+    set(words "${CMAKE_MATCH_1}")
+    set(anchor "${CMAKE_MATCH_2}")
+    # The anchor GitHub makes of a title: lower case, blanks as dashes, no
+    # punctuation.
+    string(REPLACE "\n" " " title "${words}")
+    string(TOLOWER "${title}" slug)
+    string(REGEX REPLACE "[^a-z0-9 -]" "" slug "${slug}")
+    string(REPLACE " " "-" slug "${slug}")
+    if(slug STREQUAL anchor)
+      set(plain "\"${words}\"")
+    else()
+      set(plain "${words}")
+    endif()
+    string(REPLACE "${link}" "${plain}" text "${text}")
+  endwhile()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
 if(GROFF)
   set(register "")
   if(WINDOWS)
@@ -126,6 +154,9 @@ else()
   string(REPLACE "\r\n" "\n" text "${text}")
   if(INPUT MATCHES "\\.md$")
     tovan_select_markdown("${text}" "${WINDOWS}" text)
+    if(WINDOWS)
+      tovan_plain_section_links("${text}" text)
+    endif()
   endif()
   string(REPLACE "](doc/" "](" text "${text}")
 endif()

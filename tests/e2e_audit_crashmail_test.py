@@ -5,6 +5,7 @@ the test's), make Debian's crashmail export every reminder the audit wrote
 to its BBS's 4D address, the held one into the hold flavour, and delete
 each message file as Kill/Sent asks; without ALLOWKILLSENT it keeps them,
 marked Sent."""
+import datetime
 import glob
 import os
 import re
@@ -13,8 +14,8 @@ import subprocess
 import struct
 
 import harness
-from harness import game_dir, run_plain
-from league_fixture import OWN, SIGNATURE, kludges, message_files, read_message
+from harness import ago, crlf, game_dir, report_line, run_plain
+from league_fixture import OWN, SIGNATURE, kludges, league, message_files, read_message
 
 CRASHMAIL = harness.CRASHMAIL
 
@@ -144,6 +145,37 @@ class AuditCrashmailTest(harness.TempDirTest):
             ((1, 234, 77, 0), "hold", "Dana Wells", "League recon is out of date"),
             ((2, 250, 100, 5), "normal", "Mok SysOp", "Wrong game version"),
         ]), sorted(exported))
+
+    def test_codes_arrive_replaced_in_the_packet(self):
+        """A reminder whose subject and text carry codes: the packet holds
+        them replaced by the BBS's values, an address in the text and a code
+        of another case as written."""
+        cfg = crlf("14", "BBS @NUMBER@ @BBS@: @DAYS@ days (limit @LIMIT@)", "No recon",
+                   "Version", ":OLDRECON:", "Hello @SYSOP@ at @ADDRESS@,",
+                   "@BBS@ last sent a recon on @LASTRECON@ (@GAME@ league @LEAGUE@).",
+                   "", "Ask lc@example.com about @bbs@, @COORDINATOR@, @TODAY@", "::",
+                   ":NORECON:", "x", "::", ":VERSION:", "x", "::")
+        game = league(self.tmp, [report_line(1, "Home", ago(0), "1.0"),
+                                 report_line(2, "Night Owl", ago(20), "1.0")],
+                      ["2", "Night Owl BBS", "1:234/10"], {"TOVAN.CFG": cfg})
+        code, out = run_plain(game)
+        self.assertEqual(0, code, out)
+        self.configure(os.path.join(game, "netmail"))
+        p = subprocess.run([CRASHMAIL, "SETTINGS", os.path.join(self.tmp, "crashmail.prefs"),
+                            "SCAN"], cwd=self.tmp, stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, timeout=60)
+        self.assertEqual(0, p.returncode, p.stdout)
+        self.assertIn(b"1 message exported", p.stdout)
+        [path] = glob.glob(os.path.join(self.tmp, "out", "**", "*.out"), recursive=True)
+        with open(path, "rb") as f:
+            destination, [message] = harness.parse_packet(f.read())
+        self.assertEqual((1, 234, 10, 0), destination)
+        self.assertEqual(b"BBS 2 Night Owl BBS: 20 days (limit 14)", message["subject"])
+        today = datetime.date.today().strftime("%m/%d/%Y")
+        text = crlf("Hello Mok SysOp at 1:234/10,",
+                    "Night Owl BBS last sent a recon on %s (Mok league 7)." % ago(20), " ",
+                    "Ask lc@example.com about @bbs@, Coord, %s" % today, " ", " ", " ")
+        self.assertIn((SIGNATURE + text).encode(), message["text"])
 
 
 def main():

@@ -10,7 +10,7 @@ import harness
 from harness import ago, crlf, failure_of, game_dir, log_entries, report_line, run_plain
 from league_fixture import (HELD, NORMAL, SIGNATURE, expected_header, kludges,
                             league, message_files, moment_of_header, read_message, report,
-                            section_text)
+                            section_text, with_codes)
 
 
 class AuditMessagesTest(harness.TempDirTest):
@@ -49,18 +49,26 @@ class AuditMessagesTest(harness.TempDirTest):
             cfg = f.read().split("\r\n")
         old, none, version = (section_text(cfg, m) for m in (":OLDRECON:", ":NORECON:",
                                                                  ":VERSION:"))
+        # The example's texts hold codes, each replaced by the value for its BBS.
+        shared = {"LIMIT": "14", "COORDINATOR": "Hollis Brand", "LEAGUEVERSION": "1.21"}
+
+        def codes(text, bbs, number, sysop, days=None, version=None):
+            return with_codes(text, dict(shared, BBS=bbs, NUMBER=number, SYSOP=sysop,
+                                         DAYS=str(days), LASTRECON=ago(days or 0),
+                                         VERSION=version))
+
         self.from_name = "Mok League 42 LC"
         self.assert_messages(game, [
             ("42.msg", "Mok SysOp", "League recon is out of date", "1:234/10", 0, (234, 10),
-             NORMAL, old),
+             NORMAL, codes(old, "Night Owl BBS", "2", "Mok SysOp", 20)),
             ("43.msg", "Mok SysOp", "No league recon received", "2:250/100", 0, (250, 100),
-             NORMAL, none),
+             NORMAL, codes(none, "Midnight Express", "3", "Mok SysOp")),
             ("44.msg", "Mok SysOp", "Wrong game version", "1:234/21", 0, (234, 21), NORMAL,
-             version),
+             codes(version, "Lighthouse Point", "4", "Mok SysOp", version="1.19")),
             ("45.msg", "Dana Wells", "League recon is out of date", "1:234/77", 0, (234, 77),
-             HELD, old),
+             HELD, codes(old, "Harbor Lights BBS", "6", "Dana Wells", 31)),
             ("46.msg", "Mok SysOp", "Wrong game version", "2:250/100", 5, (250, 100), NORMAL,
-             version),
+             codes(version, "Pointy Hat", "7", "Mok SysOp", version="1.20b")),
         ])
         self.assertEqual(["41.msg", "42.msg", "43.msg", "44.msg", "45.msg", "46.msg"],
                          message_files(game))
@@ -158,6 +166,7 @@ class AuditMessagesTest(harness.TempDirTest):
             self.assertEqual(["Qz SysOp at 3:3/2"], [e[1] for e in log_entries(f.read())])
 
     def test_the_list_ends_at_the_first_empty_line(self):
+        # A list that ends at once lists no BBS: the run sends nothing.
         late = report_line(2, "Two", ago(30), "1.0")
         for remark, lines in (("header only", []), ("an empty line first", ["", late])):
             with self.subTest(remark):
@@ -165,9 +174,10 @@ class AuditMessagesTest(harness.TempDirTest):
                 os.makedirs(tmp)
                 game = league(tmp, lines, ["2", "Two", "1:1/2"])
                 code, out = run_plain(game)
-                self.assertEqual(0, code, out)
+                self.assertEqual(1, code, out)
                 self.assertIn(b"-We have the information starting to Process-", out)
                 self.assertNotIn(b"BBS Number", out)
+                self.assertTrue(out.endswith(b"bbsinfo.lst lists no BBS; nothing was sent.\n"))
                 self.assertEqual([], message_files(game))
 
     def test_failures_end_with_their_error(self):

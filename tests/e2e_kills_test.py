@@ -6,7 +6,10 @@ directory shows everything the runs wrote: at the end of each copy every
 reminder is there once, byte for byte as a run never killed writes it (the
 moment in its header aside), with its log line once, and nothing else is in
 the directory. A kill between a message's name and its log line leaves the
-message unlogged; the next run must log it and not write it again.
+message unlogged; the next run must log it and not write it again. A kill
+inside the log line's write may leave the part the system wrote of it (a
+killed process's write ends at a page boundary): the next run's line must
+start on a line of its own, or the reminder it logs would not be read back.
 
 The runs work on tmpfs (/dev/shm) where there is one, so that the syncs cost
 next to nothing and the writing takes most of a run; the kills are timed to
@@ -16,6 +19,7 @@ on where the kills land; how many left a message unlogged is printed.
 """
 import os
 import random
+import re
 import shutil
 import signal
 import subprocess
@@ -52,14 +56,26 @@ def timed_run(game):
 
 def state(game):
     """The netmail directory's messages (the header's moment blanked), the
-    log lines (their moments blanked), both sorted, and the names in the
-    netmail directory that are no N.msg."""
+    log's lines as its readers cut them (their moments blanked), both
+    sorted, and the names in the netmail directory that are no N.msg."""
     netmail = os.path.join(game, "netmail")
     others = [n for n in os.listdir(netmail)
               if not (n.endswith(".msg") and n[:-4].isdigit())]
     log = harness.log_without_moments(game) or b""
     return (sorted(harness.messages_without_moments(game).values()),
-            sorted(log.split(b"\r\n")[:-1]), others)
+            sorted(re.split(rb"\r\n|\r|\n", log)[:-1]), others)
+
+
+def cut_lines(lines, whole):
+    """The lines that are the start of one of the `whole` lines and not one
+    of them: what the system had written of a line when it killed the run
+    (it ends a killed process's write at a page boundary). The moment of
+    such a line is blanked here."""
+    def blanked(line):
+        return re.sub(rb"[0-9]", b"#", line[:19]) + line[19:]
+    known = set(whole)
+    return [line for line in lines if line not in known
+            and any(w.startswith(blanked(line)) for w in whole)]
 
 
 def counts(game):
@@ -100,7 +116,7 @@ class KillTest(harness.TempDirTest):
         # moved later after a kill that came before any message, earlier
         # after one that did not.
         lead = idle
-        kills = copies = unlogged = 0
+        kills = copies = unlogged = cuts = 0
         began = time.monotonic()
         while kills < KILLS:
             copies += 1
@@ -126,14 +142,20 @@ class KillTest(harness.TempDirTest):
                 lead *= 1.1 if messages == written else 0.95
             got = state(game)
             where = "copy %d after %d kills" % (copies, kills)
+            # A line a kill cut short stays, on a line of its own; every
+            # other line is one a run never killed writes.
+            cut = cut_lines(got[1], expected[1])
+            got = (got[0], [line for line in got[1] if line not in cut], got[2])
+            cuts += len(cut)
             self.assertEqual((REMINDERS, REMINDERS, []), (len(got[0]), len(got[1]), got[2]),
                              where)
             self.assertTrue(expected == got, where + ": not the messages and log lines of "
                             "a run never killed")
             shutil.rmtree(game)
         print("%d kills over %d copies in %.1f s (a whole run %.3f s, of it writing %.3f s); "
-              "%d kills left a message without its log line"
-              % (kills, copies, time.monotonic() - began, full, writing, unlogged), flush=True)
+              "%d kills left a message without its log line, %d a log line cut short"
+              % (kills, copies, time.monotonic() - began, full, writing, unlogged, cuts),
+              flush=True)
 
 
 if __name__ == "__main__":

@@ -2,7 +2,8 @@
 and a coordinator write mutated at random: byte flips, control bytes and
 separators put in, cut-off files, repeated and dropped lines, huge numbers.
 Whatever the files hold, every run ends normally (exit 0), with the
-not-coordinator screen (exit 1) or with the failure report and exit 255,
+not-coordinator screen or a refusal of the report that writes no message
+(exit 1), or with the failure report and exit 255,
 never by a signal, a hang or another code; every stored
 message written has the layout a tosser reads; no temporary message file is
 left behind; and nothing from the files reaches the output as a terminal
@@ -33,6 +34,9 @@ MUTABLE = ["bbs.cfg", "MOnodes.dat", "bbsinfo.lst", "TOVAN.CFG", "Email.dat", "H
            "TOVAN.rst"]
 
 NOT_COORDINATOR = harness.NOT_COORDINATOR
+# The refusals of a report that sends nothing, as the audit ends a run.
+REPORT_REFUSALS = [b"bbsinfo.lst lists no BBS; nothing was sent.\n",
+                   b"The league report looks stale; nothing was sent.\n"]
 
 # Bytes the mutator puts in: line ends, the end-of-file mark, NUL, the
 # separators of the league's files, blanks, tabs, an escape, a remark mark.
@@ -228,7 +232,7 @@ def check_case(tmp, seed):
         if report is None or report[1] not in ("TOVAN   ", "FIDO    "):
             return "%s: exit 255 without the failure report:\n%s" % (label, tail), 255, 0
     elif p.returncode == 1:
-        if NOT_COORDINATOR not in p.stdout:
+        if NOT_COORDINATOR not in p.stdout and not any(r in p.stdout for r in REPORT_REFUSALS):
             return "%s: exit 1 without the refusal:\n%s" % (label, tail), 1, 0
     elif p.returncode != 0:
         return "%s: exit %d:\n%s" % (label, p.returncode, tail), p.returncode, 0
@@ -243,6 +247,8 @@ def check_case(tmp, seed):
                 return "%s: temporary file left: %s" % (label, full), p.returncode, messages
             if name.lower().endswith(".msg"):
                 messages += 1
+                if p.returncode == 1:
+                    return "%s: a refused run wrote %s" % (label, full), 1, messages
                 with open(full, "rb") as f:
                     fault = message_fault(f.read())
                 if fault:

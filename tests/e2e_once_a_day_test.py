@@ -59,7 +59,30 @@ def sent(game):
     return sorted(messages), sorted(lines)
 
 
+def sent_whole(game):
+    """Every message (its header's moment blanked) and the log's lines
+    without their moments."""
+    return (sorted(harness.messages_without_moments(game).values()),
+            harness.log_without_moments(game))
+
+
 class OnceADayTest(harness.TempDirTest):
+
+    def assert_run_again(self, game, complete, reminders, kept, logged, counts):
+        """A league whose run wrote `reminders` messages (2.msg on) and as
+        many log lines, cut back to the messages `kept` and the log lines
+        `logged` as a stopped run leaves them, run again: the already
+        reminded, found and written lines number `counts`, and the game has
+        what the `complete` run left."""
+        names = {"%d.msg" % n for n in range(2, reminders + 2)}
+        for name in names - kept:
+            os.remove(os.path.join(game, "netmail", name))
+        drop_log_lines(game, set(range(1, reminders + 1)) - logged)
+        code, out = run_plain(game)
+        self.assertEqual(0, code, out)
+        self.assertEqual(counts, (out.count(ALREADY), out.count(FOUND),
+                                  out.count(b"Message Written to")), out)
+        self.assertEqual(complete, sent_whole(game))
 
     def test_a_run_killed_after_its_second_message_then_run_again(self):
         """Together the two runs write each reminder exactly once; the lock
@@ -170,11 +193,7 @@ class OnceADayTest(harness.TempDirTest):
             self.assertEqual(0, run_plain(game)[0])
             return game
 
-        def whole(game):
-            return (sorted(harness.messages_without_moments(game).values()),
-                    harness.log_without_moments(game))
-
-        complete = whole(make("complete"))
+        complete = sent_whole(make("complete"))
         self.assertEqual(4, len(complete[0]))
         cases = [  # remark, messages kept, log lines kept, already, found, written
             ("stopped after the first log line", {"2.msg"}, {1}, 1, 0, 3),
@@ -183,15 +202,45 @@ class OnceADayTest(harness.TempDirTest):
         for remark, kept, logged, already, found, written in cases:
             with self.subTest(remark):
                 game = make(remark.replace(" ", "_").replace("'", ""))
-                for name in {"2.msg", "3.msg", "4.msg", "5.msg"} - kept:
-                    os.remove(os.path.join(game, "netmail", name))
-                drop_log_lines(game, {1, 2, 3, 4} - logged)
-                code, out = run_plain(game)
-                self.assertEqual(0, code, out)
-                self.assertEqual((already, found, written),
-                                 (out.count(ALREADY), out.count(FOUND),
-                                  out.count(b"Message Written to")), out)
-                self.assertEqual(complete, whole(game))
+                self.assert_run_again(game, complete, 4, kept, logged,
+                                      (already, found, written))
+
+    def test_found_messages_by_the_subject_as_it_went_out(self):
+        """The subject holds codes, and BBSes 2 and 3 both have an old recon
+        at 1:234/11. With "Recon of @BBS@" their reminders have two subjects:
+        a run stopped with both messages named and only the first logged, or
+        neither logged, leaves each BBS the message of its own subject. With
+        "Recon, @DAYS@ days" and recons of one age they share one subject: a
+        run stopped after the first message and its line leaves the line
+        accounting for that message, so BBS 3 is written, not found. Either
+        way each reminder is there once, with its log line."""
+        def make(name, subject, ages):
+            game = league_fixture.league(
+                os.path.join(self.tmp, name),
+                [report_line(1, "Home", ago(1), "1.0"),
+                 report_line(2, "Twin One", ago(ages[0]), "1.0"),
+                 report_line(3, "Twin Two", ago(ages[1]), "1.0")],
+                nodes=["2", "Twin One", "1:234/11", "3", "Twin Two", "1:234/11"],
+                extra={"TOVAN.CFG": crlf("14", subject, "x", "x",
+                                         ":OLDRECON:", "@BBS@: your recon is old.", "::")})
+            self.assertEqual(0, run_plain(game)[0])
+            return game
+
+        cases = [  # subject, ages, messages kept, log lines kept, already, found, written
+            ("Recon of @BBS@", (30, 20), {"2.msg", "3.msg"}, {1}, 1, 1, 0),
+            ("Recon of @BBS@", (30, 20), {"2.msg", "3.msg"}, set(), 0, 2, 0),
+            ("Recon, @DAYS@ days", (30, 30), {"2.msg"}, {1}, 1, 0, 1),
+        ]
+        for n, (subject, ages, kept, logged, already, found, written) in enumerate(cases):
+            with self.subTest(subject=subject, logged=logged):
+                complete = sent_whole(make("complete%d" % n, subject, ages))
+                subjects = sorted(m[72:144].rstrip(b"\0") for m in complete[0])
+                self.assertEqual(
+                    [subject.replace("@BBS@", name).replace("@DAYS@", str(age)).encode()
+                     for name, age in zip(("Twin One", "Twin Two"), ages)], subjects)
+                game = make("game%d" % n, subject, ages)
+                self.assert_run_again(game, complete, 2, kept, logged,
+                                      (already, found, written))
 
     def test_a_second_run_of_the_day_and_resend(self):
         game = harness.quiet_example(self.tmp)
@@ -248,11 +297,7 @@ class OnceADayTest(harness.TempDirTest):
             harness.skip_with_reason(self, "python3-pyte is missing")
         game = harness.quiet_example(self.tmp)
         # Two BBSes, so that the last screen still shows both blocks.
-        report = os.path.join(game, "bbsinfo.lst")
-        with open(report, "rb") as f:
-            lines = f.read().split(b"\r\n")
-        with open(report, "wb") as f:
-            f.write(b"\r\n".join(lines[:3]) + b"\r\n")
+        harness.keep_report_lines(game, 2)
         run_plain(game)
         # Then, with the log gone, the message is found instead.
         for line, before in ((ALREADY, lambda: None),

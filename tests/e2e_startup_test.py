@@ -195,6 +195,8 @@ class HoldFileTest(harness.TempDirTest):
         code, out = run_plain(d)
         self.assertEqual(code, 255)
         self.assertIn(b"Path/File access error in module TOVAN    at address", out)
+        # The system's own words for a file that may not be deleted.
+        self.assertEqual("File: TOVAN.rst: Permission denied", harness.failure_detail(out))
 
     def test_failure_report_waits_for_a_key_on_a_terminal(self):
         code, screen = run_terminal(game_dir(self.tmp, {"TOVAN.rst": ""}), nudge=True)

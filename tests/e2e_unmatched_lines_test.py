@@ -1,9 +1,12 @@
-"""Lines of the coordinator's files that match nothing, on the example league:
-each is named after the summary, in yellow, also in plain output and in a dry
-run, ten at most and then how many more; what is sent stays as it was. A
-marker that a section without its end line took as text is named too, and
-when that leaves a reminder without its section the refusal says where the
-marker went."""
+"""Lines of the league's files that match nothing or cannot be right, on the
+example league: each is named after the summary, in yellow, also in plain
+output and in a dry run, ten at most and then how many more; what is sent
+stays as it was. An Email.dat line without an address field, a BBS that the
+report lists again (audited once), a recon dated after today or with a
+two-digit year are named too. A marker that a section without its end line
+took as text is named, and when that leaves a reminder without its section
+the refusal says where the marker went, or which line comes near it."""
+import datetime
 import os
 
 import harness
@@ -36,6 +39,7 @@ NAMED = [
     'Email.dat line 3: "harbor lights bbs" is the name of no BBS in this report '
     '("Harbor Lights BBS" differs only in case)',
     'Email.dat line 4: "Nowhere BBS" is the name of no BBS in this report',
+    'Email.dat line 7: "a line without a bar" has no address field',
     "HOLD.dat line 6: 1:124/99 is the address of no BBS in this report",
 ]
 
@@ -117,6 +121,68 @@ class UnmatchedLinesTest(harness.TempDirTest):
         self.assertEqual(['TOVAN.CFG line 35: ":OLDRECON:" is text of the :VERSION: section '
                           'from line 28, which has no "::" before it'],
                          after_summary(out, CLEAN))
+
+    def report_lines(self, game):
+        with open(os.path.join(game, "bbsinfo.lst"), "rb") as f:
+            return f.read().decode("latin-1").split("\r\n")
+
+    def write_report(self, game, lines):
+        with open(os.path.join(game, "bbsinfo.lst"), "wb") as f:
+            f.write("\r\n".join(lines).encode("latin-1"))
+
+    def test_a_bbs_listed_twice_is_audited_once(self):
+        game = harness.quiet_example(self.tmp)
+        lines = self.report_lines(game)
+        self.assertTrue(lines[4].startswith("  4 Lighthouse Point"))  # line 5, wrong version
+        lines.insert(8, lines[4])  # BBS 4 again on line 9, before BBS 8
+        self.write_report(game, lines)
+        code, out = run_plain(game)
+        self.assertEqual(0, code, out)
+        self.assertEqual(["bbsinfo.lst line 9: BBS 4 again (first on line 5); not audited"],
+                         after_summary(out, CLEAN))
+        self.assertEqual(1, out.count(b"BBS Number : 4) "))
+        with open(os.path.join(game, "TOVAN.LOG"), "rb") as f:
+            recipients = [e[1] for e in log_entries(f.read())]
+        self.assertEqual(1, recipients.count("Mok SysOp at 1:234/21"), recipients)
+        self.assertEqual(5, len(recipients))
+
+    def test_recon_dates_that_cannot_be_right_are_named(self):
+        game = harness.quiet_example(self.tmp)
+        lines = self.report_lines(game)
+        future = (datetime.date.today() + datetime.timedelta(days=46)).strftime("%m/%d/%Y")
+        lines[6] = harness.report_line(6, "Harbor Lights BBS", future, "1.21")
+        lines[7] = harness.report_line(7, "Pointy Hat", "12/16/26", "1.20b")
+        self.write_report(game, lines)
+        code, out = run_plain(game)
+        self.assertEqual(0, code, out)
+        # The verdicts stand: a recon after today is no old one, 1926 is.
+        old = (datetime.date.today() - datetime.date(1926, 12, 16)).days
+        text = out.decode()
+        self.assertIn("   Last Recon: %s-46 Days old  - OK" % future, text)
+        self.assertIn("   Last Recon: 12/16/26 %d Days old  - Failed" % old, text)
+        self.assertEqual([
+            "bbsinfo.lst line 7: BBS 6's last recon, %s, is after today" % future,
+            "bbsinfo.lst line 8: BBS 7's last recon, 12/16/26, has a two-digit year "
+            "(read as 1926)",
+        ], after_summary(out, "8 BBSes: 3 passed, 4 reminders written, 1 without a netmail "
+                              "address"))
+
+    def test_a_missing_marker_names_the_line_that_comes_near_it(self):
+        for written in (":VERSION", ": version :", "VERSION::"):
+            with self.subTest(written):
+                game = harness.game_dir(os.path.join(self.tmp, str(len(os.listdir(self.tmp)))),
+                                        example=True)
+                lines = template_lines(game)
+                self.assertEqual(":VERSION:", lines[27])
+                lines[27] = written
+                with open(os.path.join(game, "TOVAN.CFG"), "wb") as f:
+                    f.write("\r\n".join(lines).encode("latin-1"))
+                code, out = run_plain(game)
+                self.assertEqual(255, code, out)
+                self.assertEqual('TOVAN.CFG has no :VERSION: section (line 28 reads "%s")'
+                                 % written.strip(), failure_detail(out))
+                self.assertEqual([], [n for n in os.listdir(os.path.join(game, "netmail"))
+                                      if n.lower().endswith(".msg")])
 
     def test_a_section_lost_to_a_missing_end_line_is_refused_where_it_went(self):
         game = self.league({})

@@ -504,6 +504,16 @@ def quiet_example(tmp, name="game"):
     return path
 
 
+def keep_report_lines(game, count):
+    """Cuts the game's bbsinfo.lst to its header and its first `count` BBS
+    lines (for a quiet_example, whose game leaves the report as it is)."""
+    report = os.path.join(game, "bbsinfo.lst")
+    with open(report, "rb") as f:
+        lines = f.read().split(b"\r\n")
+    with open(report, "wb") as f:
+        f.write(b"\r\n".join(lines[:count + 1]) + b"\r\n")
+
+
 def highest_number(directory):
     """The highest number N of the N.msg files in a directory, 0 for none."""
     highest = 0

@@ -62,6 +62,11 @@ def section_text(cfg_lines, marker):
     return "".join((l.strip(" ") or " ") + "\r\n" for l in cfg_lines[start:end]) + SPACE * 3
 
 
+def with_codes(text, codes):
+    """The text with each @CODE@ that `codes` names replaced by its value."""
+    return re.sub(r"@([A-Z]+)@", lambda m: codes.get(m.group(1), m.group(0)), text)
+
+
 def message_files(game):
     d = os.path.join(game, "netmail")
     return sorted((n for n in os.listdir(d) if n.lower().endswith(".msg")),

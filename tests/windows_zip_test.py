@@ -70,13 +70,22 @@ class WindowsZip(harness.TempDirTest):
             league = {"Email.dat", "HOLD.dat", "MOK.EXE", "MOnodes.dat", "TOVAN.CFG", "bbs.cfg",
                       "coord.key", "mok.bat", "standin.js", "netmail/"}
             self.assertEqual({FOLDER + "/" + n for n in ("tovan.exe", "README.txt", "MANUAL.txt",
-                                                          "example/")} |
+                                                          "COPYING.txt", "example/")} |
                              {FOLDER + "/example/" + n for n in league}, names)
-            for text in ("README.txt", "MANUAL.txt"):
+            for text in ("README.txt", "MANUAL.txt", "COPYING.txt"):
                 data = z.read(FOLDER + "/" + text)
                 self.assertGreater(data.count(b"\r\n"), 100, text)
                 self.assertEqual(data.count(b"\n"), data.count(b"\r\n"), text)
             self.assertIn(b"SYNOPSIS\r\n", z.read(FOLDER + "/MANUAL.txt"))
+            # A plain-text reader cannot follow a link to a section: the
+            # README's name their sections instead.
+            readme = z.read(FOLDER + "/README.txt")
+            self.assertNotIn(b"](#", readme)
+            self.assertIn(b'see "Power cuts"', readme)
+            # The license as the tree has it, in Windows line ends.
+            with open(os.path.join(harness.ROOT, "COPYING"), "rb") as f:
+                self.assertEqual(f.read().replace(b"\n", b"\r\n"),
+                                 z.read(FOLDER + "/COPYING.txt"))
             self.assertNotIn(b"\b", z.read(FOLDER + "/MANUAL.txt"))
             in_zip = {n.rstrip("/").split("/")[-1].lower() for n in names}
             texts = {t: z.read(FOLDER + "/" + t).decode("utf-8") for t in ("README.txt",

@@ -55,8 +55,6 @@ bool TextAt(std::string_view text, size_t at, std::string_view what) {
          std::memcmp(text.data() + at, what.data(), what.size()) == 0;
 }
 
-const Text kReasonTexts[] = {"No Recon's", "Old Recon", "Wrong Version"};  // by LogReason
-
 // "MM-DD-YYYY" at the start of the line, a day of the calendar.
 std::optional<CalendarDay> LineDay(std::string_view line) {
   for (size_t i : {0u, 1u, 3u, 4u, 6u, 7u, 8u, 9u})
@@ -70,15 +68,15 @@ std::optional<CalendarDay> LineDay(std::string_view line) {
 
 }  // namespace
 
-const Text& ReasonText(LogReason reason) { return kReasonTexts[static_cast<size_t>(reason)]; }
+Text ReasonText(Verdict reason) { return Text(RowOf(reason).reasonText); }
 
-std::optional<LogReason> ReasonOfText(std::string_view text) {
-  for (LogReason reason : kLogReasons)
-    if (ReasonText(reason) == text) return reason;
+std::optional<Verdict> ReasonOfText(std::string_view text) {
+  for (const FailingVerdictRow& row : kFailingVerdictRows)
+    if (row.reasonText == text) return row.verdict;
   return std::nullopt;
 }
 
-LogRecord RecordOfNow(Os& os, const Text& name, const Text& address, LogReason reason) {
+LogRecord RecordOfNow(Os& os, const Text& name, const Text& address, Verdict reason) {
   const ClockReading date = os.ReadClock();
   Text time = ClockText(os);
   return LogRecord{{date.year, date.month, date.day}, std::move(time), name, address, reason};
@@ -99,19 +97,19 @@ std::optional<LogRecordView> ReadLogRecordIn(std::string_view line) {
   if (!TextAt(line, first, kSentTo)) return std::nullopt;
   const size_t nameStart = first + kSentTo.size();
   size_t reason = std::string_view::npos;
-  std::optional<LogReason> reasonRead;
+  std::optional<Verdict> reasonRead;
   // Nearly every line ends in " For:" and a reason's text, blanks after it
   // aside. That " For:" is the last (no reason's text holds one), and the
   // text after it the reason: the line need not be searched.
   size_t end = line.size();
   while (end > 0 && line[end - 1] == ' ') --end;
-  for (LogReason candidate : kLogReasons) {
-    const Text& text = ReasonText(candidate);
+  for (const FailingVerdictRow& row : kFailingVerdictRows) {
+    const std::string_view text = row.reasonText;
     const size_t length = kFor.size() + text.size();
     if (end >= length && line[end - length] == ' ' && TextAt(line, end - text.size(), text) &&
         TextAt(line, end - length, kFor)) {
       reason = end - length;
-      reasonRead = candidate;
+      reasonRead = row.verdict;
       break;
     }
   }
@@ -140,7 +138,7 @@ std::optional<LogRecord> ReadLogRecord(std::string_view line) {
                    view->reason};
 }
 
-ReminderKey KeyOf(const Text& address, LogReason reason) {
+ReminderKey KeyOf(const Text& address, Verdict reason) {
   return ReminderKey{AddressKey(address), reason};
 }
 
@@ -222,29 +220,45 @@ bool ReadLogLines(Os& os, const LogLineCutter::OnLine& onLine, UnendedLine unend
   return true;
 }
 
-void LoggedReminders::Add(const LogRecord& record) { ++count_[KeyOf(record)]; }
-
-bool LoggedReminders::Take(const Text& recipientAddress, LogReason reason) {
-  auto found = count_.find(KeyOf(recipientAddress, reason));
-  if (found == count_.end() || found->second == 0) return false;
-  --found->second;
-  return true;
+void LoggedReminders::Add(const LogRecord& record) {
+  auto known = keyOfText_.find(record.address);
+  if (known == keyOfText_.end())
+    known = keyOfText_.emplace(record.address, AddressKey(record.address)).first;
+  Logged& logged = logged_[ReminderKey{known->second, record.reason}];
+  const int64_t day = DayNumber(record.day);
+  ++logged.untaken;
+  if (day > logged.latestDay) {
+    logged.latestDay = day;
+    logged.ofLatestDay = 0;
+  }
+  if (day == logged.latestDay) ++logged.ofLatestDay;
 }
 
-std::vector<LoggedReminders::Lines> LoggedReminders::Untaken() const {
-  std::vector<Lines> untaken;
-  for (const auto& [key, count] : count_)
-    if (count > 0) untaken.push_back({key, count});
-  return untaken;
+std::optional<CalendarDay> LoggedReminders::Take(const Text& recipientAddress, Verdict reason) {
+  auto found = logged_.find(KeyOf(recipientAddress, reason));
+  if (found == logged_.end() || found->second.untaken == 0) return std::nullopt;
+  --found->second.untaken;
+  return DayOfNumber(found->second.latestDay);
 }
 
-LoggedReminders ReadRemindersOf(Os& os, const CalendarDay& today) {
-  LoggedReminders logged;
+std::vector<LoggedReminders::Lines> LoggedReminders::LinesOfToday() const {
+  std::vector<Lines> lines;
+  for (const auto& [key, logged] : logged_)
+    if (logged.latestDay == today_)
+      lines.push_back({key, logged.ofLatestDay});
+  return lines;
+}
+
+LoggedReminders ReadRemindersOf(Os& os, const CalendarDay& today, int days) {
+  const int64_t lastDay = DayNumber(today);
+  const int64_t firstDay = lastDay - days + 1;
+  LoggedReminders logged(today);
   ReadLogLines(os, [&](std::string_view line) {
-    std::optional<LogRecord> record = ReadLogRecord(line);
-    if (record && record->day.year == today.year && record->day.month == today.month &&
-        record->day.day == today.day)
-      logged.Add(*record);
+    // The date at the start is looked at first: most lines of a long log
+    // are of other days.
+    const std::optional<CalendarDay> day = line.size() > kDateSize ? LineDay(line) : std::nullopt;
+    if (!day || DayNumber(*day) < firstDay || DayNumber(*day) > lastDay) return;
+    if (std::optional<LogRecord> record = ReadLogRecord(line)) logged.Add(*record);
   });
   return logged;
 }
@@ -259,7 +273,7 @@ void PrepareActivityLog(Os& os, bool dryRun) {
 
 void LogMessageSent(Os& os, const LogRecord& record) {
   AppendingFile log(os, kActivityLogName);
-  log.AppendAndSync(LogLineText(record));
+  log.AppendLineAndSync(LogLineText(record));
 }
 
 }  // namespace tovan

@@ -9,13 +9,16 @@
 
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
-#include <map>
+#include <limits>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "audit/verdict.h"
 #include "base/date.h"
 #include "base/text.h"
 #include "files/files.h"
@@ -23,14 +26,13 @@
 
 namespace tovan {
 
-// Why a reminder went out: one reason for each failing verdict.
-enum class LogReason { kNoRecon, kOldRecon, kWrongVersion };
-inline constexpr LogReason kLogReasons[] = {LogReason::kNoRecon, LogReason::kOldRecon,
-                                            LogReason::kWrongVersion};
-// What the log line says for it: "No Recon's", "Old Recon", "Wrong Version".
-const Text& ReasonText(LogReason reason);
-// The reason whose text `text` is, byte for byte; nothing for any other.
-std::optional<LogReason> ReasonOfText(std::string_view text);
+// Why a reminder went out: its failing verdict, the line's reason. What the
+// line says for it is its row's reasonText: "No Recon's", "Old Recon",
+// "Wrong Version".
+Text ReasonText(Verdict reason);
+// The failing verdict whose reason text `text` is, byte for byte; nothing
+// for any other.
+std::optional<Verdict> ReasonOfText(std::string_view text);
 
 // One line of the log: "MM-DD-YYYY HH:MM:SS Message sent to <name> at
 // <address> For:<reason>".
@@ -39,12 +41,12 @@ struct LogRecord {
   Text time;     // "HH:MM:SS" as the line has it; nothing reads it further
   Text name;     // the recipient's name; it may hold " at "
   Text address;  // the recipient's address, as the audit shows it
-  LogReason reason = LogReason::kNoRecon;
+  Verdict reason = Verdict::kNoRecon;  // a failing one
 };
 
 // The record of a message written now: the clock's date and time, two
 // readings of it, the date first.
-LogRecord RecordOfNow(Os& os, const Text& name, const Text& address, LogReason reason);
+LogRecord RecordOfNow(Os& os, const Text& name, const Text& address, Verdict reason);
 
 // The record's line, ended by CR LF. Blanks at the start of the name stay;
 // the line ends in the reason's text, which has none at its end.
@@ -56,14 +58,14 @@ Text LogLineText(const LogRecord& record);
 // reason is the text after the last " For:", the address the text between
 // the last " at " before it and the reason (a name may hold " at ", an
 // address does not). Nothing for a line not of that form or with a reason
-// that is none of LogReason's.
+// that is no failing verdict's reason text.
 std::optional<LogRecord> ReadLogRecord(std::string_view line);
 // The same record where the line stands: its texts view the line, and
 // nothing is copied (for a reader of every line of a large log).
 struct LogRecordView {
   CalendarDay day;
   std::string_view time, name, address;
-  LogReason reason = LogReason::kNoRecon;
+  Verdict reason = Verdict::kNoRecon;  // a failing one
 };
 std::optional<LogRecordView> ReadLogRecordIn(std::string_view line);
 
@@ -71,10 +73,10 @@ std::optional<LogRecordView> ReadLogRecordIn(std::string_view line);
 // (AddressKey, so 1:234/043 is 1:234/43) and the reason.
 struct ReminderKey {
   Text address;  // AddressKey of the address
-  LogReason reason = LogReason::kNoRecon;
+  Verdict reason = Verdict::kNoRecon;  // a failing one
   auto operator<=>(const ReminderKey&) const = default;
 };
-ReminderKey KeyOf(const Text& address, LogReason reason);
+ReminderKey KeyOf(const Text& address, Verdict reason);
 inline ReminderKey KeyOf(const LogRecord& record) { return KeyOf(record.address, record.reason); }
 
 // The log cut into lines, as every reader of it cuts them: a line ends at
@@ -115,29 +117,48 @@ enum class UnendedLine { kTaken, kLeftOut };
 bool ReadLogLines(Os& os, const LogLineCutter::OnLine& onLine,
                   UnendedLine unended = UnendedLine::kTaken);
 
-// The reminders the log holds lines of for one day, counted by their key:
-// two BBSes may share an address and a reason.
+// The reminders the log holds lines of for the days read, counted by their
+// key: two BBSes may share an address and a reason.
 class LoggedReminders {
  public:
+  // For the days read up to `today`.
+  explicit LoggedReminders(const CalendarDay& today) : today_(DayNumber(today)) {}
   void Add(const LogRecord& record);
   // Whether a line for the address and reason is there that no earlier
-  // call has taken; takes it.
-  bool Take(const Text& recipientAddress, LogReason reason);
+  // call has taken; takes it, and gives the day of the latest line for
+  // them (taken or not).
+  std::optional<CalendarDay> Take(const Text& recipientAddress, Verdict reason);
 
-  // The lines not taken yet, by their key.
+  // The lines of one day, by their key.
   struct Lines {
     ReminderKey key;
     int count = 0;
   };
-  std::vector<Lines> Untaken() const;
+  // Today's, taken or not.
+  std::vector<Lines> LinesOfToday() const;
 
  private:
-  std::map<ReminderKey, int> count_;
+  struct Logged {
+    int untaken = 0;
+    int64_t latestDay = std::numeric_limits<int64_t>::min();  // DayNumber
+    int ofLatestDay = 0;    // the lines of that day
+  };
+  struct KeyHash {
+    size_t operator()(const ReminderKey& key) const {
+      return std::hash<Text>()(key.address) * 3 + static_cast<size_t>(key.reason);
+    }
+  };
+  int64_t today_;  // DayNumber
+  // A long log holds the same few addresses over and over: hashed, and each
+  // address text turned into its key once.
+  std::unordered_map<ReminderKey, Logged, KeyHash> logged_;
+  std::unordered_map<Text, Text> keyOfText_;  // AddressKey of each address text met
 };
 
-// The records of TOVAN.LOG dated `today` (its year, month and day); none
-// when there is no log. 75 when the log is there but no ordinary file.
-LoggedReminders ReadRemindersOf(Os& os, const CalendarDay& today);
+// The records of TOVAN.LOG dated on one of the `days` days that end with
+// `today` (today and the days - 1 before it, the year counted); none when
+// there is no log. 75 when the log is there but no ordinary file.
+LoggedReminders ReadRemindersOf(Os& os, const CalendarDay& today, int days = 1);
 
 // Makes sure, before anything is written, that a line can be added to the
 // log: it opens for appending (75 when read-only or no ordinary file). A

@@ -2,6 +2,7 @@
 #include "audit/bbs_block.h"
 
 #include "audit/league_files.h"
+#include "base/date.h"
 #include "base/number.h"
 #include "console/console.h"
 
@@ -34,51 +35,58 @@ void ShowTitle(Console& console, const BbsFields& fields) {
   ShowLine(console, kNameOrNote, fields.bbsName);
 }
 
-// The lines after the first, as far as the verdict goes.
+// The judgement lines after the first, as many as the verdict shows: the
+// last one shown fails a failing BBS.
 void ShowJudgement(Console& console, const BbsJudgement& judgement) {
-  if (judgement.verdict == Verdict::kNoRecon) return;
-  ShowPart(console, kLabel, "   Last Recon: ");
-  ShowPart(console, kValue, judgement.fields.lastReconText);
-  ShowPart(console, kNameOrNote, NumberText(judgement.daysOld) + " Days old ");
-  if (judgement.verdict == Verdict::kOldRecon) {
-    ShowLine(console, kFailing, " - Failed");
-    return;
-  }
-  ShowLine(console, kPassing, " - OK");
-  ShowPart(console, kLabel, "   Version # : ");
-  ShowPart(console, kValue, judgement.fields.bbsVersion);
-  if (judgement.verdict == Verdict::kWrongVersion) {
-    ShowLine(console, kFailing, " - Failed");
-  } else if (judgement.versionChecked) {
-    ShowLine(console, kPassing, " - OK");
-  } else {
-    ShowLine(console, kNameOrNote, " - not checked");
+  const int shown = JudgementLinesOf(judgement.verdict);
+  for (int line = 1; line <= shown; ++line) {
+    if (line == 1) {
+      ShowPart(console, kLabel, "   Last Recon: ");
+      ShowPart(console, kValue, judgement.fields.lastReconText);
+      ShowPart(console, kNameOrNote, NumberText(judgement.daysOld) + " Days old ");
+    } else {
+      ShowPart(console, kLabel, "   Version # : ");
+      ShowPart(console, kValue, judgement.fields.bbsVersion);
+    }
+    if (judgement.verdict != Verdict::kPassed && line == shown)
+      ShowLine(console, kFailing, " - Failed");
+    else if (line == 2 && !judgement.versionChecked)
+      ShowLine(console, kNameOrNote, " - not checked");
+    else
+      ShowLine(console, kPassing, " - OK");
   }
 }
 
-// The verdict lines of a failing BBS; the last ends in what becomes of the
-// reminder (`writing`) when one is written (or, in a dry run, would be), and
-// after the verdict when none is.
+// What a verdict line puts between its texts.
+Text VerdictValueText(VerdictValue value, const BbsJudgement& judgement, float maxAgeDays,
+                      const Text& referenceVersion) {
+  switch (value) {
+    case VerdictValue::kNothing:
+      return Text();
+    case VerdictValue::kAgeLimitLessOne:
+      return NumberText(static_cast<float>(maxAgeDays - 1));
+    case VerdictValue::kBbsVersion:
+      return judgement.fields.bbsVersion;
+    case VerdictValue::kLeagueVersion:
+      return referenceVersion;
+  }
+  return Text();
+}
+
+// The verdict lines of a failing BBS, its row's; the last ends in what
+// becomes of the reminder (`writing`) when one is written (or, in a dry run,
+// would be), and after the verdict when none is.
 void ShowFailurePath(Console& console, const BbsJudgement& judgement, float maxAgeDays,
                      const Text& referenceVersion, const Text& writing) {
-  const Text ending = writing.empty() ? Text() : " " + writing;
-  switch (judgement.verdict) {
-    case Verdict::kNoRecon:
-      ShowLine(console, kFailing, "    No Recons Recived." + ending);
-      break;
-    case Verdict::kOldRecon:
-      ShowLine(console, kFailing,
-               "    Old Recon was dectected, Older than" +
-                   NumberText(static_cast<float>(maxAgeDays - 1)) + " days.");
-      ShowLine(console, kFailing, "    Recon out of date." + ending);
-      break;
-    case Verdict::kWrongVersion:
-      ShowLine(console, kFailing, "    Sysop is Running Version " + judgement.fields.bbsVersion);
-      ShowLine(console, kFailing, "    We are running Version " + referenceVersion);
-      ShowLine(console, kFailing, "    Version Number is Wrong." + ending);
-      break;
-    case Verdict::kPassed:
-      break;
+  const auto& lines = RowOf(judgement.verdict).lines;
+  for (size_t at = 0; at < lines.size() && !lines[at].Unused(); ++at) {
+    const VerdictLine& line = lines[at];
+    const bool last = at + 1 == lines.size() || lines[at + 1].Unused();
+    Text text = Text(line.before) +
+                VerdictValueText(line.value, judgement, maxAgeDays, referenceVersion) +
+                Text(line.after);
+    if (last && !writing.empty()) text += " " + writing;
+    ShowLine(console, kFailing, text);
   }
 }
 
@@ -107,6 +115,21 @@ void ShowRecipient(Console& console, const char* done, const ReminderRecipient& 
   ShowLine(console, kPassing, recipient.toName + " " + recipient.recipientAddress);
 }
 
+// The subject and the text of a message as it would go out, under the line
+// that names its recipient: the text's lines after its control lines, each
+// indented, a line of one blank shown empty.
+void ShowMessageText(Console& console, const StoredMessage& message) {
+  const Text indent = Blanks(8);
+  ShowLine(console, kExplanation, indent + "Subject: " + message.subject);
+  size_t at = 0;
+  size_t end = 0;
+  while ((end = message.text.find("\r\n", at)) != Text::npos) {
+    const Text line = message.text.substr(at, end - at);
+    console.PrintLine(line == " " ? Text() : indent + line);
+    at = end + 2;
+  }
+}
+
 // The lines that follow a failing BBS's verdict lines, the reminder written
 // and logged as `reminder` plans it.
 ReminderOutcome ShowReminder(const ReminderSender& sender, const BbsFields& bbs,
@@ -130,7 +153,13 @@ ReminderOutcome ShowReminder(const ReminderSender& sender, const BbsFields& bbs,
   }
   if (recipient.onHold && writes) ShowLine(console, holdColour, "    Putting Message on HOLD");
   if (reminder.alreadySent) {
-    ShowLine(console, kNameOrNote, "    Already reminded today, no message written!");
+    const CalendarDay& day = *reminder.alreadySent;
+    const CalendarDay& today = sender.today;
+    const bool ofToday =
+        day.year == today.year && day.month == today.month && day.day == today.day;
+    ShowLine(console, kNameOrNote,
+             "    Already reminded " + (ofToday ? Text("today") : "on " + SlashDayText(day)) +
+                 ", no message written!");
     return ReminderOutcome::kAlreadyReminded;
   }
   if (reminder.foundMessage) {
@@ -145,10 +174,12 @@ ReminderOutcome ShowReminder(const ReminderSender& sender, const BbsFields& bbs,
   }
   const ReminderOutcome outcome =
       recipient.onHold ? ReminderOutcome::kHeld : ReminderOutcome::kWritten;
-  const std::optional<Text> written = WriteReminder(sender, recipient, content);
+  const StoredMessage message = ComposeReminder(sender, recipient, content);
+  const std::optional<Text> written = WriteReminder(sender, message);
   if (!written) {
     // A dry run says what it would have sent.
     ShowRecipient(console, "    Message would be written to ", recipient);
+    if (sender.settings.showText) ShowMessageText(console, message);
     return outcome;
   }
   ShowRecipient(console, "    Message Written to ", recipient);
@@ -186,7 +217,9 @@ std::optional<ReminderOutcome> ShowBbsBlock(const ReminderSender& sender,
     ShowFailurePath(console, judgement, templates.maxAgeDays, referenceVersion,
                     reminder.Writes() ? WritingWords(sender.settings.dryRun) : Text());
     outcome = ShowReminder(sender, judgement.fields, reminder,
-                           ReminderFor(judgement.verdict, templates));
+                           ReminderFor(templates, sender.leagueCodes, judgement.fields,
+                                       judgement.verdict, judgement.daysOld,
+                                       reminder.recipient));
   }
   console.Pause(1);
   if (console.CursorRow() > 15) ClearListArea(console);

@@ -2,7 +2,7 @@
 // step of a run: every reminder the log calls sent is in the mail directory
 // whole, no message is there in part, and a refusal is reported with the
 // step that met it. The faults are made by FaultOs over the real file
-// system, in a temporary directory. (The writer's refusals are
+// system, in a temporary directory (the refusals over the memory Os too). (The writer's refusals are
 // netmail/message_writer_test.cc's.)
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audit/activity_log.h"
+#include "audit/file_names.h"
 #include "audit/recon_audit.h"
 #include "audit/run_settings.h"
 #include "audit/test_support.h"
@@ -34,10 +35,15 @@ std::string MessageName(Os& os, int number) {
   return std::to_string(number) + "." + MessageExtension(os);
 }
 
+// (The refusals on the system's disk and in memory under both name rules;
+// the power cuts on the system's disk, whose bytes FaultOs watches.)
+class DiskFaultTest : public ::testing::TestWithParam<TestDisk> {};
+INSTANTIATE_TEST_SUITE_P(Disks, DiskFaultTest, TestDisks(), TestDiskName);
+
 // A log line is there whole or not at all: a refused write leaves the log
 // as it was, a refused sync leaves the line it wrote whole; a new log whose
 // name cannot be put on the disk is reported as the directory's refusal.
-TEST(DiskFaultTest, WhatEachRefusalOfTheLogLeaves) {
+TEST_P(DiskFaultTest, WhatEachRefusalOfTheLogLeaves) {
   const std::string before = "07-14-2023 06:00:00 Message sent to Ann at 3:3/3 For:Old Recon\r\n";
   const std::string line =
       "03-20-1997 10:00:00 Message sent to Mok SysOp at 1:234/6 For:Old Recon\r\n";
@@ -52,13 +58,13 @@ TEST(DiskFaultTest, WhatEachRefusalOfTheLogLeaves) {
       {"disk full at the sync", FaultStep::kSync, kDiskFull, before + line},
   };
   for (const Case& c : cases) {
-    TestGameDir dir;
+    TestGameDir dir(GetParam());
     dir.Write("TOVAN.LOG", before);
-    FaultOs os(TestSystemOs());
+    FaultOs os(dir.os());
     os.SetClock(ClockReading{1997, 3, 20, 10, 0, 0, 0});
     os.Refuse(c.step, 1, c.error);
     try {
-      LogMessageSent(os, RecordOfNow(os, "Mok SysOp", "1:234/6", LogReason::kOldRecon));
+      LogMessageSent(os, RecordOfNow(os, "Mok SysOp", "1:234/6", Verdict::kOldRecon));
       ADD_FAILURE() << c.remark << ": not refused";
     } catch (const RunError& error) {
       ExpectReport(error, c.error, kTovanModule, "0205:", "TOVAN.LOG", c.remark);
@@ -67,8 +73,8 @@ TEST(DiskFaultTest, WhatEachRefusalOfTheLogLeaves) {
     EXPECT_EQ(c.after, dir.Read("TOVAN.LOG")) << c.remark;
   }
 
-  TestGameDir dir;
-  FaultOs os(TestSystemOs());
+  TestGameDir dir(GetParam());
+  FaultOs os(dir.os());
   os.Refuse(FaultStep::kSyncDirectory, 1, kPathFileAccessError);
   EXPECT_TRUE(RunErrorIs(kPathFileAccessError, [&] { PrepareActivityLog(os, false); }));
   EXPECT_EQ(std::vector<std::string>{"TOVAN.LOG"}, dir.Names());
@@ -115,8 +121,9 @@ class PowerCutTest : public PlainConsoleTest {
                   bbs("8", "Lost Signal", "03/04/1997", "1.21"));
   }
 
-  // The audit on `os` until it ends or the power goes; either way every
-  // file it opened has closed itself.
+  // The audit on `os`, under the run's lock as a run holds it, until it
+  // ends or the power goes; either way every file it opened has closed
+  // itself.
   void Audit(FaultOs& os) {
     RunSettings settings(os, console());
     settings.gameCode = "MO";
@@ -124,6 +131,8 @@ class PowerCutTest : public PlainConsoleTest {
     settings.useHoldList = true;
     ResetConsole("");  // no pause waits
     try {
+      RunLock lock(os, kRunLockName);
+      ASSERT_TRUE(lock.Held());
       AuditLeague(settings);
     } catch (const PowerCut&) {
     }
@@ -167,6 +176,7 @@ class PowerCutTest : public PlainConsoleTest {
     std::vector<std::string> messages;
     std::vector<std::string> logLines;
     int steps = 0;
+    std::vector<std::string> trail;  // each step's kind and name
     int hiddenDrafts = 0;  // drafts opened under a hidden name
   };
   WholeRun RunWithoutCut() {
@@ -177,6 +187,7 @@ class PowerCutTest : public PlainConsoleTest {
     os.SetClock(kToday);
     Audit(os);
     whole.steps = os.Steps();
+    whole.trail = os.Trail();
     whole.hiddenDrafts = os.HiddenDrafts();
     for (int number = 2; fs::exists(dir.path() / "netmail" / MessageName(os, number)); ++number)
       whole.messages.push_back(dir.Read("netmail/" + MessageName(os, number)));
@@ -222,6 +233,33 @@ class PowerCutTest : public PlainConsoleTest {
   }
 };
 
+// The steps the walk cuts after include the locks, which decide what another
+// run may do meanwhile: the run's lock is the first step and its release the
+// last, and every write and sync of the log is made under the log's lock.
+TEST_F(PowerCutTest, TheRunsStepsStandUnderTheirLocks) {
+  const WholeRun whole = RunWithoutCut();
+  const std::vector<std::string>& trail = whole.trail;
+  ASSERT_EQ(static_cast<size_t>(whole.steps), trail.size());
+  ASSERT_FALSE(trail.empty());
+  EXPECT_EQ("lock TOVAN.LCK", trail.front());
+  EXPECT_EQ("unlock TOVAN.LCK", trail.back());
+  bool logLocked = false;
+  int logLocks = 0;
+  for (const std::string& step : trail) {
+    if (step == "lock TOVAN.LOG") {
+      EXPECT_FALSE(logLocked) << "the log locked twice";
+      logLocked = true;
+      ++logLocks;
+    } else if (step == "unlock TOVAN.LOG") {
+      EXPECT_TRUE(logLocked) << "the log unlocked without its lock";
+      logLocked = false;
+    } else if (step == "write TOVAN.LOG" || step == "sync TOVAN.LOG") {
+      EXPECT_TRUE(logLocked) << step << " without the log's lock";
+    }
+  }
+  EXPECT_EQ(static_cast<int>(whole.logLines.size()), logLocks) << "one lock for each line";
+}
+
 // The walk: a power cut after each step of the run in turn, and either end.
 // After every one, each line of the log names a message that is in the mail
 // directory whole (the one with its place in the run, byte for byte as the
@@ -241,6 +279,8 @@ TEST_F(PowerCutTest, EveryLoggedReminderIsOnTheDiskWhole) {
       AuditCutAfter(os, cut, end);
       EXPECT_EQ(cut < whole.steps, os.PowerWasCut()) << "cut after step " << cut;
       SCOPED_TRACE(Named(end));
+      SCOPED_TRACE(cut > 0 ? "the last step taken: " + whole.trail[static_cast<size_t>(cut - 1)]
+                           : "no step taken");
       ASSERT_NO_FATAL_FAILURE(ExpectWholeAfterCut(dir, os, cut, whole));
     }
   }

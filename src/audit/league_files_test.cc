@@ -21,6 +21,11 @@
 namespace tovan {
 namespace {
 
+// The tests that read and write files, on the system's disk and in memory
+// under both name rules.
+class LeagueFilesTestOnDisks : public ::testing::TestWithParam<TestDisk> {};
+INSTANTIATE_TEST_SUITE_P(Disks, LeagueFilesTestOnDisks, TestDisks(), TestDiskName);
+
 TEST(LeagueFilesTest, CutBbsFields) {
   struct Case {
     const char* remark;
@@ -69,8 +74,8 @@ TEST(LeagueFilesTest, FirstWordOf) {
   for (const auto& c : cases) EXPECT_EQ(c.word, FirstWordOf(c.line)) << c.line;
 }
 
-TEST(LeagueFilesTest, FindNodeEntryTakesTheFirstLineWhoseFirstWordIsTheNumber) {
-  TestGameDir dir;
+TEST_P(LeagueFilesTestOnDisks, FindNodeEntryTakesTheFirstLineWhoseFirstWordIsTheNumber) {
+  TestGameDir dir(GetParam());
   dir.Write("monodes.dat",
             "1\r\nHome BBS\r\n1:234/5\r\n"
             "70 Seventy\r\nSeventy BBS\r\n1:234/70\r\n"
@@ -108,7 +113,7 @@ TEST(LeagueFilesTest, FindNodeEntryTakesTheFirstLineWhoseFirstWordIsTheNumber) {
 // A line with the number whose address line is no address, as another
 // BBS's name line that begins with the number: passed over, and the scan
 // goes on with the line right after it.
-TEST(LeagueFilesTest, ALineWithTheNumberButNoAddressIsPassedOver) {
+TEST_P(LeagueFilesTestOnDisks, ALineWithTheNumberButNoAddressIsPassedOver) {
   struct Case {
     const char* remark;
     std::string list;
@@ -129,7 +134,7 @@ TEST(LeagueFilesTest, ALineWithTheNumberButNoAddressIsPassedOver) {
        "x\r\n8\r\n8 Ball\r\n6\r\nsix\r\n", "8 Ball", "6", 2},
   };
   for (const auto& c : cases) {
-    TestGameDir dir;
+    TestGameDir dir(GetParam());
     dir.Write("ZInodes.dat", c.list);
     std::optional<NodeEntry> e = FindNodeEntry(dir.os(), "ZI", "8");
     ASSERT_TRUE(e) << c.remark;
@@ -140,7 +145,7 @@ TEST(LeagueFilesTest, ALineWithTheNumberButNoAddressIsPassedOver) {
   // A later line with the number that has no two lines after it ends the
   // scan: the first line is given, as before lines were passed over, rather
   // than a stop where there was none.
-  TestGameDir dir;
+  TestGameDir dir(GetParam());
   dir.Write("ZInodes.dat", "8\r\nEight\r\nnone\r\n9\r\n8 Ball\r\n1:1/9\r\n");
   std::optional<NodeEntry> first = FindNodeEntry(dir.os(), "ZI", "8");
   ASSERT_TRUE(first);
@@ -222,9 +227,9 @@ FirstLineLookup LookUpByFirstLine(const std::vector<std::string>& lines,
 // address, the lookup gives the same entry; it stops where that one stops
 // and finds nothing where that one finds nothing; and where the two differ,
 // the lookup has an address and the first-line one had none.
-TEST(LeagueFilesTest, EveryAddressTheFirstLineLookupGaveStays) {
+TEST_P(LeagueFilesTestOnDisks, EveryAddressTheFirstLineLookupGaveStays) {
   std::mt19937 random(21);
-  TestGameDir dir;
+  TestGameDir dir(GetParam());
   int withAddress = 0, withoutAddress = 0, movedOn = 0;
   for (int round = 0; round < 3000; ++round) {
     const std::vector<std::string> lines = GeneratedNodeList(random);
@@ -310,9 +315,9 @@ std::optional<NodeEntry> ScanForNodeEntry(Os& os, const Text& gameCode, const Te
 // Over generated node lists, every lookup of one list read once gives what
 // the scan of the whole file gives: the same entry, nothing, or the same
 // stop, in either mode and whatever was looked up before it.
-TEST(LeagueFilesTest, TheListReadOnceAnswersAsTheScanOfTheFile) {
+TEST_P(LeagueFilesTestOnDisks, TheListReadOnceAnswersAsTheScanOfTheFile) {
   std::mt19937 random(31);
-  TestGameDir dir;
+  TestGameDir dir(GetParam());
   int entries = 0, stops = 0, nothing = 0;
   for (int round = 0; round < 3000; ++round) {
     const std::string list = ListText(GeneratedNodeList(random));
@@ -333,13 +338,13 @@ TEST(LeagueFilesTest, TheListReadOnceAnswersAsTheScanOfTheFile) {
   EXPECT_GT(stops, 500) << stops;
   EXPECT_GT(nothing, 5000) << nothing;
   // A list that is not there: 53 at the first lookup, from either.
-  std::filesystem::remove(dir.Path("MOnodes.dat"));
+  dir.Remove("MOnodes.dat");
   NodeList missing(dir.os(), "MO");
   EXPECT_EQ(kFileNotFound, AnswerOf([&] { return missing.FindNodeEntry("1"); }).error);
 }
 
-TEST(LeagueFilesTest, ReadBbsConfigTakesSixLinesTrimmed) {
-  TestGameDir dir;
+TEST_P(LeagueFilesTestOnDisks, ReadBbsConfigTakesSixLinesTrimmed) {
+  TestGameDir dir(GetParam());
   EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { ReadBbsConfig(dir.os()); }));
   dir.Write("BBS.CFG",
             "Sysop One\t\r\n\r\n 1:234/5 \r\nx\r\n/mail\t\r\nL7 \t \r\nline 7\r\n");
@@ -352,8 +357,8 @@ TEST(LeagueFilesTest, ReadBbsConfigTakesSixLinesTrimmed) {
   EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [&] { ReadBbsConfig(dir.os()); }));
 }
 
-TEST(LeagueFilesTest, LeagueReportReader) {
-  TestGameDir dir;
+TEST_P(LeagueFilesTestOnDisks, LeagueReportReader) {
+  TestGameDir dir(GetParam());
   dir.Write("bbsinfo.lst", "");
   EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [&] { LeagueReportReader report(dir.os()); }));
 

@@ -15,13 +15,6 @@ namespace tovan {
 
 namespace {
 
-// "MM/DD/YYYY": the log line's date with the screen's separator.
-Text SlashDate(const CalendarDay& day) {
-  Text text = DayText(day);
-  std::replace(text.begin(), text.end(), '-', '/');
-  return text;
-}
-
 // Addresses in the order of their parts; texts that are no address after
 // them, in byte order.
 bool AddressBefore(const Text& a, const Text& b) {
@@ -72,7 +65,7 @@ void HistoryTally::AddLine(std::string_view line) {
   }
   Recipient& recipient = recipients_[known->second];
   ++recipient.count;
-  ++recipient.reasons[static_cast<size_t>(record->reason)];
+  ++recipient.reasons[FailingIndex(record->reason)];
   recipient.firstDay = std::min(recipient.firstDay, day);
   // The latest line names the recipient; of one day, the last in the log.
   if (day >= recipient.lastDay || added) {
@@ -94,8 +87,8 @@ Text HistoryTally::Report(int days) const {
   for (const Recipient* recipient : order) {
     // Most given first; of as many, in the order of their texts.
     std::vector<std::pair<Text, int>> reasons;
-    for (LogReason reason : kLogReasons)
-      if (int count = recipient->reasons[static_cast<size_t>(reason)]; count > 0)
+    for (Verdict reason : kFailingVerdicts)
+      if (int count = recipient->reasons[FailingIndex(reason)]; count > 0)
         reasons.emplace_back(ReasonText(reason), count);
     std::sort(reasons.begin(), reasons.end(), [](const auto& a, const auto& b) {
       return a.second != b.second ? a.second > b.second : a.first < b.first;
@@ -107,14 +100,14 @@ Text HistoryTally::Report(int days) const {
     }
     report += GlyphsOf(recipient->address + "  " + recipient->name + "  " +
                        PlainNumberText(static_cast<int32_t>(recipient->count)) + " (" + why +
-                       ")  " + SlashDate(DayOfNumber(recipient->firstDay)) + "-" +
-                       SlashDate(DayOfNumber(recipient->lastDay))) +
+                       ")  " + SlashDayText(DayOfNumber(recipient->firstDay)) + "-" +
+                       SlashDayText(DayOfNumber(recipient->lastDay))) +
               "\n";
   }
   report += Counted(reminders_, "reminder", "reminders") + " to " +
             Counted(static_cast<int>(recipients_.size()), "address", "addresses") +
             " in the last " + Counted(days, "day", "days") + " (" +
-            SlashDate(DayOfNumber(firstDay_)) + "-" + SlashDate(DayOfNumber(lastDay_)) + ")";
+            SlashDayText(DayOfNumber(firstDay_)) + "-" + SlashDayText(DayOfNumber(lastDay_)) + ")";
   if (notRead_ > 0) report += ", " + Counted(notRead_, "line not read", "lines not read");
   return report + "\n";
 }

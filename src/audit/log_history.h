@@ -45,7 +45,7 @@ class HistoryTally {
     Text address;  // as its latest line writes it
     Text name;     // of its latest line
     int count = 0;
-    std::array<int, std::size(kLogReasons)> reasons{};  // by LogReason
+    std::array<int, kFailingVerdictCount> reasons{};  // by FailingIndex
     int64_t firstDay = 0, lastDay = 0;
   };
   int64_t firstDay_, lastDay_;

@@ -38,6 +38,26 @@ TEST(LogHistoryTest, OneLinePerAddressMostRemindedFirst) {
       tally.Report(30));
 }
 
+// Of recipients reminded as often, addresses come first, in the order of
+// their parts (1:99 before 1:234, though not in byte order), then the
+// texts that are no address, in byte order.
+TEST(LogHistoryTest, TiesInTheOrderOfTheAddresses) {
+  const CalendarDay today{2027, 1, 2};
+  HistoryTally tally(DayNumber(today), DayNumber(today));
+  for (const char* address : {"Zed", "2:250/100", "1:234/5", "Abc", "1:99/1.2", "1:99/1"})
+    tally.AddLine("01-02-2027 09:00:00 Message sent to X at " + std::string(address) +
+                  " For:Old Recon");
+  EXPECT_EQ(
+      "1:99/1  X  1 (1 Old Recon)  01/02/2027-01/02/2027\n"
+      "1:99/1.2  X  1 (1 Old Recon)  01/02/2027-01/02/2027\n"
+      "1:234/5  X  1 (1 Old Recon)  01/02/2027-01/02/2027\n"
+      "2:250/100  X  1 (1 Old Recon)  01/02/2027-01/02/2027\n"
+      "Abc  X  1 (1 Old Recon)  01/02/2027-01/02/2027\n"
+      "Zed  X  1 (1 Old Recon)  01/02/2027-01/02/2027\n"
+      "6 reminders to 6 addresses in the last 1 day (01/02/2027-01/02/2027)\n",
+      tally.Report(1));
+}
+
 TEST(LogHistoryTest, NothingInTheWindowAndTextsThatActOnATerminal) {
   HistoryTally empty(DayNumber({2027, 1, 2}), DayNumber({2027, 1, 2}));
   empty.AddLine("junk");

@@ -15,6 +15,7 @@
 #include "audit/activity_log.h"
 #include "audit/bbs_block.h"
 #include "audit/file_names.h"
+#include "audit/games.h"
 #include "audit/recon_message.h"
 #include "audit/report_refresh.h"
 #include "audit/templates.h"
@@ -63,18 +64,56 @@ Text SummaryLine(const AuditTally& tally, bool dryRun) {
   if (tally.withoutAddress > 0)
     line += ", " + PlainNumberText(tally.withoutAddress) + " without a netmail address";
   if (tally.alreadyReminded > 0)
-    line += ", " + PlainNumberText(tally.alreadyReminded) + " already reminded today";
+    line += ", " + PlainNumberText(tally.alreadyReminded) + " already reminded " +
+            (tally.reminderDays == 1 ? Text("today")
+                                     : "in the last " + PlainNumberText(tally.reminderDays) +
+                                           " days");
   if (tally.found > 0)
     line += ", " + PlainNumberText(tally.found) + " found from an earlier run";
   if (tally.versionsNotChecked) line += "; versions not checked";
   if (tally.reportNotRefreshed) line += "; report not refreshed";
+  if (tally.refreshFailed) line += "; refresh failed";
+  if (tally.reportStale) line += "; report stale";
   return line;
 }
 
+void ReportAge::Count(const BbsJudgement& judgement) {
+  if (!ReconDated(judgement.verdict)) return;
+  if (datedLines == 0 || judgement.daysOld < newestDaysOld) {
+    newestBbs = judgement.fields.bbsNumber;
+    newestRecon = judgement.fields.lastReconText;
+    newestDaysOld = judgement.daysOld;
+  }
+  ++datedLines;
+}
+
+bool ReportAge::LooksStale(float maxAgeDays) const {
+  return datedLines >= 3 && newestDaysOld >= maxAgeDays;
+}
+
+namespace {
+
+// "46 days", "1 day".
+Text DaysText(float days) {
+  return TrimBlanks(NumberText(days)) + (days == 1 ? " day" : " days");
+}
+
+}  // namespace
+
+Text StaleReportDetail(const ReportAge& age, float maxAgeDays) {
+  return "the newest recon in " + Text(kLeagueReportName) + ", BBS " + age.newestBbs + "'s of " +
+         age.newestRecon + ", is " + DaysText(age.newestDaysOld) + " old; the age limit is " +
+         DaysText(maxAgeDays);
+}
+
+Text StaleReportNote(const ReportAge& age) {
+  return kLeagueReportName + Text(" looks stale: its newest recon is ") +
+         DaysText(age.newestDaysOld) + " old";
+}
+
 Text LeagueLabel(const Text& gameCode) {
-  if (gameCode == "MO") return "Mok";
-  if (gameCode == "QZ") return "Qz";
-  if (gameCode == "ZI") return "Zin";
+  for (const Game& game : kGames)
+    if (gameCode == game.code) return game.label;
   return "";
 }
 
@@ -90,8 +129,10 @@ BbsJudgement JudgeBbsLine(const Text& bbsLine, const Text& referenceVersion, flo
   // The game writes day 00 for a recon of the first days of January.
   if (LeftPart(fields.lastReconText, 5) == "01/00")
     fields.lastReconText = "01/01/" + RightPart(fields.lastReconText, 4);
-  judgement.daysOld =
-      static_cast<float>(todaySerial - DateTextToSerialIn(fields.lastReconText, currentYear));
+  const DateTextReading recon = ReadDateTextIn(fields.lastReconText, currentYear);
+  judgement.daysOld = static_cast<float>(todaySerial - recon.serial);
+  judgement.reconYear = recon.year;
+  judgement.reconCenturyAssumed = recon.centuryAssumed;
   if (judgement.daysOld >= maxAgeDays) {
     judgement.verdict = Verdict::kOldRecon;
     return judgement;
@@ -137,35 +178,47 @@ struct JudgedLeague {
   // the lines of Email.dat and HOLD.dat that match none; only when the run
   // uses one of them.
   std::vector<KnownBbs> known;
+  ReportAge age;
+  // The lines of the report named after the summary, in report order: a
+  // BBS listed again, a recon date that cannot be right.
+  std::vector<Text> namedLines;
 };
 
-// A failing BBS's reminder: its recipient, and whether today's log already
-// has it, in which case it goes out again only when asked for.
+// A failing BBS's reminder: its recipient, and whether the log's lines of
+// the days read already have it, in which case it goes out again only when
+// asked for.
 PlannedReminder PlanReminder(const RunSettings& settings, RecipientFiles& files,
                              const Text& leagueLabel,
                              const BbsJudgement& judgement, const std::optional<NodeEntry>& node,
-                             const Templates& templates, LoggedReminders& logged) {
+                             LoggedReminders& logged) {
   PlannedReminder reminder;
   reminder.recipient = FindRecipient(settings, files, leagueLabel, judgement.fields, node);
   const ReminderRecipient& to = reminder.recipient;
-  const LogReason reason = ReminderFor(judgement.verdict, templates).reason;
-  reminder.alreadySent =
-      to.destination && !settings.resend && logged.Take(to.recipientAddress, reason);
+  if (to.destination && !settings.resend)
+    reminder.alreadySent = logged.Take(to.recipientAddress, judgement.verdict);
   return reminder;
 }
 
 // The first step: every BBS line read and judged, and each failing BBS's
 // recipient found and its reminder settled, with nothing shown or written.
 // A failing BBS is looked up in the node list, and so is every BBS when the
-// run uses Email.dat or HOLD.dat; once each.
+// run uses Email.dat or HOLD.dat; once each. A BBS is audited once: a line
+// with the number of an earlier one is only named, its date not read.
 JudgedLeague JudgeLeague(const RunSettings& settings, NodeList& nodeList,
                          RecipientFiles& files, const Text& leagueLabel,
                          const Templates& templates, const CalendarDay& today,
                          LoggedReminders& logged) {
   const DateSerial todaySerial = DaySerial(today);
   JudgedLeague league;
+  std::map<Text, int> firstLines;  // each BBS number's first line
   LeagueReportReader report(settings.os);
   while (std::optional<LeagueReportReader::Line> line = report.NextBbsLine()) {
+    const Text bbsNumber = CutBbsFields(line->text).bbsNumber;
+    const auto [first, isNew] = firstLines.emplace(bbsNumber, line->number);
+    if (!isNew) {
+      league.namedLines.push_back(RepeatedBbsLine(line->number, bbsNumber, first->second));
+      continue;
+    }
     AuditedBbs bbs;
     bbs.lineNumber = line->number;
     bbs.shownLine = TrimRight(LeftPart(line->text, 80));
@@ -181,23 +234,30 @@ JudgedLeague JudgeLeague(const RunSettings& settings, NodeList& nodeList,
                                       failing ? CutOffEntry::kStopsTheRun : CutOffEntry::kIsNoEntry);
       if (known) league.known.push_back(KnownBbsOf(bbs.judgement.fields, node));
       if (failing)
-        bbs.reminder = PlanReminder(settings, files, leagueLabel, bbs.judgement, node, templates, logged);
+        bbs.reminder = PlanReminder(settings, files, leagueLabel, bbs.judgement, node, logged);
     });
+    league.age.Count(bbs.judgement);
+    if (std::optional<Text> odd = OddReconDateLine(bbs.lineNumber, bbs.judgement))
+      league.namedLines.push_back(std::move(*odd));
     league.bbses.push_back(std::move(bbs));
   }
   return league;
 }
 
 // "TOVAN.CFG has no :VERSION: section", and, when the marker stands inside
-// another section whose end line is missing, where it is.
+// another section whose end line is missing, where it is; else the line
+// that comes nearest to it, when one does: `(line 12 reads ":VERSION")`.
 Text MissingSectionDetail(const Templates& templates, Verdict failing) {
-  const Text& marker = SectionMarker(failing);
+  const Text marker = SectionMarker(failing);
   Text detail = kTemplatesName + Text(" has no ") + marker + " section";
   for (const SwallowedMarker& swallowed : templates.swallowedMarkers) {
     if (swallowed.marker == marker)
       return detail + ": line " + PlainNumberText(swallowed.lineNumber) + " is " +
              SwallowedMarkerFate(swallowed);
   }
+  if (const std::optional<NearMissMarker> near = FindNearMissMarker(templates, failing))
+    return detail + " (line " + PlainNumberText(near->lineNumber) + " reads \"" +
+           near->lineText + "\")";
   return detail;
 }
 
@@ -207,25 +267,20 @@ Text FoundKey(const Text& addressKey, const Text& subject) {
   return addressKey + "\n" + HeaderText(subject, kMaxSubjectLength);
 }
 
-// The subject of the reminders of the verdict whose reason a log line gives.
-const Text& SubjectOfReason(LogReason reason, const Templates& templates) {
-  Verdict verdict = kFailingVerdicts[0];
-  for (Verdict failing : kFailingVerdicts)
-    if (ReminderFor(failing, templates).reason == reason) verdict = failing;
-  return templates.Section(verdict).subject;
-}
-
 // The messages an earlier run of today left in the mail directory without a
 // log line: every message of this program's of today (its date, its sender,
-// its signature) that no line of `logLines` accounts for, a line accounting
-// for one message to its address with the subject of its reason. A failing
-// BBS still to be written to whose reminder such a message is (its address
-// and subject) takes it, the first in report order first, and is logged
-// instead of written again. Not asked for with --resend, which writes them
-// anyway; the directory is read only when some reminder is to be written.
+// its signature) that no line of `logLines` (today's) accounts for. A line
+// accounts for one message to its address with the subject that a reminder
+// of this run for its address and reason goes out with: with codes in the
+// subject, two BBSes at one address may have two, tried in report order. A
+// failing BBS still to be written to whose reminder such a message is (its
+// address and its subject as it goes out) takes it, the first in report
+// order first, and is logged instead of written again. Not asked for with
+// --resend, which writes them anyway; the directory is read only when some
+// reminder is to be written.
 void TakeFoundMessages(const RunSettings& settings, const BbsConfig& config,
                        const Text& leagueLabel, const Templates& templates,
-                       const CalendarDay& today,
+                       const TemplateCodes& leagueCodes, const CalendarDay& today,
                        const std::vector<LoggedReminders::Lines>& logLines,
                        JudgedLeague& league) {
   if (settings.resend) return;
@@ -234,6 +289,23 @@ void TakeFoundMessages(const RunSettings& settings, const BbsConfig& config,
     return;
   const MessageSignature signature{today, SenderName(leagueLabel, config),
                                    SignatureLine(settings.versionText)};
+  // The subject of each failing BBS's reminder with an address, and the
+  // subjects of each address and reason, in report order.
+  std::vector<Text> subjects(league.bbses.size());
+  std::map<ReminderKey, std::vector<Text>> subjectsOfKey;
+  for (size_t i = 0; i < league.bbses.size(); ++i) {
+    const AuditedBbs& bbs = league.bbses[i];
+    if (bbs.judgement.verdict == Verdict::kPassed || !bbs.reminder.recipient.destination)
+      continue;
+    const BbsJudgement& judgement = bbs.judgement;
+    subjects[i] = ReminderFor(templates, leagueCodes, judgement.fields, judgement.verdict,
+                              judgement.daysOld, bbs.reminder.recipient)
+                      .subject;
+    std::vector<Text>& ofKey = subjectsOfKey[KeyOf(bbs.reminder.recipient.recipientAddress,
+                                                   bbs.judgement.verdict)];
+    if (std::find(ofKey.begin(), ofKey.end(), subjects[i]) == ofKey.end())
+      ofKey.push_back(subjects[i]);
+  }
   // The file names of each reminder's messages, in the order of their
   // numbers; the lines of the log account for the first ones.
   std::map<Text, std::vector<Text>> unlogged;
@@ -241,18 +313,23 @@ void TakeFoundMessages(const RunSettings& settings, const BbsConfig& config,
     unlogged[FoundKey(AddressKey(message.destination), message.subject)].push_back(
         std::move(message.fileName));
   for (const LoggedReminders::Lines& lines : logLines) {
-    const Text& subject = SubjectOfReason(lines.key.reason, templates);
-    auto messages = unlogged.find(FoundKey(lines.key.address, subject));
-    if (messages == unlogged.end()) continue;
-    std::vector<Text>& names = messages->second;
-    names.erase(names.begin(),
-                names.begin() + static_cast<std::ptrdiff_t>(
-                                    std::min(static_cast<size_t>(lines.count), names.size())));
+    auto ofKey = subjectsOfKey.find(lines.key);
+    if (ofKey == subjectsOfKey.end()) continue;
+    size_t left = static_cast<size_t>(lines.count);
+    for (const Text& subject : ofKey->second) {
+      auto messages = unlogged.find(FoundKey(lines.key.address, subject));
+      if (messages == unlogged.end()) continue;
+      std::vector<Text>& names = messages->second;
+      const size_t accounted = std::min(left, names.size());
+      names.erase(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(accounted));
+      left -= accounted;
+      if (left == 0) break;
+    }
   }
-  for (AuditedBbs& bbs : league.bbses) {
+  for (size_t i = 0; i < league.bbses.size(); ++i) {
+    AuditedBbs& bbs = league.bbses[i];
     if (!bbs.reminder.Writes()) continue;
-    const Text& subject = templates.Section(bbs.judgement.verdict).subject;
-    const Text key = FoundKey(AddressKey(*bbs.reminder.recipient.destination), subject);
+    const Text key = FoundKey(AddressKey(*bbs.reminder.recipient.destination), subjects[i]);
     auto messages = unlogged.find(key);
     if (messages == unlogged.end() || messages->second.empty()) continue;
     bbs.reminder.foundMessage = messages->second.front();
@@ -265,9 +342,11 @@ void TakeFoundMessages(const RunSettings& settings, const BbsConfig& config,
 // cut or its parts overflow), and a log that takes lines. Gives the origin
 // of every message, parsed once here, and only when some reminder will be
 // written (a dry run's would-be reminders included). A message found from
-// an earlier run needs only the log.
+// an earlier run needs only the log. A run that will write nothing (a dry
+// run, a report refused) checks the log as a dry run does, creating none.
 NetAddress CheckBeforeTheFirstBlock(const RunSettings& settings, const BbsConfig& config,
-                                    const Templates& templates, const JudgedLeague& league) {
+                                    const Templates& templates, const JudgedLeague& league,
+                                    bool writesNothing) {
   bool writes = false;
   bool logs = false;
   for (const AuditedBbs& bbs : league.bbses) {
@@ -280,7 +359,7 @@ NetAddress CheckBeforeTheFirstBlock(const RunSettings& settings, const BbsConfig
   }
   NetAddress origin;
   if (writes) origin = ParseSystemAddress(config.systemAddress);
-  if (logs) PrepareActivityLog(settings.os, settings.dryRun);
+  if (logs) PrepareActivityLog(settings.os, writesNothing);
   return origin;
 }
 
@@ -340,34 +419,61 @@ std::vector<Text> LeftoverDraftLines(const std::vector<LeftoverDraft>& drafts) {
 
 }  // namespace
 
-void AuditLeague(const RunSettings& settings) {
+AuditEnd AuditLeague(const RunSettings& settings) {
   const Text leagueLabel = LeagueLabel(settings.gameCode);
   const BbsConfig config = ReadBbsConfig(settings.os);
   CheckMailDirectoryNamed(config);
   CheckMessageDirectory(settings.os, config.mailDirectory);
   const Templates templates = LoadTemplates(settings.os);
   const CalendarDay today = DayOfMoment(CurrentMoment(settings.os));
-  LoggedReminders logged = ReadRemindersOf(settings.os, today);
-  const std::vector<LoggedReminders::Lines> logLines = logged.Untaken();
+  LoggedReminders logged = ReadRemindersOf(settings.os, today, settings.everyDays);
+  const std::vector<LoggedReminders::Lines> logLines = logged.LinesOfToday();
   // The node list, Email.dat and HOLD.dat are each read once, at the first
   // BBS looked up in them, whatever the number of BBSes.
   NodeList nodeList(settings.os, settings.gameCode);
   RecipientFiles recipientFiles(settings.os);
   JudgedLeague league =
       JudgeLeague(settings, nodeList, recipientFiles, leagueLabel, templates, today, logged);
-  TakeFoundMessages(settings, config, leagueLabel, templates, today, logLines, league);
+  const TemplateCodes leagueCodes =
+      LeagueCodes(config, leagueLabel, league.referenceVersion, templates.maxAgeDays, today);
+  TakeFoundMessages(settings, config, leagueLabel, templates, leagueCodes, today, logLines,
+                    league);
+  std::vector<Text> named = std::move(league.namedLines);
   const std::vector<Text> unmatched =
       UnmatchedLines(settings, recipientFiles, templates, league.known);
-  const ReminderSender sender{settings, config, leagueLabel,
-                              CheckBeforeTheFirstBlock(settings, config, templates, league)};
+  named.insert(named.end(), unmatched.begin(), unmatched.end());
+  // A report that lists no BBS, or that looks stale, sends nothing (a stale
+  // one only with --old-report); it is refused once everything a run checks
+  // before its first block has been checked, so that a run that stops on
+  // one of those stops as it would have.
+  const bool looksStale = league.age.LooksStale(templates.maxAgeDays);
+  const bool empty = league.bbses.empty();
+  const bool refused = empty || (looksStale && !settings.oldReport);
+  const ReminderSender sender{
+      settings, config, leagueLabel,
+      CheckBeforeTheFirstBlock(settings, config, templates, league, settings.dryRun || refused),
+      leagueCodes, today};
 
   ShowHeader(settings.console, config);
+  if (empty) {
+    ShowNothingSent(settings.console, kLeagueReportName + Text(" lists no BBS; nothing was sent."));
+    return AuditEnd::kReportEmpty;
+  }
+  if (refused) {
+    ShowNothingSent(settings.console, "The league report looks stale; nothing was sent.",
+                    StaleReportDetail(league.age, templates.maxAgeDays));
+    return AuditEnd::kReportStale;
+  }
   AuditTally tally;
   tally.reportNotRefreshed = !settings.refresh.rewritten;
+  tally.refreshFailed = settings.refresh.status != 0;
+  tally.reportStale = looksStale;
+  tally.reminderDays = settings.everyDays;
   for (const AuditedBbs& bbs : league.bbses) ShowBlock(sender, templates, league, bbs, tally);
   // Once the run's own messages are written, what earlier runs left of
   // theirs goes; the summary's notes name it.
   std::vector<Text> notes = RefreshNotes(settings.refresh);
+  if (looksStale) notes.push_back(StaleReportNote(league.age));
   const std::vector<Text> drafts = LeftoverDraftLines(
       RemoveLeftoverDrafts(settings.os, config.mailDirectory, settings.dryRun));
   notes.insert(notes.end(), drafts.begin(), drafts.end());
@@ -376,7 +482,8 @@ void AuditLeague(const RunSettings& settings) {
   settings.console.SetColour(15, 0);
   settings.console.PrintLine(SummaryLine(tally, settings.dryRun));
   ShowAfterSummary(settings.console, notes);
-  ShowUnmatchedLines(settings.console, unmatched);
+  ShowUnmatchedLines(settings.console, named);
+  return AuditEnd::kAudited;
 }
 
 }  // namespace tovan

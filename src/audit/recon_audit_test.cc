@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "audit/test_support.h"
 #include "base/test_support.h"
@@ -90,13 +91,70 @@ TEST(ReconAuditTest, SummaryLine) {
       {{6, 1, 2, 0, 0, 1, true, false, 2}, true,
        "6 BBSes: 1 passed, 2 reminders would be written, 1 already reminded today, 2 found "
        "from an earlier run; versions not checked"},
+      {{8, 1, 2, 0, 0, 5, false, false, 0, false, false, 7}, false,
+       "8 BBSes: 1 passed, 2 reminders written, 5 already reminded in the last 7 days"},
       {{1, 0, 1, 0, 0, 0, false}, false, "1 BBS: 0 passed, 1 reminder written"},
       {{2, 1, 1, 0, 0, 0, true, true}, true,
        "2 BBSes: 1 passed, 1 reminder would be written; versions not checked; report not "
        "refreshed"},
       {{}, false, "0 BBSes: 0 passed, 0 reminders written"},
+      // With --old-report, each thing that holds of the report, in this order.
+      {{3, 3, 0, 0, 0, 0, false, true, 0, true, true}, false,
+       "3 BBSes: 3 passed, 0 reminders written; report not refreshed; refresh failed; report "
+       "stale"},
+      {{3, 3, 0, 0, 0, 0, true, false, 0, false, true}, false,
+       "3 BBSes: 3 passed, 0 reminders written; versions not checked; report stale"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.line, SummaryLine(c.tally, c.dryRun));
+}
+
+TEST(ReconAuditTest, TheRecordsYearAndAssumedCentury) {
+  BbsJudgement j = JudgeBbsLine(ReportLine("7", "A", "12/16/26", "2.1"), "2.1", 14, kToday, 1997);
+  EXPECT_EQ(1926, j.reconYear);
+  EXPECT_TRUE(j.reconCenturyAssumed);
+  j = JudgeBbsLine(ReportLine("7", "A", "12/16/1926", "2.1"), "2.1", 14, kToday, 1997);
+  EXPECT_EQ(1926, j.reconYear);
+  EXPECT_FALSE(j.reconCenturyAssumed);
+}
+
+// A report looks stale when three or more of its lines hold a recon date and
+// none of them is within the age limit.
+TEST(ReconAuditTest, AReportThatLooksStale) {
+  const BbsJudgement none = JudgeBbsLine(ReportLine("9", "No Recons Recieved", "", ""), "", 14,
+                                         kToday, 1997);
+  auto dated = [](const char* number, const char* date) {
+    return JudgeBbsLine(ReportLine(number, "A", date, "2.1"), "2.1", 14, kToday, 1997);
+  };
+  const BbsJudgement old1 = dated("2", "02/01/1997"), old2 = dated("3", "02/20/1997"),
+                     old3 = dated("4", "03/06/1997"), recent = dated("5", "03/07/1997"),
+                     future = dated("6", "04/01/1997");
+  const struct {
+    const char* remark;
+    std::vector<BbsJudgement> lines;
+    bool stale;
+  } cases[] = {
+      {"three old recons", {old1, old2, old3}, true},
+      {"two old recons are too few to tell", {old1, old2}, false},
+      {"no-recon lines are not dated", {none, old1, none, old2, none}, false},
+      {"only no-recon lines", {none, none, none, none}, false},
+      {"one recent among old ones", {old1, old2, recent, old3}, false},
+      {"a recon after today is within the limit", {old1, old2, future}, false},
+      {"no line at all", {}, false},
+  };
+  for (const auto& c : cases) {
+    ReportAge age;
+    for (const BbsJudgement& j : c.lines) age.Count(j);
+    EXPECT_EQ(c.stale, age.LooksStale(14)) << c.remark;
+  }
+  ReportAge age;
+  for (const BbsJudgement& j : {old1, none, old3, old2, dated("8", "03/06/1997")}) age.Count(j);
+  EXPECT_EQ("the newest recon in bbsinfo.lst, BBS 4's of 03/06/1997, is 14 days old; the age "
+            "limit is 14 days",
+            StaleReportDetail(age, 14));
+  EXPECT_EQ("bbsinfo.lst looks stale: its newest recon is 14 days old", StaleReportNote(age));
+  EXPECT_EQ("the newest recon in bbsinfo.lst, BBS 4's of 03/06/1997, is 14 days old; the age "
+            "limit is 1 day",
+            StaleReportDetail(age, 1));
 }
 
 TEST(ReconAuditTest, LeagueLabel) {

@@ -4,10 +4,12 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "audit/activity_log.h"
 #include "audit/file_names.h"
 #include "audit/templates.h"
+#include "base/date.h"
 #include "base/number.h"
 #include "files/files.h"
 #include "netmail/address.h"
@@ -38,6 +40,11 @@ std::optional<std::string_view> AddressLineName(std::string_view line) {
   const size_t bar = line.find('|');
   if (bar == std::string_view::npos) return std::nullopt;
   return TrimmedOfBlanksAndTabs(line.substr(0, bar));
+}
+
+bool HasAddressField(std::string_view line) {
+  const size_t firstBar = line.find('|');
+  return firstBar != std::string_view::npos && line.find('|', firstBar + 1) != std::string_view::npos;
 }
 
 std::optional<AddressOverride> MatchAddressLine(const Text& line, const Text& matchName) {
@@ -86,16 +93,16 @@ ReminderRecipient FindRecipient(const RunSettings& settings, RecipientFiles& fil
                                 const Text& leagueLabel, const BbsFields& bbs,
                                 const std::optional<NodeEntry>& node) {
   ReminderRecipient recipient;
-  Text matchName = bbs.bbsName;
+  recipient.bbsName = bbs.bbsName;
   if (node) {
-    matchName = node->nameLine;
+    recipient.bbsName = node->nameLine;
     recipient.recipientAddress = node->addressLine;
     recipient.addressSource = NodeListName(settings.gameCode);
     recipient.entryLine = node->lineNumber;
   }
   recipient.toName = leagueLabel + " SysOp";
   if (settings.useAddressFile) {
-    if (std::optional<AddressOverride> found = files.FindAddressOverride(matchName)) {
+    if (std::optional<AddressOverride> found = files.FindAddressOverride(recipient.bbsName)) {
       recipient.overridden = true;
       recipient.toName = found->toName;
       recipient.recipientAddress = found->recipientAddress;
@@ -115,6 +122,40 @@ Text SenderNameOf(const ReminderSender& sender) {
   return SenderName(sender.leagueLabel, sender.config);
 }
 
+// A number as the screen shows it, without its sign position.
+Text ShownNumber(float value) { return TrimBlanks(NumberText(value)); }
+
+const Text kNone = "none";
+
+Text OrNone(const Text& value) { return value.empty() ? kNone : value; }
+
+}  // namespace
+
+TemplateCodes LeagueCodes(const BbsConfig& config, const Text& leagueLabel,
+                          const Text& referenceVersion, float maxAgeDays,
+                          const CalendarDay& today) {
+  return {{"LEAGUE", config.leagueIdentifier},
+          {"GAME", leagueLabel},
+          {"COORDINATOR", config.coordinatorName},
+          {"LEAGUEVERSION", OrNone(referenceVersion)},
+          {"LIMIT", ShownNumber(maxAgeDays)},
+          {"TODAY", SlashDayText(today)}};
+}
+
+TemplateCodes ReminderCodes(const TemplateCodes& leagueCodes, const BbsFields& bbs,
+                            Verdict failing, float daysOld, const ReminderRecipient& recipient) {
+  const bool recon = ReconDated(failing);
+  TemplateCodes codes = {{"BBS", recipient.bbsName},
+                         {"NUMBER", bbs.bbsNumber},
+                         {"LASTRECON", recon ? bbs.lastReconText : kNone},
+                         {"DAYS", recon ? ShownNumber(daysOld) : kNone},
+                         {"VERSION", OrNone(bbs.bbsVersion)},
+                         {"SYSOP", recipient.toName},
+                         {"ADDRESS", recipient.recipientAddress}};
+  codes.insert(codes.end(), leagueCodes.begin(), leagueCodes.end());
+  return codes;
+}
+
 StoredMessage ComposeReminder(const ReminderSender& sender, const ReminderRecipient& recipient,
                               const ReminderContent& content) {
   StoredMessage message;
@@ -126,9 +167,11 @@ StoredMessage ComposeReminder(const ReminderSender& sender, const ReminderRecipi
   const float holdValue = recipient.onHold ? kHoldValue : 0;
   message.attribute = RoundToWhole(holdValue + kReconAttribute);
   message.text = kSpaceLine + SignatureLine(sender.settings.versionText) + kSpaceLine +
-                 kSpaceLine + BuildTemplateText(content.section);
+                 kSpaceLine + ReplaceCodes(BuildTemplateText(content.section), content.codes);
   return message;
 }
+
+namespace {
 
 // The message's own name in the path the writer gives back.
 Text FileNameOf(const Text& path) {
@@ -146,17 +189,16 @@ Text SignatureLine(const Text& versionText) {
   return "AUTO MESSAGE WRITTEN BY TOVAN Version " + versionText;
 }
 
-ReminderContent ReminderFor(Verdict failing, const Templates& templates) {
-  // The reason of each failing verdict's log line, by FailingIndex.
-  static constexpr std::array<LogReason, kFailingVerdicts.size()> kReasons = {
-      LogReason::kNoRecon, LogReason::kOldRecon, LogReason::kWrongVersion};
+ReminderContent ReminderFor(const Templates& templates, const TemplateCodes& leagueCodes,
+                            const BbsFields& bbs, Verdict failing, float daysOld,
+                            const ReminderRecipient& recipient) {
   const TemplateSection& section = templates.Section(failing);
-  return {section.lines, section.subject, kReasons[FailingIndex(failing)]};
+  TemplateCodes codes = ReminderCodes(leagueCodes, bbs, failing, daysOld, recipient);
+  Text subject = HeaderText(ReplaceCodes(section.subject, codes), kMaxSubjectLength);
+  return {section.lines, std::move(subject), std::move(codes), failing};
 }
 
-std::optional<Text> WriteReminder(const ReminderSender& sender, const ReminderRecipient& recipient,
-                                  const ReminderContent& content) {
-  const StoredMessage message = ComposeReminder(sender, recipient, content);
+std::optional<Text> WriteReminder(const ReminderSender& sender, const StoredMessage& message) {
   // A dry run goes this far, so everything but the writing is tried.
   if (sender.settings.dryRun) return std::nullopt;
   return FileNameOf(WriteNetmailMessage(sender.settings.os, sender.config.mailDirectory, message));

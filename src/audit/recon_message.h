@@ -19,9 +19,11 @@
 #include "audit/run_settings.h"
 #include "audit/templates.h"
 #include "audit/verdict.h"
+#include "base/date.h"
 #include "base/text.h"
 #include "files/files.h"
 #include "netmail/address.h"
+#include "netmail/message_writer.h"
 
 namespace tovan {
 
@@ -43,6 +45,9 @@ bool IsRemarkLine(std::string_view line);
 // MatchAddressLine compares it; nothing for a remark and for a line without
 // "|", which name no BBS.
 std::optional<std::string_view> AddressLineName(std::string_view line);
+// Whether an Email.dat line can be cut into its three fields: it holds a
+// second "|", after which its address runs.
+bool HasAddressField(std::string_view line);
 
 // One line of Email.dat against the name sought. A line is
 // "name|recipient|address", the address running to the line's end, further
@@ -89,6 +94,9 @@ class RecipientFiles {
 // matching Email.dat line when the run uses the file, then looked up in
 // HOLD.dat when the run uses that and the address is valid.
 struct ReminderRecipient {
+  // The BBS's name as Email.dat is searched for it: the node list's name
+  // line, or the report's name for a BBS the node list lacks.
+  Text bbsName;
   Text toName;            // "<game> SysOp", or field 2 of the Email.dat line
   Text recipientAddress;  // trimmed, for the screen, the hold list and the log
   bool overridden = false;  // an Email.dat line gave name and address
@@ -107,7 +115,9 @@ ReminderRecipient FindRecipient(const RunSettings& settings, RecipientFiles& fil
 // block is shown.
 struct PlannedReminder {
   ReminderRecipient recipient;
-  bool alreadySent = false;  // a log line of today has it: not written again
+  // A log line of the last --every days has it: not written again. The day
+  // of the latest such line.
+  std::optional<CalendarDay> alreadySent;
   // A message an earlier run of today wrote for it and no log line of today
   // accounts for (its file name): logged now, not written again.
   std::optional<Text> foundMessage;
@@ -125,6 +135,21 @@ Text SenderName(const Text& leagueLabel, const BbsConfig& config);
 // The line that signs every reminder, right after its control lines.
 Text SignatureLine(const Text& versionText);
 
+// The codes whose values every reminder of a run shares: LEAGUE (line 6 of
+// bbs.cfg), GAME (the league's label), COORDINATOR (line 1 of bbs.cfg),
+// LEAGUEVERSION (the report's first BBS's version), LIMIT (the age limit)
+// and TODAY (MM/DD/YYYY). A version the report leaves empty is "none".
+TemplateCodes LeagueCodes(const BbsConfig& config, const Text& leagueLabel,
+                          const Text& referenceVersion, float maxAgeDays,
+                          const CalendarDay& today);
+// Those and the codes of one failing BBS's reminder: BBS (the recipient's
+// bbsName), NUMBER, LASTRECON (as the screen shows it), DAYS (the age the
+// screen shows), VERSION, SYSOP and ADDRESS (whom it is sent to).
+// LASTRECON and DAYS are "none" for a BBS without a recon, VERSION when the
+// report gives none.
+TemplateCodes ReminderCodes(const TemplateCodes& leagueCodes, const BbsFields& bbs,
+                            Verdict failing, float daysOld, const ReminderRecipient& recipient);
+
 // What every reminder of one run shares.
 struct ReminderSender {
   const RunSettings& settings;
@@ -132,6 +157,8 @@ struct ReminderSender {
   Text leagueLabel;
   NetAddress origin;  // this system's address, read once before the first block
                       // (left empty when no reminder will be written)
+  TemplateCodes leagueCodes;  // LeagueCodes
+  CalendarDay today;          // the day of the run, as the audit read it
 };
 
 // What became of a failing BBS's reminder (in a dry run, what would have).
@@ -139,25 +166,31 @@ enum class ReminderOutcome {
   kWritten,
   kHeld,             // written with Hold for pickup
   kNoAddress,        // no message: no valid netmail address
-  kAlreadyReminded,  // no message: reminded today already
+  kAlreadyReminded,  // no message: reminded in the last --every days already
   kFound,           // no message: an earlier run's found, and logged now
 };
 
-// What a verdict's reminder says, one for each failing verdict: the section
-// of the templates its text is built from, its subject, and the reason its
-// log line gives.
+// What one failing BBS's reminder says: the section of the templates its
+// text is built from, with the codes to replace in it (ReminderCodes), its
+// subject as it goes out, and the reason its log line gives.
 struct ReminderContent {
   const LineTable& section;
-  const Text& subject;
-  LogReason reason;
+  Text subject;  // the verdict's, its codes replaced, cut to what the header holds
+  TemplateCodes codes;
+  Verdict reason;  // the failing verdict, its log line's reason
 };
-ReminderContent ReminderFor(Verdict failing, const Templates& templates);
+ReminderContent ReminderFor(const Templates& templates, const TemplateCodes& leagueCodes,
+                            const BbsFields& bbs, Verdict failing, float daysOld,
+                            const ReminderRecipient& recipient);
 
-// Composes the reminder to a recipient with a valid address and, but in a
-// dry run, writes it into the mail directory: the file name of the message
-// written, nothing in a dry run.
-std::optional<Text> WriteReminder(const ReminderSender& sender, const ReminderRecipient& recipient,
-                                  const ReminderContent& content);
+// The stored message of the reminder to a recipient with a valid address:
+// its text is the signature line over the section's text, in which the
+// codes are replaced (in the signature line they are not).
+StoredMessage ComposeReminder(const ReminderSender& sender, const ReminderRecipient& recipient,
+                              const ReminderContent& content);
+// Writes the message into the mail directory, but in a dry run: the file
+// name of the message written, nothing in a dry run.
+std::optional<Text> WriteReminder(const ReminderSender& sender, const StoredMessage& message);
 // The log line of a reminder on the disk, written now or found from an
 // earlier run (`fileName`). Should the log refuse it, the report names the
 // message and its address.

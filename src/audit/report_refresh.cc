@@ -24,6 +24,21 @@ Text NotRewrittenDetail(const ReportRefresh& refresh) {
          FileMomentText(refresh.modified);
 }
 
+Text RefreshFailedDetail(const ReportRefresh& refresh) {
+  return Quoted(refresh.command) + " ended with exit status " + PlainNumberText(refresh.status) +
+         "; " + kLeagueReportName + " was rewritten, and may be cut short";
+}
+
+void ShowNothingSent(Console& console, const Text& headline, const Text& detail) {
+  console.SetColour(12, 0);
+  console.PrintLine(headline);
+  if (!detail.empty()) {
+    console.SetColour(7);
+    console.PrintLine(detail);
+  }
+  console.Pause(5);
+}
+
 std::vector<Text> RefreshNotes(const ReportRefresh& refresh) {
   if (!refresh.rewritten)
     return {kLeagueReportName + Text(" is from ") + FileMomentText(refresh.modified) +

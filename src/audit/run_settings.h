@@ -29,12 +29,15 @@ struct RunSettings {
   Os& os;                       // the system the run works on, made in main
   Console& console;             // what the run draws on, over that system
   Text versionText;             // "v" and the number (run/version.h)
-  Text gameCode;                // "MO", "ZI" or "QZ"
+  Text gameCode;                // the league's game's code (kGames): "MO"
   bool useAddressFile = false;  // Email.dat present
   bool useHoldList = false;     // HOLD.dat present
   bool dryRun = false;          // --dry-run: no message, log line or hold file written
   bool resend = false;          // --resend: also the reminders already sent today
-  bool oldReport = false;       // --old-report: audit a report the refresh did not rewrite
+  bool oldReport = false;       // --old-report: audit a report not rewritten, from a failed
+                                // refresh, or stale
+  int everyDays = 1;            // --every: a reminder in the log's last days holds back another
+  bool showText = false;        // --show-text: a dry run shows each reminder's subject and text
   ReportRefresh refresh;        // what the league's game's refresh did to the report
 };
 

@@ -1,8 +1,9 @@
 // Loading TOVAN.CFG and turning its sections into message texts.
 #include "audit/templates.h"
 
-#include <array>
+#include <algorithm>
 #include <optional>
+#include <string_view>
 
 #include "audit/file_names.h"
 #include "base/number.h"
@@ -16,17 +17,6 @@ namespace {
 
 const Text kEndLine = "::";
 
-// Where each failing verdict's reminder stands in the file, by FailingIndex.
-struct SectionPlace {
-  Text marker;
-  int subjectLine;
-};
-const std::array<SectionPlace, kFailingVerdicts.size()> kSectionPlaces = {{
-    {":NORECON:", 3},
-    {":OLDRECON:", 2},
-    {":VERSION:", 4},
-}};
-
 // A line as the scan compares it with the markers and the end line: trimmed
 // of blanks and tabs and upper-cased, so that :version: is :VERSION:.
 Text MarkerOf(const Text& line) { return UpperCase(TrimBlanksAndTabs(line)); }
@@ -34,7 +24,7 @@ Text MarkerOf(const Text& line) { return UpperCase(TrimBlanksAndTabs(line)); }
 // The failing verdict whose section a line (as MarkerOf gives it) opens.
 std::optional<Verdict> SectionOpenedBy(const Text& taken) {
   for (Verdict failing : kFailingVerdicts)
-    if (taken == SectionMarker(failing)) return failing;
+    if (taken == RowOf(failing).sectionMarker) return failing;
   return std::nullopt;
 }
 
@@ -81,11 +71,27 @@ Text AgeLimitWord(const LineTable& templateTable) {
 
 }  // namespace
 
-const Text& SectionMarker(Verdict failing) { return kSectionPlaces[FailingIndex(failing)].marker; }
+Text SectionMarker(Verdict failing) { return Text(RowOf(failing).sectionMarker); }
 
 Text SwallowedMarkerFate(const SwallowedMarker& swallowed) {
   return "text of the " + swallowed.sectionMarker + " section from line " +
          PlainNumberText(swallowed.sectionLine) + ", which has no \"::\" before it";
+}
+
+std::optional<NearMissMarker> FindNearMissMarker(const Templates& templates, Verdict failing) {
+  const Text marker = SectionMarker(failing);
+  const Text name = marker.substr(1, marker.size() - 2);  // "VERSION"
+  constexpr const char* kAroundTheName = ": \t";
+  for (int number = 1; number <= templates.templateTable.Size(); ++number) {
+    const Text taken = MarkerOf(templates.templateTable.Entry(number));
+    if (taken.find(':') == Text::npos) continue;
+    const size_t first = taken.find_first_not_of(kAroundTheName);
+    if (first == Text::npos) continue;
+    const size_t last = taken.find_last_not_of(kAroundTheName);
+    if (taken.compare(first, last - first + 1, name) == 0)
+      return NearMissMarker{number, TrimBlanksAndTabs(templates.templateTable.Entry(number))};
+  }
+  return std::nullopt;
 }
 
 Templates LoadTemplates(Os& os) {
@@ -136,9 +142,9 @@ Templates TemplatesFromLines(const LineTable& templateTable) {
   const Text limitLine = AgeLimitLine(templateTable);
   templates.ageLimitTooLong =
       limitLine.size() > 3 && IsDigit(limitLine[3]);
-  for (size_t place = 0; place < kSectionPlaces.size(); ++place)
-    templates.sections[place].subject =
-        TrimBlanksAndTabs(templateTable.Entry(kSectionPlaces[place].subjectLine));
+  for (const FailingVerdictRow& row : kFailingVerdictRows)
+    templates.sections[FailingIndex(row.verdict)].subject =
+        TrimBlanksAndTabs(templateTable.Entry(row.subjectLine));
   return templates;
 }
 
@@ -158,6 +164,32 @@ Text BuildTemplateText(const LineTable& section) {
     }
   }
   return text;
+}
+
+Text ReplaceCodes(std::string_view text, const TemplateCodes& codes) {
+  Text replaced;
+  size_t at = 0;
+  for (;;) {
+    const size_t open = text.find('@', at);
+    if (open == std::string_view::npos) break;
+    const size_t close = text.find('@', open + 1);
+    if (close == std::string_view::npos) break;
+    const std::string_view name = text.substr(open + 1, close - open - 1);
+    const auto code = std::find_if(codes.begin(), codes.end(),
+                                   [&](const TemplateCode& c) { return c.name == name; });
+    if (code == codes.end()) {
+      // No code: the text stays up to the "@" that closed it, which may
+      // open the next one.
+      replaced.append(text.substr(at, close - at));
+      at = close;
+      continue;
+    }
+    replaced.append(text.substr(at, open - at));
+    replaced += code->value;
+    at = close + 1;
+  }
+  replaced.append(text.substr(at));
+  return replaced;
 }
 
 }  // namespace tovan

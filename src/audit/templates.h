@@ -1,12 +1,15 @@
 // The coordinator's message templates, TOVAN.CFG: line 1 holds the age limit
 // in days, and each failing verdict has a subject line and a section, the
 // lines between its marker and the end line "::", which holds the text of
-// its reminder: line 2 and :OLDRECON: for an old recon, line 3 and
-// :NORECON: for none, line 4 and :VERSION: for the wrong version.
+// its reminder; its row (audit/verdict.h) names both: line 2 and
+// :OLDRECON: for an old recon, line 3 and :NORECON: for none, line 4 and
+// :VERSION: for the wrong version.
 #ifndef TOVAN_AUDIT_TEMPLATES_H_
 #define TOVAN_AUDIT_TEMPLATES_H_
 
 #include <array>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "audit/line_table.h"
@@ -22,7 +25,7 @@ extern const Text kSpaceLine;
 
 // The marker line that opens a failing verdict's section, in upper case
 // (":OLDRECON:").
-const Text& SectionMarker(Verdict failing);
+Text SectionMarker(Verdict failing);
 
 // A marker line that the scan took as text of another section, because that
 // section's end line "::" is missing before it.
@@ -48,7 +51,7 @@ struct TemplateSection {
 struct Templates {
   LineTable templateTable;  // every line of the file, untrimmed
   // By FailingIndex; Section gives a verdict's.
-  std::array<TemplateSection, kFailingVerdicts.size()> sections;
+  std::array<TemplateSection, kFailingVerdictCount> sections;
   const TemplateSection& Section(Verdict failing) const {
     return sections[FailingIndex(failing)];
   }
@@ -60,6 +63,19 @@ struct Templates {
   float maxAgeDays = 0;
   bool ageLimitTooLong = false;
 };
+
+// A line of TOVAN.CFG that comes near a section's marker without being it.
+struct NearMissMarker {
+  int lineNumber = 0;
+  Text lineText;  // as written, trimmed of blanks and tabs
+};
+
+// The first line of the file that holds a colon and differs from the marker
+// of `failing`'s section only in letter case, in colons missing or extra at
+// either end, or in blanks and tabs between the colons and the name (":VERSION",
+// "VERSION:", ": version :", "::VERSION::"); nothing when no line does. For
+// naming the line a sysop meant as the marker when the section is missing.
+std::optional<NearMissMarker> FindNearMissMarker(const Templates& templates, Verdict failing);
 
 // Reads TOVAN.CFG (53 when it is missing) and takes everything from it. An
 // age limit that is too long, or not above 0 (letters, 0, a negative number,
@@ -79,6 +95,21 @@ Templates TemplatesFromLines(const LineTable& templateTable);
 // (entries past the section's end are empty), so it always closes with three
 // kSpaceLine lines.
 Text BuildTemplateText(const LineTable& section);
+
+// A code of a reminder's subject or text, its name between two "@"
+// ("@BBS@"), and the value that replaces it.
+struct TemplateCode {
+  Text name;  // in upper case, without the "@"s: "BBS"
+  Text value;
+};
+using TemplateCodes = std::vector<TemplateCode>;
+
+// The text with each code of `codes` replaced by its value, the names
+// compared with case counted. Anything else between two "@" stays as
+// written, and an "@" that closes no code may open one, so that
+// "joe@example.com about @BBS@" keeps the address and replaces "@BBS@". A
+// value is not scanned for codes again.
+Text ReplaceCodes(std::string_view text, const TemplateCodes& codes);
 
 }  // namespace tovan
 

@@ -27,6 +27,11 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 const std::string kEnd = " \r\n \r\n \r\n";  // the three space lines that end every text
 
+// The tests that read and write files, on the system's disk and in memory
+// under both name rules.
+class TemplatesTestOnDisks : public ::testing::TestWithParam<TestDisk> {};
+INSTANTIATE_TEST_SUITE_P(Disks, TemplatesTestOnDisks, TestDisks(), TestDiskName);
+
 TEST(TemplatesTest, AgeLimitFromFirstThreeCharacters) {
   struct Case {
     std::string line1;
@@ -131,6 +136,45 @@ TEST(TemplatesTest, SectionsPresent) {
   }
 }
 
+// A line the sysop meant as a missing section's marker: the first that
+// differs from it only in case, colons at its ends, or blanks and tabs
+// between them and the name.
+TEST(TemplatesTest, NearMissMarkers) {
+  const struct {
+    std::string line;
+    bool named;
+  } cases[] = {
+      {":VERSION", true},
+      {"VERSION:", true},
+      {"::VERSION:", true},
+      {":VERSION::", true},
+      {": VERSION :", true},
+      {" :\tversion\t: ", true},  // several at once
+      {"version:", true},
+      {"::version", true},
+      {"VERSION", false},          // no colon: a word, like a subject line
+      {":VERSIONS:", false},
+      {":VER SION:", false},
+      {":OLDRECON", false},        // another section's
+      {"::", false},
+      {":", false},
+  };
+  for (const auto& c : cases) {
+    const Templates t =
+        TemplatesFromLines(TableOf({"14", "", "", "Version", ":OLDRECON:", "x", "::", c.line}));
+    ASSERT_FALSE(t.Section(Verdict::kWrongVersion).present) << c.line;
+    const std::optional<NearMissMarker> near = FindNearMissMarker(t, Verdict::kWrongVersion);
+    ASSERT_EQ(c.named, near.has_value()) << c.line;
+    if (!near) continue;
+    EXPECT_EQ(8, near->lineNumber) << c.line;
+    EXPECT_EQ(TrimBlanksAndTabs(c.line), near->lineText) << c.line;
+  }
+  // The first of two in file order.
+  const Templates t = TemplatesFromLines(TableOf({"14", "", "", "", "NORECON:", ":NORECON"}));
+  ASSERT_TRUE(FindNearMissMarker(t, Verdict::kNoRecon).has_value());
+  EXPECT_EQ(5, FindNearMissMarker(t, Verdict::kNoRecon)->lineNumber);
+}
+
 // Nothing is cut at 300 lines or 50 section lines.
 TEST(TemplatesTest, LongFilesAndSectionsAreKeptWhole) {
   std::vector<std::string> lines = {"14", "", "", ""};
@@ -146,8 +190,8 @@ TEST(TemplatesTest, LongFilesAndSectionsAreKeptWhole) {
   EXPECT_EQ(expected + kEnd, BuildTemplateText(t.Section(Verdict::kWrongVersion).lines));
 }
 
-TEST(TemplatesTest, LoadTemplatesReadsTovanCfg) {
-  TestGameDir dir;
+TEST_P(TemplatesTestOnDisks, LoadTemplatesReadsTovanCfg) {
+  TestGameDir dir(GetParam());
   EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { LoadTemplates(dir.os()); }));
 
   dir.Write("tovan.cfg", ".5\r\n");  // found whatever its case; a fraction is a limit
@@ -166,8 +210,8 @@ TEST(TemplatesTest, LoadTemplatesReadsTovanCfg) {
   EXPECT_EQ(kEnd, BuildTemplateText(t.Section(Verdict::kNoRecon).lines));
 }
 
-TEST(TemplatesTest, AgeLimitNotAboveZeroIsRefused) {
-  TestGameDir dir;
+TEST_P(TemplatesTestOnDisks, AgeLimitNotAboveZeroIsRefused) {
+  TestGameDir dir(GetParam());
   struct {
     const char* cfg;
     const char* shown;
@@ -195,8 +239,8 @@ TEST(TemplatesTest, AgeLimitNotAboveZeroIsRefused) {
   EXPECT_EQ(14, LoadTemplates(dir.os()).maxAgeDays);
 }
 
-TEST(TemplatesTest, AgeLimitLongerThanThreeCharactersIsRefused) {
-  TestGameDir dir;
+TEST_P(TemplatesTestOnDisks, AgeLimitLongerThanThreeCharactersIsRefused) {
+  TestGameDir dir(GetParam());
   for (auto [line, shown] : {std::pair{"1000", "1000"}, {"  14.5 days", "14.5"},
                              {"\t0000\t", "0000"}}) {
     dir.Write("TOVAN.CFG", std::string(line) + "\r\n");
@@ -211,6 +255,33 @@ TEST(TemplatesTest, AgeLimitLongerThanThreeCharactersIsRefused) {
           << line;
     }
   }
+}
+
+// Only a code's name in upper case between two "@" is replaced; the rest of
+// the text, "@"s included, stays as written, and a value is not read again.
+TEST(TemplatesTest, ReplaceCodes) {
+  const TemplateCodes codes = {{"BBS", "The Pit"}, {"NUMBER", "7"}, {"SYSOP", "joe@@NUMBER@"}};
+  struct Case {
+    const char* text;
+    const char* replaced;
+  } cases[] = {
+      {"", ""},
+      {"no codes", "no codes"},
+      {"@BBS@", "The Pit"},
+      {"BBS @NUMBER@ (@BBS@)@BBS@.", "BBS 7 (The Pit)The Pit."},
+      {"@bbs@ and @Bbs@ are no codes", "@bbs@ and @Bbs@ are no codes"},
+      {"@FOO@ stays, @BBS@ goes", "@FOO@ stays, The Pit goes"},
+      {"joe@example.com about @BBS@", "joe@example.com about The Pit"},
+      {"mail joe@example.com or ann@example.org", "mail joe@example.com or ann@example.org"},
+      {"@@BBS@@", "@The Pit@"},
+      {"@BBS", "@BBS"},
+      {"50@ off @", "50@ off @"},
+      {"@ BBS @", "@ BBS @"},
+      {"@SYSOP@", "joe@@NUMBER@"},  // the value is not scanned again
+      {"@SYSOP@BBS@", "joe@@NUMBER@BBS@"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.replaced, ReplaceCodes(c.text, codes)) << c.text;
+  EXPECT_EQ("@BBS@", ReplaceCodes("@BBS@", {}));
 }
 
 }  // namespace

@@ -41,6 +41,14 @@ std::vector<Text> UnmatchedAddressLines(const std::vector<NumberedLine>& address
   }
   std::vector<Text> named;
   for (const NumberedLine& line : addressLines) {
+    if (IsRemarkLine(line.text)) continue;
+    if (!HasAddressField(line.text)) {
+      const Text text = TrimBlanksAndTabs(line.text);
+      if (!text.empty())
+        named.push_back(LineLabel(kAddressFileName, line.number) + "\"" + text +
+                        "\" has no address field");
+      continue;
+    }
     const std::optional<Text> name(AddressLineName(line.text));
     if (!name || names.contains(*name)) continue;
     Text text = LineLabel(kAddressFileName, line.number) + "\"" + *name +
@@ -88,6 +96,22 @@ std::vector<Text> SwallowedMarkerLines(const Templates& templates) {
     named.push_back(LineLabel(kTemplatesName, swallowed.lineNumber) + "\"" +
                     swallowed.lineText + "\" is " + SwallowedMarkerFate(swallowed));
   return named;
+}
+
+Text RepeatedBbsLine(int lineNumber, const Text& bbsNumber, int firstLine) {
+  return LineLabel(kLeagueReportName, lineNumber) + "BBS " + bbsNumber + " again (first on line " +
+         PlainNumberText(firstLine) + "); not audited";
+}
+
+std::optional<Text> OddReconDateLine(int lineNumber, const BbsJudgement& judgement) {
+  if (!ReconDated(judgement.verdict)) return std::nullopt;
+  const BbsFields& bbs = judgement.fields;
+  const Text recon = LineLabel(kLeagueReportName, lineNumber) + "BBS " + bbs.bbsNumber +
+                     "'s last recon, " + bbs.lastReconText + ", ";
+  if (judgement.daysOld < 0) return recon + "is after today";
+  if (judgement.reconCenturyAssumed)
+    return recon + "has a two-digit year (read as " + PlainNumberText(judgement.reconYear) + ")";
+  return std::nullopt;
 }
 
 std::vector<Text> UnmatchedLines(const RunSettings& settings, RecipientFiles& files,

@@ -1,8 +1,10 @@
-// Lines of the coordinator's files that match nothing: an Email.dat line
-// whose name is no BBS's of the report, a HOLD.dat line that is no BBS's
-// address, a marker line that a section without its end line took as its
-// text. Such a line changes nothing that is sent, which is what makes a slip
-// in it easy to miss; the audit names each after its summary.
+// Lines of the league's files that match nothing or cannot be right: an
+// Email.dat line whose name is no BBS's of the report or that has no address
+// field, a HOLD.dat line that is no BBS's address, a marker line that a
+// section without its end line took as its text, a BBS that bbsinfo.lst
+// lists again, a recon dated after today or with a two-digit year. Such a
+// line changes nothing that is sent, which is what makes a slip in it easy
+// to miss; the audit names each after its summary.
 #ifndef TOVAN_AUDIT_UNMATCHED_LINES_H_
 #define TOVAN_AUDIT_UNMATCHED_LINES_H_
 
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "audit/league_files.h"
+#include "audit/recon_audit.h"
 #include "audit/recon_message.h"
 #include "audit/run_settings.h"
 #include "audit/templates.h"
@@ -27,13 +30,15 @@ struct KnownBbs {
 };
 KnownBbs KnownBbsOf(const BbsFields& bbs, const std::optional<NodeEntry>& node);
 
-// The named lines of Email.dat, in file order: every line that is no remark
-// and holds a "|" but whose name (field 1) is the match name of none of
-// `bbses`, compared as the audit compares it (trimmed of blanks and tabs,
-// case counted): `Email.dat line 3: "night shift" is the name of no BBS in
-// this report ("Night Shift" differs only in case)`, the part in brackets
-// naming the first BBS whose name differs only in ASCII letter case, when
-// one does. A line without "|" cannot be cut into a name and is passed over.
+// The named lines of Email.dat, in file order. A line that is no remark and
+// not empty (once trimmed of blanks and tabs) but has no second "|", so that
+// it cannot be cut into its three fields: `Email.dat line 4: "Blue Moon
+// BBS|Moony" has no address field`, the line trimmed. A line that can, but
+// whose name (field 1) is the match name of none of `bbses`, compared as the
+// audit compares it (trimmed of blanks and tabs, case counted):
+// `Email.dat line 3: "night shift" is the name of no BBS in this report
+// ("Night Shift" differs only in case)`, the part in brackets naming the
+// first BBS whose name differs only in ASCII letter case, when one does.
 std::vector<Text> UnmatchedAddressLines(const std::vector<NumberedLine>& addressLines,
                                         const std::vector<KnownBbs>& bbses);
 
@@ -52,8 +57,21 @@ std::vector<Text> UnmatchedHoldLines(const std::vector<NumberedLine>& holdLines,
 // section from line 9, which has no "::" before it`.
 std::vector<Text> SwallowedMarkerLines(const Templates& templates);
 
+// The named lines of bbsinfo.lst, made by the audit's first pass as it reads
+// the report. A line whose BBS number (trimmed, compared as text) an earlier
+// line had, and which is not audited again:
+// `bbsinfo.lst line 9: BBS 4 again (first on line 5); not audited`.
+Text RepeatedBbsLine(int lineNumber, const Text& bbsNumber, int firstLine);
+// A recon date that cannot be right, its verdict left as it is: one after
+// today, `bbsinfo.lst line 7: BBS 6's last recon, 02/20/2027, is after today`,
+// or one whose year was written below 100, `bbsinfo.lst line 8: BBS 7's last
+// recon, 12/16/26, has a two-digit year (read as 1926)`. Nothing for another
+// date and for a no-recon line.
+std::optional<Text> OddReconDateLine(int lineNumber, const BbsJudgement& judgement);
+
 // All of the named lines of a run, Email.dat's, HOLD.dat's (each file as
-// `files` read it, and only when the run uses it) and TOVAN.CFG's, in that order.
+// `files` read it, and only when the run uses it) and TOVAN.CFG's, in that
+// order.
 // `bbses` holds every BBS of the report, passing ones too; it is needed only
 // when the run uses Email.dat or HOLD.dat.
 std::vector<Text> UnmatchedLines(const RunSettings& settings, RecipientFiles& files,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "audit/test_support.h"
 #include "console/test_support.h"
 
 namespace tovan {
@@ -38,9 +39,9 @@ TEST(UnmatchedLinesTest, AddressLinesNamingNoBbs) {
           "Lost Signal|Lou|1:124/50",           // a BBS missing from the node list
           "Night Shift BBS|Nora|1:124/12",      // the report's name of a listed BBS
           "Nowhere BBS|Nemo|1:1/1",
-          "",                                   // empty, and no "|": not named
-          "Pointy Hat no bar at all",
-          "pointy hat.|one bar",                // no BBS's name, even folded
+          "",                                   // empty: not named
+          "Pointy Hat no bar at all",           // no fields at all
+          "pointy hat.|one bar",                // no address field, whatever its name
           "Lost signal|Lou|1:124/50",
       }),
       kLeague);
@@ -49,11 +50,67 @@ TEST(UnmatchedLinesTest, AddressLinesNamingNoBbs) {
           "(\"Night Shift\" differs only in case)",
       "Email.dat line 6: \"Night Shift BBS\" is the name of no BBS in this report",
       "Email.dat line 7: \"Nowhere BBS\" is the name of no BBS in this report",
-      "Email.dat line 10: \"pointy hat.\" is the name of no BBS in this report",
+      "Email.dat line 9: \"Pointy Hat no bar at all\" has no address field",
+      "Email.dat line 10: \"pointy hat.|one bar\" has no address field",
       Text("Email.dat line 11: \"Lost signal\" is the name of no BBS in this report ") +
           "(\"Lost Signal\" differs only in case)",
   };
   EXPECT_EQ(expected, named);
+}
+
+// A line that cannot be cut into name, recipient and address is named,
+// whether its name is a BBS's or not; remarks and empty lines never are.
+TEST(UnmatchedLinesTest, AddressLinesWithoutAnAddressField) {
+  const struct {
+    std::string line;
+    std::string named;  // empty: not named
+  } cases[] = {
+      {"Night Shift|Nora", "\"Night Shift|Nora\" has no address field"},
+      {"Blue Moon BBS|Moony", "\"Blue Moon BBS|Moony\" has no address field"},
+      {"Delta BBS", "\"Delta BBS\" has no address field"},
+      {" \tNight Shift \t", "\"Night Shift\" has no address field"},  // shown trimmed
+      {" ;not a remark", "\";not a remark\" has no address field"},  // ";" not in column 1
+      {";a remark|x", ""},
+      {";", ""},
+      {"", ""},
+      {" \t ", ""},
+      {"Night Shift||", ""},  // an empty address is a field: the address decides
+      {"Night Shift|Nora|1:124/12|x", ""},
+  };
+  for (const auto& c : cases) {
+    const std::vector<Text> named = UnmatchedAddressLines(Numbered({"; first", c.line}), kLeague);
+    if (c.named.empty()) {
+      EXPECT_TRUE(named.empty()) << c.line;
+    } else {
+      EXPECT_EQ(std::vector<Text>{"Email.dat line 2: " + c.named}, named) << c.line;
+    }
+  }
+}
+
+TEST(UnmatchedLinesTest, ReportLinesThatCannotBeRight) {
+  EXPECT_EQ("bbsinfo.lst line 9: BBS 4 again (first on line 5); not audited",
+            RepeatedBbsLine(9, "4", 5));
+  const DateSerial today = 46392;  // 01/05/2027
+  const struct {
+    std::string line;
+    std::string named;  // empty: not named
+  } cases[] = {
+      {ReportLine("6", "A", "02/20/2027", "1"),
+       "bbsinfo.lst line 7: BBS 6's last recon, 02/20/2027, is after today"},
+      {ReportLine("7", "A", "12/16/26", "1"),
+       "bbsinfo.lst line 7: BBS 7's last recon, 12/16/26, has a two-digit year (read as 1926)"},
+      {ReportLine("7", "A", "1/2/5", "1"),
+       "bbsinfo.lst line 7: BBS 7's last recon, 1/2/5, has a two-digit year (read as 1905)"},
+      {ReportLine("8", "A", "01/05/2027", "1"), ""},  // today
+      {ReportLine("8", "A", "11/20/2026", "1"), ""},
+      {ReportLine("8", "A", "1/2", "1"), ""},  // in the current year
+      {ReportLine("8", "No Recons Recieved", "02/20/2027", "1"), ""},
+  };
+  for (const auto& c : cases) {
+    const std::optional<Text> named =
+        OddReconDateLine(7, JudgeBbsLine(c.line, "1", 14, today, 2027));
+    EXPECT_EQ(c.named, named.value_or("")) << c.line;
+  }
 }
 
 TEST(UnmatchedLinesTest, CaseFoldingIsAsciiOnly) {

@@ -4,6 +4,7 @@
 // being the time of day; the day arithmetic is done on plain day numbers.
 #include "base/date.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -198,6 +199,12 @@ Text DayText(const CalendarDay& day) {
   return buffer;
 }
 
+Text SlashDayText(const CalendarDay& day) {
+  Text text = DayText(day);
+  std::replace(text.begin(), text.end(), '-', '/');
+  return text;
+}
+
 DateSerial DaySerial(const CalendarDay& day, Where where) {
   return SerialFromDate(day.year, day.month, day.day, 0, 0, 0, where);
 }
@@ -249,6 +256,10 @@ Text FormatMoment(DateSerial moment, const Text& pattern, Where where) {
 }
 
 DateSerial DateTextToSerialIn(const Text& text, int currentYear, Where where) {
+  return ReadDateTextIn(text, currentYear, where).serial;
+}
+
+DateTextReading ReadDateTextIn(const Text& text, int currentYear, Where where) {
   std::vector<DateItem> items = CutDateItems(text, where);
 
   // The date is the run of numbers before a time part (a number followed
@@ -274,11 +285,15 @@ DateSerial DateTextToSerialIn(const Text& text, int currentYear, Where where) {
     year = day;
     day = 1;
   }
-  if (year <= 99) year += 1900;
+  DateTextReading reading;
+  reading.centuryAssumed = year <= 99;
+  if (reading.centuryAssumed) year += 1900;
   if (year < 100 || year > 9999 || !DateExists(year, month, day)) {
     Fail(kIllegalFunctionCall, where);
   }
-  return SerialFromDate(year, month, day, 0, 0, 0, where);
+  reading.serial = SerialFromDate(year, month, day, 0, 0, 0, where);
+  reading.year = year;
+  return reading;
 }
 
 }  // namespace tovan

@@ -39,6 +39,8 @@ struct CalendarDay {
 CalendarDay DayOfMoment(DateSerial moment);
 // "MM-DD-YYYY", the date of a log line.
 Text DayText(const CalendarDay& day);
+// "MM/DD/YYYY", the same date as the screens and the reminders write it.
+Text SlashDayText(const CalendarDay& day);
 // Plain day numbers for counting days over any years: days from 1 January
 // 1970 (Gregorian), and back. For windows of days that no serial's year range
 // limits, such as the dates of a log read back.
@@ -65,6 +67,15 @@ Text FormatMoment(DateSerial moment, const Text& pattern, Where where = Where::c
 // a day in `currentYear`, or when that day does not exist a month and a year,
 // on day 1.
 DateSerial DateTextToSerialIn(const Text& text, int currentYear, Where where = Where::current());
+
+// The same date with the year it was read in, and whether the text's year
+// was below 100 and so taken as 19xx ("12/16/26" is 16 December 1926).
+struct DateTextReading {
+  DateSerial serial = 0;
+  int year = 0;
+  bool centuryAssumed = false;
+};
+DateTextReading ReadDateTextIn(const Text& text, int currentYear, Where where = Where::current());
 
 }  // namespace tovan
 

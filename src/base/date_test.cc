@@ -84,6 +84,7 @@ TEST(DateTest, CalendarDays) {
     EXPECT_EQ(c.day.day, day.day) << c.text;
     EXPECT_EQ(c.text, DayText(day));
   }
+  EXPECT_EQ("02/29/2024", SlashDayText({2024, 2, 29}));
   EXPECT_EQ(45121, DaySerial({2023, 7, 14}));
   // The calendar's years bound today as they bound any date.
   EXPECT_TRUE(RunErrorIs(kIllegalFunctionCall, [] { DaySerial({2079, 1, 1}); }));
@@ -170,6 +171,27 @@ TEST(DateTextTest, ReadsNumericDates) {
   }
   ClockReading reading{2023, 7, 14, 18, 30, 0, 0};
   EXPECT_EQ(DateTextToSerialIn(TodayTextOf(reading), 2023), std::floor(MomentOf(reading)));
+}
+
+// The year a date was read in, and whether it was written short and taken
+// as 19xx: the audit names such a recon date.
+TEST(DateTextTest, TellsTheYearAndWhetherItsCenturyWasAssumed) {
+  struct Case {
+    Text text;
+    int year;
+    bool centuryAssumed;
+  } cases[] = {
+      {"12/16/26", 1926, true},   {"2/3/4", 1904, true},     {"01/05/00", 1900, true},
+      {"3/97", 1997, true},       {"12/16/2026", 2026, false}, {"3/1997", 1997, false},
+      {"0012/016/0026", 1926, true},  // a year below 100, however written
+      {"7/14", 2023, false},      // no year: the current one
+  };
+  for (const Case& c : cases) {
+    const DateTextReading reading = ReadDateTextIn(c.text, 2023);
+    EXPECT_EQ(reading.year, c.year) << c.text;
+    EXPECT_EQ(reading.centuryAssumed, c.centuryAssumed) << c.text;
+    EXPECT_EQ(reading.serial, DateTextToSerialIn(c.text, 2023)) << c.text;
+  }
 }
 
 TEST(DateTextTest, UnreadableOrImpossibleDatesAreError5) {

@@ -26,7 +26,7 @@ constexpr UnitEntry kUnits[] = {
     {"console/console.cc", 0x0406},    {"console/screen.cc", 0x0407},
     {"os/platform_posix.cc", 0x0408},  {"os/platform_windows.cc", 0x0409},
     {"base/error.cc", 0x040A},         {"console/failure_report.cc", 0x040B},
-    {"os/clock.cc", 0x040C},
+    {"os/clock.cc", 0x040C},           {"os/hidden_draft.cc", 0x040D},
 };
 
 // Source paths with either separator, as compilers on either system give them.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
@@ -78,7 +79,7 @@ TEST_F(FailureReportTest, SystemsRefusalGivesItsOwnWordsUnderTheReport) {
       windows ? Words{"Access denied", "Access is denied"} : Words{"Bad file descriptor"};
   TestTempDir dir;
   dir.Write("TOVAN.LOG", "a line\r\n");
-  const int handle = os.Open(dir.Path("TOVAN.LOG"), OsOpenMode::kRead, here);
+  const std::unique_ptr<OsFile> log = os.Open(dir.Path("TOVAN.LOG"), OsOpenMode::kRead, here);
   struct Case {
     const char* what;
     const char* file;
@@ -89,12 +90,12 @@ TEST_F(FailureReportTest, SystemsRefusalGivesItsOwnWordsUnderTheReport) {
   std::vector<Case> cases = {
       {"open", "TOVAN.CFG", [&] { os.Open(dir.Path("TOVAN.CFG"), OsOpenMode::kRead, here); },
        kFileNotFound, missing},
-      {"write", "TOVAN.LOG", [&] { os.WriteAt(handle, 0, "x", 1, here); }, kPathFileAccessError,
+      {"write", "TOVAN.LOG", [&] { log->WriteAt(0, "x", 1, here); }, kPathFileAccessError,
        denied},
   };
   if (windows) {
     cases.push_back(
-        {"sync", "TOVAN.LOG", [&] { os.SyncData(handle, here); }, kPathFileAccessError, denied});
+        {"sync", "TOVAN.LOG", [&] { log->SyncData(here); }, kPathFileAccessError, denied});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -121,7 +122,6 @@ TEST_F(FailureReportTest, SystemsRefusalGivesItsOwnWordsUnderTheReport) {
     EXPECT_TRUE(matched) << "the report:" << CapturedPlainOutput()
                          << "wanted under it: File: " << c.file << ": " << c.words.front();
   }
-  os.Close(handle);
 }
 
 }  // namespace

@@ -62,16 +62,16 @@ namespace {
 // The offset at which an append open puts its position: the file's end,
 // unless a Ctrl-Z lies in the last 128 bytes (the only ones read), in which
 // case the earliest such mark. `sizeSeen`, when given, gets the file's length.
-int64_t AppendOffset(Os& os, int handle, Where where, int64_t* sizeSeen = nullptr) {
+int64_t AppendOffset(OsFile& file, Where where, int64_t* sizeSeen = nullptr) {
   // Only the last bytes can hold the mark, so only they are read: the log
-  // grows with every run, and AppendAndSync finds its end this way for every
+  // grows with every run, and AppendLineAndSync finds its end this way for every
   // line.
-  int64_t size = os.FileSize(handle, where);
+  int64_t size = file.Size(where);
   if (sizeSeen != nullptr) *sizeSeen = size;
   const int64_t window = static_cast<int64_t>(kCtrlZWindow);
   int64_t start = size > window ? size - window : 0;
   std::string tail(static_cast<size_t>(size - start), '\0');
-  tail.resize(os.ReadAt(handle, start, tail.data(), tail.size(), where));
+  tail.resize(file.ReadAt(start, tail.data(), tail.size(), where));
   size_t at = tail.find(kCtrlZ);
   if (at == std::string::npos) return start + static_cast<int64_t>(tail.size());
   return start + static_cast<int64_t>(at);
@@ -141,23 +141,21 @@ std::vector<Text> FilesNamed(Os& os, const SplitName& split) {
 }  // namespace
 
 FileHandle::FileHandle(Os& os, const Text& name, OsOpenMode mode, Where where)
-    : os_(os), name_(name), handle_(InFile(name, [&] { return os.Open(name, mode, where); })) {}
-
-FileHandle::~FileHandle() { os_.Close(handle_); }
+    : name_(name), file_(InFile(name, [&] { return os.Open(name, mode, where); })) {}
 
 size_t FileHandle::Read(char* buffer, size_t size, Where where) {
-  return InFile(name_, [&] { return os_.Read(handle_, buffer, size, where); });
+  return InFile(name_, [&] { return file_->Read(buffer, size, where); });
 }
 
 size_t FileHandle::ReadAt(int64_t offset, char* buffer, size_t size, Where where) {
-  return InFile(name_, [&] { return os_.ReadAt(handle_, offset, buffer, size, where); });
+  return InFile(name_, [&] { return file_->ReadAt(offset, buffer, size, where); });
 }
 
-FileLock::FileLock(const FileHandle& file, Where where) : file_(file) {
-  InFile(file.name(), [&] { file.os().LockFile(file.handle(), where); });
+FileLock::FileLock(const FileHandle& file, Where where) : file_(file.file()) {
+  InFile(file.name(), [&] { file_.Lock(where); });
 }
 
-FileLock::~FileLock() { file_.os().UnlockFile(file_.handle()); }
+FileLock::~FileLock() { file_.Unlock(); }
 
 ReadingFile::ReadingFile(Os& os, const Text& name, Where where)
     : file_(os, name, OsOpenMode::kRead, where) {
@@ -170,7 +168,7 @@ ReadingFile::ReadingFile(Os& os, const Text& name, Where where)
 int ReadingFile::PeekByte(Where where) {
   if (next_ == filled_) {
     if (!buffer_) buffer_.reset(new char[kReadChunk]);
-    size_t got = file_.os().Read(file_.handle(), buffer_.get(), kReadChunk, where);
+    size_t got = file_.file().Read(buffer_.get(), kReadChunk, where);
     bufferStart_ += static_cast<int64_t>(filled_);
     filled_ = got;
     next_ = 0;
@@ -286,22 +284,21 @@ namespace {
 // all: the bytes it would write over are kept, and put back with the old
 // length when the write fails. `knownSize` is the file's length when the
 // caller has just learnt it (under the lock that keeps it so).
-void WriteKeepingOnFailure(Os& os, int handle, int64_t offset, const Text& bytes, Where where,
+void WriteKeepingOnFailure(OsFile& file, int64_t offset, const Text& bytes, Where where,
                            std::optional<int64_t> knownSize = std::nullopt) {
-  int64_t sizeBefore = knownSize ? *knownSize : os.FileSize(handle, where);
+  int64_t sizeBefore = knownSize ? *knownSize : file.Size(where);
   std::string overwritten;
   if (offset < sizeBefore) {
     overwritten.resize(static_cast<size_t>(
         std::min<int64_t>(sizeBefore - offset, static_cast<int64_t>(bytes.size()))));
-    overwritten.resize(os.ReadAt(handle, offset, overwritten.data(), overwritten.size(), where));
+    overwritten.resize(file.ReadAt(offset, overwritten.data(), overwritten.size(), where));
   }
   try {
-    os.WriteAt(handle, offset, bytes.data(), bytes.size(), where);
+    file.WriteAt(offset, bytes.data(), bytes.size(), where);
   } catch (const RunError&) {
     try {
-      if (!overwritten.empty())
-        os.WriteAt(handle, offset, overwritten.data(), overwritten.size(), where);
-      os.Truncate(handle, sizeBefore, where);
+      if (!overwritten.empty()) file.WriteAt(offset, overwritten.data(), overwritten.size(), where);
+      file.Truncate(sizeBefore, where);
     } catch (const RunError&) {
       // The first refusal is the one reported.
     }
@@ -316,7 +313,7 @@ AppendingFile::AppendingFile(Os& os, const Text& name, Where where)
 
 int32_t AppendingFile::NextBytePosition(Where where) {
   if (!position_)
-    position_ = InFile(name(), [&] { return AppendOffset(file_.os(), file_.handle(), where); });
+    position_ = InFile(name(), [&] { return AppendOffset(file_.file(), where); });
   return static_cast<int32_t>(*position_ + 1);
 }
 
@@ -324,39 +321,48 @@ void AppendingFile::WriteBytes(const Text& bytes, Where where) {
   const int64_t offset = NextBytePosition(where) - int64_t{1};
   InFile(name(), [&] {
     if (bytes.empty()) return;
-    WriteKeepingOnFailure(file_.os(), file_.handle(), offset, bytes, where);
+    WriteKeepingOnFailure(file_.file(), offset, bytes, where);
     position_ = offset + static_cast<int64_t>(bytes.size());
   });
 }
 
-void AppendingFile::AppendAndSync(const Text& bytes, Where where) {
-  Os& os = file_.os();
-  const int handle = file_.handle();
+void AppendingFile::AppendLineAndSync(const Text& line, Where where) {
+  OsFile& file = file_.file();
   InFile(name(), [&] {
     FileLock lock(file_, where);
     int64_t size = 0;
-    int64_t offset = AppendOffset(os, handle, where, &size);
-    if (!bytes.empty()) WriteKeepingOnFailure(os, handle, offset, bytes, where, size);
+    int64_t offset = AppendOffset(file, where, &size);
+    // The bytes before may end without a line end: a line edited by hand,
+    // or the part of a line that a killed run was writing (the system ends
+    // a killed process's write at a page boundary). Joined to it, this line
+    // would not be read back as the line it is.
+    Text bytes = line;
+    if (offset > 0) {
+      char last = '\0';
+      if (file.ReadAt(offset - 1, &last, 1, where) == 1 && last != kCarriageReturn &&
+          last != kLineFeed)
+        bytes.insert(0, "\r\n");
+    }
+    if (!bytes.empty()) WriteKeepingOnFailure(file, offset, bytes, where, size);
     position_ = offset + static_cast<int64_t>(bytes.size());
-    os.SyncData(handle, where);
+    file.SyncData(where);
   });
 }
 
 Draft::Draft(Os& os, const Text& prefix, Where where)
-    : os_(os), directory_(prefix), draft_(os.OpenDraft(prefix, where)) {}
-
-Draft::~Draft() { os_.CloseDraft(draft_); }
+    : os_(&os), directory_(prefix), draft_(os.OpenDraft(prefix, where)) {}
 
 void Draft::WriteAllAndSync(const std::string& bytes, Where where) {
-  os_.WriteAt(draft_.handle, 0, bytes.data(), bytes.size(), where);
-  os_.SyncData(draft_.handle, where);
+  draft_->File().WriteAt(0, bytes.data(), bytes.size(), where);
+  draft_->File().SyncData(where);
 }
 
 bool Draft::Publish(const Text& path, Where where) {
-  if (!os_.PublishDraft(draft_, path, where)) return false;
-  os_.SyncDirectory(directory_, where);
+  if (!draft_->Publish(path, where)) return false;
+  os_->SyncDirectory(directory_, where);
   return true;
 }
+
 bool FileExists(Os& os, const Text& name) { return LookUpName(os, Split(os, name)).regular; }
 
 bool RegularFileExists(Os& os, const Text& name, Where where) {
@@ -432,10 +438,7 @@ void CheckWritableDirectory(Os& os, const Text& directory, Where where) {
   InDirectory(directory, [&] { os.CheckWritableDirectory(os.ResolvePath(directory), where); });
 }
 
-RunLock::RunLock(Os& os, const Text& name, Where where) : os_(os), path_(name), handle_(-1) {
-  handle_ = InFile(path_, [&] { return os_.TryLockRunFile(path_, where); });
-}
-
-RunLock::~RunLock() { os_.ReleaseRunFile(handle_, path_); }
+RunLock::RunLock(Os& os, const Text& name, Where where)
+    : lock_(InFile(name, [&] { return os.TryLockRunFile(name, where); })) {}
 
 }  // namespace tovan

@@ -1,5 +1,5 @@
-// Files as the program reads and writes them, each an object that owns its
-// handle of the Os it was opened on, knows its name (errors raised while it
+// Files as the program reads and writes them, each an object that owns the
+// file the Os opened (os/os.h's OsFile), can be moved, knows its name (errors raised while it
 // is in use name it, InFile) and closes itself when it goes, however the
 // step that opened it ends. Names are matched without regard to case. A
 // text file is taken one line at a time (a line ends at CR, at LF or at CR
@@ -26,32 +26,27 @@ namespace tovan {
 // that cuts lines by its own rule, the log's.
 size_t FindLineControl(const char* data, size_t from, size_t to);
 
-// An open handle of the Os (Os::Open, whose refusals it raises), closed
-// when it goes: what the file objects below are built on, and on its own
-// the file for a look at a few bytes of it (a message's header).
+// An open file of the Os (Os::Open, whose refusals it raises), closed when
+// it goes: what the file objects below are built on, and on its own the
+// file for a look at a few bytes of it (a message's header).
 class FileHandle {
  public:
   FileHandle(Os& os, const Text& name, OsOpenMode mode, Where where = Where::current());
-  ~FileHandle();
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
 
-  Os& os() const { return os_; }
-  int handle() const { return handle_; }
+  OsFile& file() const { return *file_; }
   // The name as the program gave it, for the failure report.
   const Text& name() const { return name_; }
 
-  // Os::Read and Os::ReadAt on the handle.
+  // OsFile::Read and OsFile::ReadAt.
   size_t Read(char* buffer, size_t size, Where where = Where::current());
   size_t ReadAt(int64_t offset, char* buffer, size_t size, Where where = Where::current());
 
  private:
-  Os& os_;
   Text name_;
-  int handle_;
+  std::unique_ptr<OsFile> file_;
 };
 
-// An exclusive lock on the whole of an open file (Os::LockFile: it waits
+// An exclusive lock on the whole of an open file (OsFile::Lock: it waits
 // while another process holds one), let go however the step that took it
 // ends.
 class FileLock {
@@ -62,7 +57,7 @@ class FileLock {
   FileLock& operator=(const FileLock&) = delete;
 
  private:
-  const FileHandle& file_;
+  OsFile& file_;
 };
 
 // An existing file read line by line from its start, through a buffer of its
@@ -109,8 +104,8 @@ class ReadingFile {
   Text lineCopy_;
 };
 
-// A file that grows at its end, made when missing and never cut: the log
-// and the hold file. Opening refuses as a ReadingFile does, except that a
+// A file that grows at its end, made when missing and never cut: the log.
+// Opening refuses as a ReadingFile does, except that a
 // missing file is made.
 class AppendingFile {
  public:
@@ -126,12 +121,14 @@ class AppendingFile {
   // Writes exactly the bytes at that position; 61 disk full, 75 write
   // error. A write the disk cannot take leaves the file as it was.
   void WriteBytes(const Text& bytes, Where where = Where::current());
-  // Adds the bytes at the append position under an exclusive lock held from
-  // finding that position to the write, so that another program appending
-  // the same way never writes over them; one write, then the file is put
-  // on the disk before the lock goes. 61 disk full (the file is left as it
-  // was), 75 write error.
-  void AppendAndSync(const Text& bytes, Where where = Where::current());
+  // Adds the line (its bytes, line end included) at the append position
+  // under an exclusive lock held from finding that position to the write,
+  // so that another program appending the same way never writes over it;
+  // one write, then the file is put on the disk before the lock goes. The
+  // line starts a line of its own: after bytes that end in no CR or LF, a
+  // CR LF goes first. 61 disk full (the file is left as it was), 75 write
+  // error.
+  void AppendLineAndSync(const Text& line, Where where = Where::current());
 
  private:
   FileHandle file_;
@@ -146,9 +143,6 @@ class AppendingFile {
 class Draft {
  public:
   Draft(Os& os, const Text& prefix, Where where = Where::current());
-  ~Draft();
-  Draft(const Draft&) = delete;
-  Draft& operator=(const Draft&) = delete;
 
   // Writes all the bytes from the start and puts them on the disk before
   // any name is given to them: a file system that writes data late (ext4
@@ -161,9 +155,9 @@ class Draft {
   bool Publish(const Text& path, Where where = Where::current());
 
  private:
-  Os& os_;
+  Os* os_;
   Text directory_;  // as the system spells it
-  DraftFile draft_;
+  std::unique_ptr<OsDraft> draft_;
 };
 
 // Whether `name` is an ordinary, not hidden file (not a directory or
@@ -225,16 +219,11 @@ class RunLock {
   // Tries to take the lock at once: Held() says whether it was won. 75 when
   // the file cannot be made (the error names it).
   RunLock(Os& os, const Text& name, Where where = Where::current());
-  ~RunLock();
-  RunLock(const RunLock&) = delete;
-  RunLock& operator=(const RunLock&) = delete;
 
-  bool Held() const { return handle_ >= 0; }
+  bool Held() const { return lock_ != nullptr; }
 
  private:
-  Os& os_;
-  Text path_;
-  int handle_;
+  std::unique_ptr<OsRunLock> lock_;
 };
 
 }  // namespace tovan

@@ -1,5 +1,6 @@
-// The file objects and the lookups by name, against a real temporary
-// directory that each test gets fresh and loses afterwards.
+// The file objects and the lookups by name, against a directory that each
+// test gets fresh and loses afterwards: a real temporary one, and the root
+// of a disk in memory under either platform's name rules.
 #include "files/files.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-class FilesTest : public ::testing::Test {
+class FilesTest : public ::testing::TestWithParam<TestDisk> {
  protected:
   // The name of `name` in the temporary directory.
   std::string Path(const std::string& name) const { return game_.Path(name); }
@@ -41,12 +42,13 @@ class FilesTest : public ::testing::Test {
     return lines;
   }
 
-  TestGameDir game_;
-  const fs::path& dir_ = game_.path();
+  TestGameDir game_{GetParam()};
   Os& os_ = game_.os();
 };
 
-TEST_F(FilesTest, ReadLineEndsLinesAtCrLfOrCrLf) {
+INSTANTIATE_TEST_SUITE_P(Disks, FilesTest, TestDisks(), TestDiskName);
+
+TEST_P(FilesTest, ReadLineEndsLinesAtCrLfOrCrLf) {
   const std::string big(65535, 'x');  // puts the next byte on a read-buffer boundary
   struct Case {
     std::string bytes;
@@ -106,7 +108,7 @@ TEST_F(FilesTest, ReadLineEndsLinesAtCrLfOrCrLf) {
   }
 }
 
-TEST_F(FilesTest, EachLineControlCountsWhereverItStandsInALine) {
+TEST_P(FilesTest, EachLineControlCountsWhereverItStandsInALine) {
   // Lines are searched several bytes at a time: every control byte is put
   // at every offset of the first two such steps, behind tabs and bytes just
   // above and below the controls that a coarse search could take for one.
@@ -141,14 +143,14 @@ TEST_F(FilesTest, EachLineControlCountsWhereverItStandsInALine) {
   }
 }
 
-TEST_F(FilesTest, ReadLineOnEmptyFileIsPastEnd) {
+TEST_P(FilesTest, ReadLineOnEmptyFileIsPastEnd) {
   Write("empty", "");
   ReadingFile file(os_, Path("empty"));
   EXPECT_TRUE(file.AtEndOfFile());
   EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [&] { file.ReadLine(); })) << "empty file";
 }
 
-TEST_F(FilesTest, ReadsLargeFileAndTracksPosition) {
+TEST_P(FilesTest, ReadsLargeFileAndTracksPosition) {
   std::string bytes;
   const int kLines = 60000;
   for (int i = 0; i < kLines; ++i) bytes += "line " + std::to_string(i) + "\r\n";
@@ -165,7 +167,7 @@ TEST_F(FilesTest, ReadsLargeFileAndTracksPosition) {
   EXPECT_EQ(static_cast<int32_t>(bytes.size()) + 1, file.NextBytePosition());
 }
 
-TEST_F(FilesTest, TwoOpensOfOneFileReadIndependently) {
+TEST_P(FilesTest, TwoOpensOfOneFileReadIndependently) {
   Write("two", "first\r\nsecond\r\nthird\r\n");
   ReadingFile one(os_, Path("two"));
   ReadingFile other(os_, Path("two"));
@@ -178,7 +180,7 @@ TEST_F(FilesTest, TwoOpensOfOneFileReadIndependently) {
   EXPECT_EQ(8, other.NextBytePosition());
 }
 
-TEST_F(FilesTest, AppendPositionStopsAtFirstCtrlZOfLast128Bytes) {
+TEST_P(FilesTest, AppendPositionStopsAtFirstCtrlZOfLast128Bytes) {
   auto withCtrlZ = [](size_t size, const std::vector<size_t>& positions) {
     std::string bytes(size, 'a');
     for (size_t p : positions) bytes[p - 1] = '\x1A';
@@ -207,13 +209,13 @@ TEST_F(FilesTest, AppendPositionStopsAtFirstCtrlZOfLast128Bytes) {
   }
 }
 
-TEST_F(FilesTest, AppendOpenCreatesMissingFile) {
+TEST_P(FilesTest, AppendOpenCreatesMissingFile) {
   EXPECT_EQ(1, AppendingFile(os_, Path("TOVAN.LOG")).NextBytePosition());
   EXPECT_EQ(std::vector<std::string>{"TOVAN.LOG"}, Names());
   EXPECT_EQ("", Read("TOVAN.LOG"));
 }
 
-TEST_F(FilesTest, WritesFollowOneAnotherFromTheAppendPosition) {
+TEST_P(FilesTest, WritesFollowOneAnotherFromTheAppendPosition) {
   Write("TOVAN.LOG", "old line\r\n\x1A" "\x1A");
   {
     AppendingFile log(os_, Path("TOVAN.LOG"));
@@ -229,7 +231,7 @@ TEST_F(FilesTest, WritesFollowOneAnotherFromTheAppendPosition) {
   EXPECT_EQ("abX\x1A" "cd", Read("TOVAN.rst"));
 }
 
-TEST_F(FilesTest, NamesMatchWithoutRegardToCase) {
+TEST_P(FilesTest, NamesMatchWithoutRegardToCase) {
   Write("tovan.cfg", "14\r\n");
   EXPECT_EQ("14", ReadingFile(os_, Path("TOVAN.CFG")).ReadLine());
 
@@ -243,14 +245,14 @@ TEST_F(FilesTest, NamesMatchWithoutRegardToCase) {
   EXPECT_EQ("ab", Read("tovan.log"));
 
   // A directory in another case, and a new file named as asked.
-  fs::create_directory(dir_ / "netmail");
+  game_.MakeDirectory("netmail");
   { AppendingFile made(os_, Path("NETMAIL/1.msg")); }
-  EXPECT_TRUE(fs::exists(dir_ / "netmail" / "1.msg"));
+  EXPECT_EQ((std::vector<std::string>{"1.msg"}), game_.Names("netmail"));
 
   EXPECT_EQ((std::vector<std::string>{"netmail", "tovan.cfg", "tovan.log"}), Names());
 }
 
-TEST_F(FilesTest, NamesInALargeDirectoryMatchWithoutRegardToCase) {
+TEST_P(FilesTest, NamesInALargeDirectoryMatchWithoutRegardToCase) {
   // Among many entries a short name is looked up spelling by spelling rather
   // than by reading the whole directory; what it resolves to is the same.
   for (int n = 2; n <= 1000; ++n) Write(std::to_string(n) + ".msg", "");
@@ -270,10 +272,10 @@ TEST_F(FilesTest, NamesInALargeDirectoryMatchWithoutRegardToCase) {
   EXPECT_TRUE(std::find(names.begin(), names.end(), "7b.MSG") != names.end());
 }
 
-TEST_F(FilesTest, OpenErrors) {
+TEST_P(FilesTest, OpenErrors) {
   Write("readonly.rst", "x");
   MakeReadOnly("readonly.rst");
-  fs::create_directory(dir_ / "folder");
+  game_.MakeDirectory("folder");
   struct Case {
     std::string name;
     bool reading;
@@ -314,7 +316,7 @@ TEST_F(FilesTest, OpenErrors) {
 
 // A file closes itself when it goes, also when a read or a write throws on
 // the way: nothing stays open until the run ends.
-TEST_F(FilesTest, AFileClosesItselfWhenAStepThrows) {
+TEST_P(FilesTest, AFileClosesItselfWhenAStepThrows) {
   Write("short.cfg", "one line\r\n");
   FaultOs counting(os_);
   EXPECT_TRUE(RunErrorIs(kInputPastEndOfFile, [&] {
@@ -330,35 +332,57 @@ TEST_F(FilesTest, AFileClosesItselfWhenAStepThrows) {
   EXPECT_EQ("", Read("log"));
 }
 
-TEST_F(FilesTest, FileExistsMeansAnOrdinaryFile) {
+// A file object can be moved, into a container or out of the step that
+// opened it, and reads on where it stood; only the last owner closes it.
+TEST_P(FilesTest, AFileMovesWithItsPlace) {
+  Write("two", "first\r\nsecond\r\n");
+  FaultOs counting(os_);
+  std::vector<ReadingFile> files;
+  {
+    ReadingFile file(counting, Path("two"));
+    EXPECT_EQ("first", file.ReadLine());
+    files.push_back(std::move(file));
+  }
+  EXPECT_EQ(1, counting.OpenFiles());
+  EXPECT_EQ("second", files.back().ReadLine());
+  EXPECT_EQ(16, files.back().NextBytePosition());
+  files.clear();
+  EXPECT_EQ(0, counting.OpenFiles());
+}
+
+TEST_P(FilesTest, FileExistsMeansAnOrdinaryFile) {
   Write("Email.dat", "");
   Write(".hidden", "");
-  fs::create_directory(dir_ / "coord.key");
-  // (Where no symbolic link can be made, as with mingw, the links are left out.)
-  std::error_code noLinks;
-  fs::create_symlink(dir_ / "Email.dat", dir_ / "link.dat", noLinks);  // names an ordinary file
+  game_.MakeHidden(".hidden");
+  game_.MakeDirectory("coord.key");
+  // (Where no symbolic link can be made, as with mingw or in memory, the
+  // links are left out.)
+  std::error_code noLinks = std::make_error_code(std::errc::not_supported);
+  const fs::path dir_ = game_.path();
+  if (!game_.InMemory())
+    fs::create_symlink(dir_ / "Email.dat", dir_ / "link.dat", noLinks);  // names an ordinary file
   if (!noLinks)
     fs::create_directory_symlink(dir_ / "coord.key", dir_ / "dlink.key");  // names a directory
-  EXPECT_TRUE(FileExists(TestSystemOs(), Path("email.dat")));
-  EXPECT_TRUE(FileExists(TestSystemOs(), Path("EMAIL.DAT")));
-  EXPECT_FALSE(FileExists(TestSystemOs(), Path("HOLD.DAT")));
-  EXPECT_FALSE(FileExists(TestSystemOs(), Path(".hidden")));
-  EXPECT_FALSE(FileExists(TestSystemOs(), Path("coord.key"))) << "a directory is no file";
-  EXPECT_TRUE(noLinks || FileExists(TestSystemOs(), Path("LINK.DAT")));
-  EXPECT_FALSE(FileExists(TestSystemOs(), Path("dlink.key")));
-  EXPECT_FALSE(FileExists(TestSystemOs(), Path("nodir/email.dat")));
-  EXPECT_FALSE(FileExists(TestSystemOs(), Path("Email.da?"))) << "no wildcards";
+  EXPECT_TRUE(FileExists(os_, Path("email.dat")));
+  EXPECT_TRUE(FileExists(os_, Path("EMAIL.DAT")));
+  EXPECT_FALSE(FileExists(os_, Path("HOLD.DAT")));
+  EXPECT_FALSE(FileExists(os_, Path(".hidden")));
+  EXPECT_FALSE(FileExists(os_, Path("coord.key"))) << "a directory is no file";
+  EXPECT_TRUE(noLinks || FileExists(os_, Path("LINK.DAT")));
+  EXPECT_FALSE(FileExists(os_, Path("dlink.key")));
+  EXPECT_FALSE(FileExists(os_, Path("nodir/email.dat")));
+  EXPECT_FALSE(FileExists(os_, Path("Email.da?"))) << "no wildcards";
 
   // For the league's own files what is there but no file is refused, not
   // passed over as missing; a link that leads nowhere is missing.
   if (!noLinks) fs::create_symlink(dir_ / "gone", dir_ / "dangling.dat");
-  EXPECT_TRUE(RegularFileExists(TestSystemOs(), Path("EMAIL.DAT")));
-  EXPECT_FALSE(RegularFileExists(TestSystemOs(), Path("HOLD.DAT")));
-  EXPECT_FALSE(RegularFileExists(TestSystemOs(), Path("dangling.dat")));
+  EXPECT_TRUE(RegularFileExists(os_, Path("EMAIL.DAT")));
+  EXPECT_FALSE(RegularFileExists(os_, Path("HOLD.DAT")));
+  EXPECT_FALSE(RegularFileExists(os_, Path("dangling.dat")));
   for (const char* name : {"coord.key", "DLINK.KEY"}) {
     if (noLinks && name[0] == 'D') continue;
     try {
-      RegularFileExists(TestSystemOs(), name);
+      RegularFileExists(os_, name);
       ADD_FAILURE() << name << " passed";
     } catch (const RunError& error) {
       EXPECT_EQ(kPathFileAccessError, error.number()) << name;
@@ -368,28 +392,28 @@ TEST_F(FilesTest, FileExistsMeansAnOrdinaryFile) {
 
   // The directory part is matched without regard to case too.
   Write("netmail/41.msg", "");
-  EXPECT_TRUE(FileExists(TestSystemOs(), Path("NetMail/41.MSG")));
+  EXPECT_TRUE(FileExists(os_, Path("NetMail/41.MSG")));
 }
 
-TEST_F(FilesTest, NamesLookedUpTogetherAnswerAsEachAlone) {
+TEST_P(FilesTest, NamesLookedUpTogetherAnswerAsEachAlone) {
   Write("Email.dat", "");
   Write(".hidden", "");
+  game_.MakeHidden(".hidden");
   Write("netmail/41.msg", "");
-  fs::create_directory(dir_ / "coord.key");
+  game_.MakeDirectory("coord.key");
   // On a file system that tells the cases apart, an ordinary file of the
   // name counts whatever else bears it in another case.
-  fs::create_directory(dir_ / "hold.dat");
-  std::error_code caseBlind;
-  std::ofstream(dir_ / "HOLD.DAT").close();
-  const bool bothCases = fs::is_regular_file(dir_ / "HOLD.DAT", caseBlind);
+  game_.MakeDirectory("hold.dat");
+  const bool bothCases = !os_.SameEntryName("HOLD.DAT", "hold.dat");
+  if (bothCases) Write("HOLD.DAT", "");
   const std::vector<Text> names = {"EMAIL.DAT", "email.dat", "MOK.EXE",   ".hidden",
                                    "coord.key", "HOLD.DAT",  "Email.da?", "NetMail/41.MSG",
                                    "netmail/42.msg", "nodir/email.dat"};
-  const NamesLookedUp together(TestSystemOs(), names);
+  const NamesLookedUp together(os_, names);
   for (const Text& name : names) {
     if (name == "HOLD.DAT" && !bothCases) continue;
-    EXPECT_EQ(FileExists(TestSystemOs(), name), together.FileExists(name)) << name;
-    auto alone = [&] { return RegularFileExists(TestSystemOs(), name); };
+    EXPECT_EQ(FileExists(os_, name), together.FileExists(name)) << name;
+    auto alone = [&] { return RegularFileExists(os_, name); };
     auto fromTogether = [&] { return together.RegularFileExists(name); };
     if (name == "coord.key") {
       EXPECT_TRUE(RunErrorIs(kPathFileAccessError, alone));
@@ -403,42 +427,44 @@ TEST_F(FilesTest, NamesLookedUpTogetherAnswerAsEachAlone) {
   EXPECT_FALSE(together.FileExists("netmail/42.msg"));
 }
 
-TEST_F(FilesTest, DeleteFilesRemovesEveryCaseOfTheName) {
+TEST_P(FilesTest, DeleteFilesRemovesEveryCaseOfTheName) {
   // Where names ignore case (Windows), the spellings are one file, and no
   // directory can share its name.
-  const bool oneSpelling = TestSystemOs().SameEntryName("tovan.rst", "TOVAN.RST");
+  const bool oneSpelling = os_.SameEntryName("tovan.rst", "TOVAN.RST");
   for (const char* name : {"tovan.rst", "TOVAN.RST", "tovan.rstx", ".tovan.rst", "keep.txt"})
     Write(name, "");
+  game_.MakeHidden(".tovan.rst");
   std::vector<std::string> left = {".tovan.rst", "keep.txt", "tovan.rstx"};
   if (!oneSpelling) {
-    fs::create_directory(dir_ / "ToVaN.rst");
+    game_.MakeDirectory("ToVaN.rst");
     left.insert(left.begin() + 1, "ToVaN.rst");
   }
-  DeleteFiles(TestSystemOs(), Path("Tovan.Rst"));
+  DeleteFiles(os_, Path("Tovan.Rst"));
   EXPECT_EQ(left, Names());
 
-  DeleteFiles(TestSystemOs(), Path("KEEP.TXT"));
+  DeleteFiles(os_, Path("KEEP.TXT"));
   left.erase(std::find(left.begin(), left.end(), "keep.txt"));
   EXPECT_EQ(left, Names());
 }
 
-TEST_F(FilesTest, DeleteFilesErrors) {
-  fs::create_directory(dir_ / "5.msg");
+TEST_P(FilesTest, DeleteFilesErrors) {
+  game_.MakeDirectory("5.msg");
   Write(".hidden.msg", "");
+  game_.MakeHidden(".hidden.msg");
   Write("tovan.rst", "");
   MakeReadOnly("tovan.rst");
-  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { DeleteFiles(TestSystemOs(), Path("5.msg")); }))
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { DeleteFiles(os_, Path("5.msg")); }))
       << "a directory";
-  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { DeleteFiles(TestSystemOs(), Path(".hidden.msg")); }))
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { DeleteFiles(os_, Path(".hidden.msg")); }))
       << "a hidden file";
-  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { DeleteFiles(TestSystemOs(), Path("nodir/5.msg")); }))
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { DeleteFiles(os_, Path("nodir/5.msg")); }))
       << "missing directory";
-  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { DeleteFiles(TestSystemOs(), Path("none.rst")); }))
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { DeleteFiles(os_, Path("none.rst")); }))
       << "no match";
   EXPECT_TRUE(RunErrorIs(kPathFileAccessError, [&] {
-    DeleteFiles(TestSystemOs(), Path("TOVAN.RST"));
+    DeleteFiles(os_, Path("TOVAN.RST"));
   })) << "read-only file";
-  EXPECT_TRUE(fs::exists(dir_ / "tovan.rst"));
+  EXPECT_TRUE(game_.Exists("tovan.rst"));
 }
 
 }  // namespace

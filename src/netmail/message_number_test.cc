@@ -1,5 +1,6 @@
-// Message numbers from real directories: which names count, how a stem is
-// read, and the highwater mark a tosser keeps in 1.msg.
+// Message numbers from a directory (a real one, and one in memory under
+// either platform's name rules): which names count, how a stem is read, and
+// the highwater mark a tosser keeps in 1.msg.
 #include "netmail/message_number.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +18,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MessageNumberTest : public ::testing::Test {
+class MessageNumberTest : public ::testing::TestWithParam<TestDisk> {
  protected:
-  std::string Dir() const { return dir_.path().string(); }
+  Os& os() { return dir_.os(); }
+  // The directory the names are in: the temporary one, or the root in
+  // memory.
+  std::string Dir() const { return dir_.InMemory() ? "." : dir_.path().string(); }
   std::string Path(const std::string& name) const { return dir_.Path(name); }
+  // A name with a dot in front is hidden, as the system hides it.
   void Write(const std::string& name, const std::string& bytes = "x") const {
     dir_.Write(name, bytes);
+    if (name[0] == '.') dir_.MakeHidden(name);
   }
+  int32_t Next() { return NextMessageNumber(os(), MessageDirectoryPrefix(os(), Dir())); }
   // A 1.msg whose replyTo word (offset 184) holds the mark, little-endian.
   void WriteMark(const std::string& name, unsigned mark) const {
     std::string header(190, '\0');
@@ -33,11 +40,13 @@ class MessageNumberTest : public ::testing::Test {
   }
   void Clear() const { dir_.Clear(); }
 
-  TestGameDir dir_;
+  TestGameDir dir_{GetParam()};
 };
 
+INSTANTIATE_TEST_SUITE_P(Disks, MessageNumberTest, TestDisks(), TestDiskName);
+
 // The next number is one more than the highest the names give, and never 1.
-TEST_F(MessageNumberTest, NextAfterTheHighestOfTheNames) {
+TEST_P(MessageNumberTest, NextAfterTheHighestOfTheNames) {
   struct Row {
     std::vector<std::string> files;
     std::vector<std::string> directories;
@@ -72,14 +81,12 @@ TEST_F(MessageNumberTest, NextAfterTheHighestOfTheNames) {
   for (const Row& row : rows) {
     Clear();
     for (const std::string& name : row.files) Write(name);
-    for (const std::string& name : row.directories) fs::create_directory(Path(name));
-    EXPECT_EQ(row.next,
-              NextMessageNumber(TestSystemOs(), MessageDirectoryPrefix(TestSystemOs(), Dir())))
-        << row.remark;
+    for (const std::string& name : row.directories) dir_.MakeDirectory(name);
+    EXPECT_EQ(row.next, Next()) << row.remark;
   }
 }
 
-TEST_F(MessageNumberTest, NextNeverTakesTheHighwaterFile) {
+TEST_P(MessageNumberTest, NextNeverTakesTheHighwaterFile) {
   struct Row {
     std::vector<std::string> files;
     int mark;  // replyTo of 1.msg; -1 for no 1.msg
@@ -100,46 +107,43 @@ TEST_F(MessageNumberTest, NextNeverTakesTheHighwaterFile) {
     Clear();
     for (const std::string& name : row.files) Write(name);
     if (row.mark >= 0) WriteMark("1.msg", static_cast<unsigned>(row.mark));
-    EXPECT_EQ(row.next,
-              NextMessageNumber(TestSystemOs(), MessageDirectoryPrefix(TestSystemOs(), Dir())))
-        << row.remark;
+    EXPECT_EQ(row.next, Next()) << row.remark;
   }
 }
 
-TEST_F(MessageNumberTest, OnlyAWholeLowerCaseOneMsgHoldsAMark) {
+TEST_P(MessageNumberTest, OnlyAWholeLowerCaseOneMsgHoldsAMark) {
   Write("1.msg", std::string(185, '\x07'));  // one byte short of the mark
-  EXPECT_EQ(2, NextMessageNumber(TestSystemOs(), MessageDirectoryPrefix(TestSystemOs(), Dir())));
+  EXPECT_EQ(2, Next());
   Clear();
   WriteMark("1.MSG", 40);  // counts as number 1; tossers read 1.msg only
   // (where the file system ignores case, the two names are one file)
-  EXPECT_EQ(TestSystemOs().SameEntryName("1.MSG", "1.msg") ? 41 : 2,
-            NextMessageNumber(TestSystemOs(), MessageDirectoryPrefix(TestSystemOs(), Dir())));
+  EXPECT_EQ(os().SameEntryName("1.MSG", "1.msg") ? 41 : 2, Next());
   Clear();
-  fs::create_directory(Path("1.msg"));
-  EXPECT_EQ(2, NextMessageNumber(TestSystemOs(), MessageDirectoryPrefix(TestSystemOs(), Dir())));
+  dir_.MakeDirectory("1.msg");
+  EXPECT_EQ(2, Next());
 }
 
-TEST_F(MessageNumberTest, NoNumberAfterTheLargest) {
+TEST_P(MessageNumberTest, NoNumberAfterTheLargest) {
   Write("2147483647.msg");
   EXPECT_TRUE(RunErrorIs(
       kOverflow,
-      [&] { NextMessageNumber(TestSystemOs(), MessageDirectoryPrefix(TestSystemOs(), Dir())); },
+      [&] { Next(); },
       kFidoModule));
 }
 
-TEST_F(MessageNumberTest, DirectoryTextAsGiven) {
-  fs::create_directory(Path("Mail"));
+TEST_P(MessageNumberTest, DirectoryTextAsGiven) {
+  dir_.MakeDirectory("Mail");
   Write("Mail/5.msg");
   for (const std::string& given : {Path("Mail"), Path("Mail") + "/", Path("Mail") + "//",
                                    Path("MAIL"), Path("mail") + "/"}) {
-    EXPECT_EQ(Path("Mail") + TestSystemOs().PathSeparator(), MessageDirectoryPrefix(TestSystemOs(), given))
+    EXPECT_EQ(Path("Mail") + os().PathSeparator(), MessageDirectoryPrefix(os(), given))
         << given;
-    EXPECT_EQ(6, NextMessageNumber(TestSystemOs(), MessageDirectoryPrefix(TestSystemOs(), given)))
+    EXPECT_EQ(6, NextMessageNumber(os(), MessageDirectoryPrefix(os(), given)))
         << given;
   }
-  const std::string root(1, TestSystemOs().PathSeparator());
-  EXPECT_EQ(root, MessageDirectoryPrefix(TestSystemOs(), ""));
-  EXPECT_EQ(root, MessageDirectoryPrefix(TestSystemOs(), "/"));
+  const std::string root(1, os().PathSeparator());
+  EXPECT_EQ(root, MessageDirectoryPrefix(os(), ""));
+  EXPECT_EQ(root, MessageDirectoryPrefix(os(), "/"));
 }
 
 }  // namespace

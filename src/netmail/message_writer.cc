@@ -42,32 +42,38 @@ void PutText(MessageHeader& header, int offset, const Text& text, int maxLength)
   header.replace(static_cast<size_t>(offset), stored.size(), stored);
 }
 
-// Opens the message's draft in the mail directory and gives the directory
-// as the start of a file name, as the system spells it: the number scan and
-// the message's name go there. A missing directory is refused here, as 76.
-// Where the system tells names apart by case, a directory that takes the
-// draft under its name as given is spelled so on the disk, and matching its
-// name is saved for every message; only a directory missing under that name
-// is matched, and the draft made in the match. Elsewhere the name is matched
-// first, to learn the spelling the system keeps.
-Text OpenMessageDraft(Os& os, const Text& mailDirectory, std::optional<Draft>& draft,
-                      Where where) {
+// A message's draft and the directory it is in, as the start of a file name
+// spelled as the system spells it: the number scan and the message's name go
+// there.
+struct MessageDraft {
+  Text prefix;
+  Draft draft;
+};
+
+// Opens the message's draft in the mail directory. A missing directory is
+// refused here, as 76. Where the system tells names apart by case, a
+// directory that takes the draft under its name as given is spelled so on
+// the disk, and matching its name is saved for every message; only a
+// directory missing under that name is matched, and the draft made in the
+// match. Elsewhere the name is matched first, to learn the spelling the
+// system keeps.
+MessageDraft OpenMessageDraft(Os& os, const Text& mailDirectory, Where where) {
   if (os.SameEntryName("a", "A")) {
     Text prefix = MessageDirectoryPrefix(os, mailDirectory);
-    draft.emplace(os, prefix, where);
-    return prefix;
+    Draft draft(os, prefix, where);
+    return MessageDraft{std::move(prefix), std::move(draft)};
   }
   Text prefix = MessageDirectoryPrefixAsGiven(os, mailDirectory);
   try {
-    draft.emplace(os, prefix, where);
+    Draft draft(os, prefix, where);
+    return MessageDraft{std::move(prefix), std::move(draft)};
   } catch (const RunError& error) {
     if (error.number() != kPathNotFound) throw;
     Text matched = MessageDirectoryPrefix(os, mailDirectory);
     if (matched == prefix) throw;
-    prefix = std::move(matched);
-    draft.emplace(os, prefix, where);
+    Draft draft(os, matched, where);
+    return MessageDraft{std::move(matched), std::move(draft)};
   }
-  return prefix;
 }
 
 }  // namespace
@@ -128,9 +134,10 @@ Text WriteNetmailMessage(Os& os, const Text& mailDirectory, const StoredMessage&
           BuildMessageHeader(message, dateTimeText) + BuildKludgeText(message) + message.text;
 
       // A missing directory is refused here, as 76, before anything is numbered.
-      std::optional<Draft> temporary;
-      const Text prefix = OpenMessageDraft(os, mailDirectory, temporary, Where::current());
-      temporary->WriteAllAndSync(bytes, Where::current());
+      MessageDraft opened = OpenMessageDraft(os, mailDirectory, Where::current());
+      const Text& prefix = opened.prefix;
+      Draft& temporary = opened.draft;
+      temporary.WriteAllAndSync(bytes, Where::current());
 
       // The scan is made afresh for every message. Between it and the link
       // another program may take the number; the link then fails and the next
@@ -139,7 +146,7 @@ Text WriteNetmailMessage(Os& os, const Text& mailDirectory, const StoredMessage&
       for (;;) {
         Text path = prefix + PlainNumberText(number) + "." + MessageExtension(os);
         // A refusal from here names the message file.
-        if (InFile(path, [&] { return temporary->Publish(path, Where::current()); })) return path;
+        if (InFile(path, [&] { return temporary.Publish(path, Where::current()); })) return path;
         if (number == std::numeric_limits<int32_t>::max()) Fail(kOverflow);
         ++number;
       }

@@ -1,6 +1,7 @@
 // The stored message byte for byte: the header fields at their offsets, the
-// control lines, whole files written into a real directory, and what each
-// refusal of the disk leaves there.
+// control lines, whole files written into a directory (a real one, and one in
+// memory under either platform's name rules), and what each refusal of the
+// disk leaves there.
 #include "netmail/message_writer.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "files/test_support.h"
 #include "netmail/message_number.h"
 #include "os/fault_os.h"
+#include "os/os_wrapper.h"
 #include "os/test_support.h"
 
 namespace tovan {
@@ -140,19 +142,24 @@ TEST(KludgeTextTest, ControlLines) {
   EXPECT_EQ(40u, rows[1].expected.size());
 }
 
-// The name the writer gives message `number`: the platform's extension.
-std::string MessageName(int number) {
-  return std::to_string(number) + "." + MessageExtension(TestSystemOs());
-}
-
-class MessageWriterTest : public ::testing::Test {
+class MessageWriterTest : public ::testing::TestWithParam<TestDisk> {
  protected:
-  std::string Dir() const { return dir_.path().string(); }
-  std::string Path(const std::string& name) const { return dir_.Path(name); }
-  std::string Read(const std::string& name) const { return dir_.Read(name); }
-  std::vector<std::string> Names(const std::string& folder = "") const {
-    return dir_.Names(folder);
+  void SetUp() override { dir_.MakeDirectory("mail"); }
+
+  Os& os() { return dir_.os(); }
+  // The mail directory the tests write into, and the name of a file in it
+  // as the writer gives it back.
+  std::string Dir() const { return dir_.Path("mail"); }
+  std::string InMail(const std::string& name) { return Dir() + os().PathSeparator() + name; }
+  // The name the writer gives message `number`: the platform's extension.
+  std::string MessageName(int number) {
+    return std::to_string(number) + "." + MessageExtension(os());
   }
+  void Put(const std::string& name, const std::string& bytes) const {
+    dir_.Write("mail/" + name, bytes);
+  }
+  std::string Read(const std::string& name) const { return dir_.Read("mail/" + name); }
+  std::vector<std::string> Names() const { return dir_.Names("mail"); }
 
   // A message to 2:250/100.5 from 2:250/1 with the given text.
   static StoredMessage Reminder(const Text& text) {
@@ -164,15 +171,17 @@ class MessageWriterTest : public ::testing::Test {
     return message;
   }
   Text Write(const std::string& directory, const Text& text) {
-    return WriteNetmailMessage(TestSystemOs(), directory, Reminder(text));
+    return WriteNetmailMessage(os(), directory, Reminder(text));
   }
 
-  TestGameDir dir_;
+  TestGameDir dir_{GetParam()};
 };
 
-TEST_F(MessageWriterTest, WritesHeaderControlLinesAndText) {
+INSTANTIATE_TEST_SUITE_P(Disks, MessageWriterTest, TestDisks(), TestDiskName);
+
+TEST_P(MessageWriterTest, WritesHeaderControlLinesAndText) {
   const Text text = "Hello,\rYour recon is old.\r";
-  EXPECT_EQ(Path(MessageName(2)), Write(Dir(), text));
+  EXPECT_EQ(InMail(MessageName(2)), Write(Dir(), text));
   std::string file = Read("2.msg");
   ASSERT_EQ(190u + 40u + text.size(), file.size());
 
@@ -186,48 +195,50 @@ TEST_F(MessageWriterTest, WritesHeaderControlLinesAndText) {
   EXPECT_EQ(std::vector<std::string>{MessageName(2)}, Names());  // no temporary file left
 }
 
-TEST_F(MessageWriterTest, EmptyTextEndsWithTheFlagsLine) {
+TEST_P(MessageWriterTest, EmptyTextEndsWithTheFlagsLine) {
   Write(Dir(), "");
   std::string file = Read("2.msg");
   ASSERT_EQ(230u, file.size());
   EXPECT_EQ("\x01" "FLAGS \r", file.substr(file.size() - 8));
 }
 
-TEST_F(MessageWriterTest, EachMessageTakesTheNextNumber) {
-  std::ofstream(Path("7.msg")) << "theirs";
-  EXPECT_EQ(Path(MessageName(8)), Write(Dir(), "a"));
-  EXPECT_EQ(Path(MessageName(9)), Write(Dir() + "/", "b"));  // no doubled separator
-  EXPECT_EQ(Path(MessageName(10)), Write(Dir() + "//", "c"));
+TEST_P(MessageWriterTest, EachMessageTakesTheNextNumber) {
+  Put("7.msg", "theirs");
+  EXPECT_EQ(InMail(MessageName(8)), Write(Dir(), "a"));
+  EXPECT_EQ(InMail(MessageName(9)), Write(Dir() + "/", "b"));  // no doubled separator
+  EXPECT_EQ(InMail(MessageName(10)), Write(Dir() + "//", "c"));
   EXPECT_EQ("theirs", Read("7.msg"));
   EXPECT_EQ((std::vector<std::string>{MessageName(10), "7.msg", MessageName(8), MessageName(9)}),
             Names());
 }
 
-TEST_F(MessageWriterTest, NumbersPastEightDigitsAreWrittenInFull) {
-  std::ofstream(Path("123456789.msg")) << "theirs";
-  EXPECT_EQ(Path(MessageName(123456790)), Write(Dir(), "a"));
+TEST_P(MessageWriterTest, NumbersPastEightDigitsAreWrittenInFull) {
+  Put("123456789.msg", "theirs");
+  EXPECT_EQ(InMail(MessageName(123456790)), Write(Dir(), "a"));
 }
 
-TEST_F(MessageWriterTest, NamesTheScanCannotSeeAreNeverOverwritten) {
+TEST_P(MessageWriterTest, NamesTheScanCannotSeeAreNeverOverwritten) {
   // A dangling link and a directory are not messages to the scan, but their
   // names are taken: the message goes to the first free number after them.
-  // (Where no symbolic link can be made, as under Wine, a second directory
-  // stands in for it.)
-  std::ofstream(Path("2.msg")) << "theirs";
-  std::error_code noLinks;
-  fs::create_symlink(Path("elsewhere"), Path("3.msg"), noLinks);
-  if (noLinks) fs::create_directory(Path("3.msg"));
-  fs::create_directory(Path("4.msg"));
-  EXPECT_EQ(Path(MessageName(5)), Write(Dir(), "a"));
-  EXPECT_FALSE(fs::exists(Path("elsewhere")));
-  EXPECT_TRUE(noLinks || fs::is_symlink(Path("3.msg")));
-  EXPECT_TRUE(fs::is_empty(Path("4.msg")));
+  // (Where no symbolic link can be made, as under Wine or in memory, a
+  // second directory stands in for it.)
+  Put("2.msg", "theirs");
+  std::error_code noLinks = std::make_error_code(std::errc::not_supported);
+  if (!dir_.InMemory())
+    fs::create_symlink(dir_.Path("mail/elsewhere"), dir_.Path("mail/3.msg"), noLinks);
+  if (noLinks) dir_.MakeDirectory("mail/3.msg");
+  dir_.MakeDirectory("mail/4.msg");
+  EXPECT_EQ(InMail(MessageName(5)), Write(Dir(), "a"));
+  EXPECT_EQ("theirs", Read("2.msg"));
+  EXPECT_FALSE(dir_.Exists("mail/elsewhere"));
+  EXPECT_TRUE(noLinks || fs::is_symlink(dir_.Path("mail/3.msg")));
+  EXPECT_TRUE(dir_.Names("mail/4.msg").empty());
   EXPECT_EQ((std::vector<std::string>{"2.msg", "3.msg", "4.msg", MessageName(5)}), Names());
 }
 
-TEST_F(MessageWriterTest, MissingDirectoryIsPathNotFoundInFido) {
-  EXPECT_TRUE(RunErrorIs(kPathNotFound, [&] { Write(Path("missing"), "a"); }, kFidoModule));
-  EXPECT_TRUE(Names().empty());
+TEST_P(MessageWriterTest, MissingDirectoryIsPathNotFoundInFido) {
+  EXPECT_TRUE(RunErrorIs(kPathNotFound, [&] { Write(dir_.Path("missing"), "a"); }, kFidoModule));
+  EXPECT_EQ(std::vector<std::string>{"mail"}, dir_.Names());
 }
 
 // One refusal of the writer and what it leaves in the netmail directory.
@@ -243,7 +254,7 @@ struct WriterRefusal {
 // nothing; a directory sync refused after the name leaves the message whole;
 // a name another program takes first is left alone and the next one used.
 // Each case writes into a fresh netmail directory on an Os that refuses once.
-TEST_F(MessageWriterTest, WhatEachRefusalLeaves) {
+TEST_P(MessageWriterTest, WhatEachRefusalLeaves) {
   const WriterRefusal cases[] = {
       {"a read-only directory refuses the draft", FaultStep::kOpen, kPathFileAccessError, {}, 0},
       {"disk full at the write", FaultStep::kWrite, kDiskFull, {}, 0},
@@ -257,8 +268,8 @@ TEST_F(MessageWriterTest, WhatEachRefusalLeaves) {
   const size_t wholeSize = kHeaderSize + BuildKludgeText(message).size() + message.text.size();
   for (const WriterRefusal& c : cases) {
     dir_.Clear();
-    fs::create_directory(Path("netmail"));
-    FaultOs os(TestSystemOs());
+    dir_.MakeDirectory("netmail");
+    FaultOs os(this->os());
     os.Refuse(c.step, 1, c.error);
     try {
       Text path = WriteNetmailMessage(os, "netmail", message);
@@ -268,14 +279,14 @@ TEST_F(MessageWriterTest, WhatEachRefusalLeaves) {
     }
     std::vector<std::string> expected;
     for (int number : c.left) expected.push_back(MessageName(number));
-    EXPECT_EQ(expected, Names("netmail")) << c.remark;
+    EXPECT_EQ(expected, dir_.Names("netmail")) << c.remark;
     if (c.ours != 0) {
-      std::string ours = Read("netmail/" + MessageName(c.ours));
+      std::string ours = dir_.Read("netmail/" + MessageName(c.ours));
       EXPECT_EQ(wholeSize, ours.size()) << c.remark;
       EXPECT_EQ(message.text, ours.substr(ours.size() - message.text.size())) << c.remark;
     }
     if (c.error == kNameTaken) {
-      EXPECT_EQ("another program's", Read("netmail/" + MessageName(2))) << c.remark;
+      EXPECT_EQ("another program's", dir_.Read("netmail/" + MessageName(2))) << c.remark;
     }
   }
 }
@@ -283,8 +294,8 @@ TEST_F(MessageWriterTest, WhatEachRefusalLeaves) {
 // The drafts earlier runs left: only names of a draft's form, of ordinary
 // files modified more than an hour before the Os clock's moment, go, and
 // are named in the order of their names; a dry run removes none; a refused
-// removal is named and the others still go.
-TEST_F(MessageWriterTest, LeftoverDraftsOverAnHourOldGo) {
+// removal is named and the others still go; one already gone is not named.
+TEST_P(MessageWriterTest, LeftoverDraftsOverAnHourOldGo) {
   constexpr ClockReading kNow{2024, 5, 6, 12, 0, 0, 0};
   constexpr ClockReading kLongAgo{2024, 5, 5, 23, 0, 0, 0};
   const struct {
@@ -302,16 +313,16 @@ TEST_F(MessageWriterTest, LeftoverDraftsOverAnHourOldGo) {
   };
   auto lay = [&] {
     dir_.Clear();
-    fs::create_directory(Path("netmail"));
+    dir_.MakeDirectory("netmail");
     for (const auto& file : files) {
-      std::ofstream(Path("netmail/" + std::string(file.name))) << "draft";
-      SetModifiedAt(Path("netmail/" + std::string(file.name)), file.modified);
+      dir_.Write("netmail/" + std::string(file.name), "draft");
+      dir_.SetModifiedAt("netmail/" + std::string(file.name), file.modified);
     }
     // A directory of a draft's name, old where the system lets its time be
     // set (Wine does not): never removed.
-    fs::create_directory(Path("netmail/.tovan-5-5.tmp"));
+    dir_.MakeDirectory("netmail/.tovan-5-5.tmp");
     try {
-      SetModifiedAt(Path("netmail/.tovan-5-5.tmp"), kLongAgo);
+      dir_.SetModifiedAt("netmail/.tovan-5-5.tmp", kLongAgo);
     } catch (const fs::filesystem_error&) {
     }
   };
@@ -325,10 +336,10 @@ TEST_F(MessageWriterTest, LeftoverDraftsOverAnHourOldGo) {
                                         : " would be removed"));
     return lines;
   };
-  const std::string prefix = "netmail" + std::string(1, TestSystemOs().PathSeparator());
+  const std::string prefix = "netmail" + std::string(1, os().PathSeparator());
   const std::vector<std::string> names = [&] {
     lay();
-    return Names("netmail");
+    return dir_.Names("netmail");
   }();
   auto without = [&](std::vector<std::string> gone) {
     std::vector<std::string> left;
@@ -337,18 +348,18 @@ TEST_F(MessageWriterTest, LeftoverDraftsOverAnHourOldGo) {
     return left;
   };
 
-  FaultOs os(TestSystemOs());
+  FaultOs os(this->os());
   os.SetClock(kNow);
   lay();
   EXPECT_EQ((std::vector<std::string>{prefix + ".tovan-41-7-2.tmp would be removed",
                                       prefix + ".tovan-41-9.tmp would be removed"}),
             shown(RemoveLeftoverDrafts(os, "netmail", true)));
-  EXPECT_EQ(names, Names("netmail"));
+  EXPECT_EQ(names, dir_.Names("netmail"));
 
   EXPECT_EQ((std::vector<std::string>{prefix + ".tovan-41-7-2.tmp removed",
                                       prefix + ".tovan-41-9.tmp removed"}),
             shown(RemoveLeftoverDrafts(os, "netmail", false)));
-  EXPECT_EQ(without({".tovan-41-7-2.tmp", ".tovan-41-9.tmp"}), Names("netmail"));
+  EXPECT_EQ(without({".tovan-41-7-2.tmp", ".tovan-41-9.tmp"}), dir_.Names("netmail"));
   EXPECT_TRUE(RemoveLeftoverDrafts(os, "netmail", false).empty());
 
   lay();
@@ -356,7 +367,26 @@ TEST_F(MessageWriterTest, LeftoverDraftsOverAnHourOldGo) {
   EXPECT_EQ((std::vector<std::string>{prefix + ".tovan-41-7-2.tmp not removed",
                                       prefix + ".tovan-41-9.tmp removed"}),
             shown(RemoveLeftoverDrafts(os, "netmail", false)));
-  EXPECT_EQ(without({".tovan-41-9.tmp"}), Names("netmail"));
+  EXPECT_EQ(without({".tovan-41-9.tmp"}), dir_.Names("netmail"));
+
+  // A draft another run took away between the listing and its removal:
+  // the system finds nothing to remove, and it is not named.
+  class TakenFirstOs final : public OsWrapper {
+   public:
+    using OsWrapper::OsWrapper;
+    void Remove(const std::string& path, Where where) override {
+      if (!taken_) target().Remove(path, where);
+      taken_ = true;
+      OsWrapper::Remove(path, where);
+    }
+
+   private:
+    bool taken_ = false;
+  } racing(os);
+  lay();
+  EXPECT_EQ((std::vector<std::string>{prefix + ".tovan-41-9.tmp removed"}),
+            shown(RemoveLeftoverDrafts(racing, "netmail", false)));
+  EXPECT_EQ(without({".tovan-41-7-2.tmp", ".tovan-41-9.tmp"}), dir_.Names("netmail"));
 }
 
 }  // namespace

@@ -50,17 +50,67 @@ enum class OsOpenMode {
                  // fails when the name exists
 };
 
+// An open ordinary file (Os::Open), closed when it goes. Its operations
+// refuse as the system does, with the program's error numbers.
+class OsFile {
+ public:
+  virtual ~OsFile() = default;
+
+  // Up to `size` bytes from the file's position; 0 at the end.
+  virtual size_t Read(char* buffer, size_t size, Where where) = 0;
+  // Up to `size` bytes at byte offset `offset` (from 0), leaving the
+  // position alone; fewer at the end of the file.
+  virtual size_t ReadAt(int64_t offset, char* buffer, size_t size, Where where) = 0;
+  // All the bytes at byte offset `offset` (from 0), leaving the position
+  // alone. 61 when the disk is full, 75 for other refusals.
+  virtual void WriteAt(int64_t offset, const char* data, size_t size, Where where) = 0;
+  virtual int64_t Size(Where where) = 0;
+  // Cuts the file back to `size` bytes.
+  virtual void Truncate(int64_t size, Where where) = 0;
+  // Puts the bytes written to the file on the disk, with what is needed to
+  // read them back (its size), before it returns: after a power cut the
+  // file holds them. 61 when the disk turns out to be full, 75 for a write
+  // error.
+  virtual void SyncData(Where where) = 0;
+  // An exclusive lock on the whole file, waiting while another process
+  // holds one, and its release. A lock goes with the process that holds it,
+  // however it ends, and with the file when it closes.
+  virtual void Lock(Where where) = 0;
+  virtual void Unlock() = 0;
+};
+
 // A file being written that no other program can find under a name it would
-// read: on Linux a file without any name, elsewhere (or where the file
-// system cannot hold one) a hidden name without the message extension.
-struct DraftFile {
-  int handle = -1;
-  std::string hiddenPath;  // "" for a file without a name
+// read (Os::OpenDraft): on Linux a file without any name, elsewhere (or
+// where the file system cannot hold one) a hidden name without the message
+// extension. When it goes it is closed, and a hidden name still there is
+// removed (a refusal is ignored: the error on its way to the report is the
+// one to show).
+class OsDraft {
+ public:
+  virtual ~OsDraft() = default;
+
+  // The draft's bytes, written and synced through it.
+  virtual OsFile& File() = 0;
+  // Gives the draft (written and synced by the caller) the name `path`, or
+  // false when `path` exists already: an existing file is never replaced.
+  // The name is not yet on the disk: Os::SyncDirectory does that.
+  virtual bool Publish(const std::string& path, Where where) = 0;
+  // The hidden name while the draft has one; "" for a file without a name,
+  // and once published.
+  virtual const std::string& HiddenPath() const = 0;
+};
+
+// The lock of one run on its lock file (Os::TryLockRunFile). When it goes,
+// it removes the file while the lock is still held, then lets it go.
+class OsRunLock {
+ public:
+  virtual ~OsRunLock() = default;
 };
 
 // A draft's hidden name: ".tovan-", numbers joined by "-" (the process, the
 // moment, the draft), ".tmp". Only a run that ended before it could close
-// its draft (killed, or the machine stopped) leaves one behind.
+// its draft (killed, or the machine stopped) leaves one behind. Drafts are
+// named so by os/hidden_draft.h.
 inline constexpr char kHiddenDraftStart[] = ".tovan-";
 inline constexpr char kHiddenDraftEnd[] = ".tmp";
 // True when the bare name has exactly that form, byte for byte.
@@ -82,15 +132,6 @@ inline bool IsHiddenDraftName(const std::string& name) {
   }
   return digitBefore;
 }
-// The hidden name of a draft in the directory `prefix` names, in that form:
-// the process, the moment (a steady count) and the draft's number in the
-// process. Where a platform falls back on a hidden draft, it names it so.
-inline std::string HiddenDraftPath(const std::string& prefix, long process, int64_t moment,
-                                   int draft) {
-  return prefix + kHiddenDraftStart + std::to_string(process) + "-" + std::to_string(moment) +
-         "-" + std::to_string(draft) + kHiddenDraftEnd;
-}
-
 // What running a command came to. `started` is false when the interpreter
 // reports that the command could not be found or executed (POSIX shell
 // status 127 or 126, cmd's 9009), also from inside a command file; any other
@@ -205,32 +246,16 @@ class Os : public ConsoleIo {
   // directory, device, FIFO or socket). Never fails.
   virtual std::optional<FileStamp> StampOf(const std::string& path) = 0;
 
-  // An open file handle. Refusals: 53 missing file, 76 missing directory, 75
-  // refused access (read-only), 70 a file locked by another program, 67 out
-  // of handles. Only an ordinary file is opened: a directory, a device, a
-  // FIFO or a socket under the name (a link is followed) is refused with 75
-  // and NotRegularFileDetail(path), without waiting for a FIFO's other end.
-  virtual int Open(const std::string& path, OsOpenMode mode, Where where) = 0;
-  // Up to `size` bytes from the handle's position; 0 at the end.
-  virtual size_t Read(int handle, char* buffer, size_t size, Where where) = 0;
-  // Up to `size` bytes at byte offset `offset` (from 0), leaving the
-  // handle's position alone; fewer at the end of the file.
-  virtual size_t ReadAt(int handle, int64_t offset, char* buffer, size_t size,
-                        Where where) = 0;
-  // All the bytes at byte offset `offset` (from 0). 61 when the disk is
-  // full, 75 for other refusals.
-  virtual void WriteAt(int handle, int64_t offset, const char* data, size_t size,
-                       Where where) = 0;
-  virtual int64_t FileSize(int handle, Where where) = 0;
-  // Cuts the file back to `size` bytes.
-  virtual void Truncate(int handle, int64_t size, Where where) = 0;
-  virtual void Close(int handle) = 0;
+  // An open ordinary file, closed when it goes. Refusals: 53 missing file,
+  // 76 missing directory, 75 refused access (read-only), 70 a file locked by
+  // another program, 67 out of handles. Only an ordinary file is opened: a
+  // directory, a device, a FIFO or a socket under the name (a link is
+  // followed) is refused with 75 and NotRegularFileDetail(path), without
+  // waiting for a FIFO's other end.
+  virtual std::unique_ptr<OsFile> Open(const std::string& path, OsOpenMode mode,
+                                       Where where) = 0;
   // Deletes a file; 75 when refused, 53 when missing.
   virtual void Remove(const std::string& path, Where where) = 0;
-  // Puts the bytes written to the file on the disk, with what is needed to
-  // read them back (its size), before it returns: after a power cut the file
-  // holds them. 61 when the disk turns out to be full, 75 for a write error.
-  virtual void SyncData(int handle, Where where) = 0;
   // Puts the entries of the directory (a name just given or taken away) on
   // the disk before it returns. `directory` as the system spells it ("" is
   // the current one). 76 for a missing directory, 75 for a write error.
@@ -238,33 +263,20 @@ class Os : public ConsoleIo {
 
   // ---- Publishing a file under a name of its own -------------------------
 
-  // A new draft in the directory `prefix` names ("" or ending in a
-  // separator, as the system spells it), open for reading and writing. The
-  // name is not matched: 76 when no directory has exactly that name (in any
-  // case where the system ignores it), 61 when the disk is full, 75 when
-  // refused.
-  virtual DraftFile OpenDraft(const std::string& prefix, Where where) = 0;
-  // Gives the draft (written and synced by the caller) the name `path`, or
-  // false when `path` exists already: an existing file is never replaced.
-  // The name is not yet on the disk: SyncDirectory does that.
-  virtual bool PublishDraft(DraftFile& draft, const std::string& path, Where where) = 0;
-  // Closes the draft; a hidden name still there is removed (a refusal is
-  // ignored: the error on its way to the report is the one to show).
-  virtual void CloseDraft(DraftFile& draft) = 0;
+  // A new draft (OsDraft, above) in the directory `prefix` names ("" or
+  // ending in a separator, as the system spells it), open for reading and
+  // writing. The name is not matched: 76 when no directory has exactly that
+  // name (in any case where the system ignores it), 61 when the disk is
+  // full, 75 when refused.
+  virtual std::unique_ptr<OsDraft> OpenDraft(const std::string& prefix, Where where) = 0;
 
   // ---- Locks ------------------------------------------------------------
 
-  // An exclusive lock on the whole file open on `handle`, waiting while
-  // another process holds one, and its release. A lock goes with the
-  // process that holds it, however it ends.
-  virtual void LockFile(int handle, Where where) = 0;
-  virtual void UnlockFile(int handle) = 0;
-  // The lock file of a run: opened (created when missing) and locked
-  // exclusively without waiting; -1 when another process holds the lock.
-  // The file locked is always the one the path names.
-  virtual int TryLockRunFile(const std::string& path, Where where) = 0;
-  // Removes the lock file while its lock is still held, then lets it go.
-  virtual void ReleaseRunFile(int handle, const std::string& path) = 0;
+  // The lock file of a run (OsRunLock, above): opened (created when
+  // missing) and locked exclusively without waiting; null when another
+  // process holds the lock. The file locked is always the one the path
+  // names.
+  virtual std::unique_ptr<OsRunLock> TryLockRunFile(const std::string& path, Where where) = 0;
 
   // ---- Processes --------------------------------------------------------
 

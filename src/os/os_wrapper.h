@@ -1,6 +1,7 @@
 // An Os that hands every operation to another one, its target: the base of
 // an Os that changes only a few operations (os/fault_os.h), which overrides
-// those and leaves the rest to this class. What each operation does is said
+// those and leaves the rest to this class. The files it opens are the
+// target's own. What each operation does is said
 // once, in os/os.h.
 #ifndef TOVAN_OS_OS_WRAPPER_H_
 #define TOVAN_OS_OS_WRAPPER_H_
@@ -61,45 +62,20 @@ class OsWrapper : public Os {
   std::optional<FileStamp> StampOf(const std::string& path) override {
     return target_.StampOf(path);
   }
-  int Open(const std::string& path, OsOpenMode mode, Where where) override {
+  std::unique_ptr<OsFile> Open(const std::string& path, OsOpenMode mode, Where where) override {
     return target_.Open(path, mode, where);
   }
-  size_t Read(int handle, char* buffer, size_t size, Where where) override {
-    return target_.Read(handle, buffer, size, where);
-  }
-  size_t ReadAt(int handle, int64_t offset, char* buffer, size_t size, Where where) override {
-    return target_.ReadAt(handle, offset, buffer, size, where);
-  }
-  void WriteAt(int handle, int64_t offset, const char* data, size_t size,
-               Where where) override {
-    target_.WriteAt(handle, offset, data, size, where);
-  }
-  int64_t FileSize(int handle, Where where) override { return target_.FileSize(handle, where); }
-  void Truncate(int handle, int64_t size, Where where) override {
-    target_.Truncate(handle, size, where);
-  }
-  void Close(int handle) override { target_.Close(handle); }
   void Remove(const std::string& path, Where where) override { target_.Remove(path, where); }
-  void SyncData(int handle, Where where) override { target_.SyncData(handle, where); }
   void SyncDirectory(const std::string& directory, Where where) override {
     target_.SyncDirectory(directory, where);
   }
 
-  DraftFile OpenDraft(const std::string& prefix, Where where) override {
+  std::unique_ptr<OsDraft> OpenDraft(const std::string& prefix, Where where) override {
     return target_.OpenDraft(prefix, where);
   }
-  bool PublishDraft(DraftFile& draft, const std::string& path, Where where) override {
-    return target_.PublishDraft(draft, path, where);
-  }
-  void CloseDraft(DraftFile& draft) override { target_.CloseDraft(draft); }
 
-  void LockFile(int handle, Where where) override { target_.LockFile(handle, where); }
-  void UnlockFile(int handle) override { target_.UnlockFile(handle); }
-  int TryLockRunFile(const std::string& path, Where where) override {
+  std::unique_ptr<OsRunLock> TryLockRunFile(const std::string& path, Where where) override {
     return target_.TryLockRunFile(path, where);
-  }
-  void ReleaseRunFile(int handle, const std::string& path) override {
-    target_.ReleaseRunFile(handle, path);
   }
 
   const std::vector<std::string>& ProgramArguments() override {

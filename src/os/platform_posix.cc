@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "base/ascii_case.h"
+#include "os/hidden_draft.h"
 #include "os/restore_text.h"
 #include "os/vt_screen.h"
 
@@ -191,25 +192,13 @@ class PosixOs final : public Os {
   void CheckWritableDirectory(const std::string& directory, Where where) override;
 
   std::optional<FileStamp> StampOf(const std::string& path) override;
-  int Open(const std::string& path, OsOpenMode mode, Where where) override;
-  size_t Read(int handle, char* buffer, size_t size, Where where) override;
-  size_t ReadAt(int handle, int64_t offset, char* buffer, size_t size, Where where) override;
-  void WriteAt(int handle, int64_t offset, const char* data, size_t size, Where where) override;
-  int64_t FileSize(int handle, Where where) override;
-  void Truncate(int handle, int64_t size, Where where) override;
-  void Close(int handle) override;
+  std::unique_ptr<OsFile> Open(const std::string& path, OsOpenMode mode, Where where) override;
   void Remove(const std::string& path, Where where) override;
-  void SyncData(int handle, Where where) override;
   void SyncDirectory(const std::string& directory, Where where) override;
 
-  DraftFile OpenDraft(const std::string& prefix, Where where) override;
-  bool PublishDraft(DraftFile& draft, const std::string& path, Where where) override;
-  void CloseDraft(DraftFile& draft) override;
+  std::unique_ptr<OsDraft> OpenDraft(const std::string& prefix, Where where) override;
 
-  void LockFile(int handle, Where where) override;
-  void UnlockFile(int handle) override;
-  int TryLockRunFile(const std::string& path, Where where) override;
-  void ReleaseRunFile(int handle, const std::string& path) override;
+  std::unique_ptr<OsRunLock> TryLockRunFile(const std::string& path, Where where) override;
 
   const std::vector<std::string>& ProgramArguments() override { return arguments_; }
   const char* CommandFileExtension() override;
@@ -217,11 +206,6 @@ class PosixOs final : public Os {
   CommandOutcome RunCommand(const std::string& commandLine, Where where) override;
 
  private:
-  // A draft under a hidden name, for a file system that cannot hold a file
-  // without one.
-  DraftFile OpenHiddenDraft(const std::string& prefix, Where where);
-  bool PublishHiddenDraft(DraftFile& draft, const std::string& path, Where where);
-
   std::vector<std::string> arguments_;
 };
 
@@ -394,7 +378,105 @@ std::unique_ptr<DirectoryListing> PosixOs::ListDirectory(const std::string& dire
   return std::make_unique<PosixListing>(directory);
 }
 
-int PosixOs::Open(const std::string& path, OsOpenMode mode, Where where) {
+namespace {
+
+// The answer of fdatasync or fsync: EINVAL and ENOTSUP come from file systems
+// that have nothing to sync (or cannot), which leaves the file as the system
+// keeps it; anything else is a write that did not reach the disk.
+void CheckSync(int rc, int error, Where where) {
+  if (rc == 0 || error == EINVAL || error == ENOTSUP || error == EROFS) return;
+  FailForErrno(error, false, where);
+}
+
+// An open file, as its descriptor, closed when it goes.
+class PosixFile final : public OsFile {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override { ::close(fd_); }
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  int fd() const { return fd_; }
+
+  size_t Read(char* buffer, size_t size, Where where) override;
+  size_t ReadAt(int64_t offset, char* buffer, size_t size, Where where) override;
+  void WriteAt(int64_t offset, const char* data, size_t size, Where where) override;
+  int64_t Size(Where where) override;
+  void Truncate(int64_t size, Where where) override;
+  void SyncData(Where where) override;
+  void Lock(Where where) override;
+  void Unlock() override { ::flock(fd_, LOCK_UN); }
+
+ private:
+  int fd_;
+};
+
+size_t PosixFile::Read(char* buffer, size_t size, Where where) {
+  for (;;) {
+    ssize_t n = ::read(fd_, buffer, size);
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno != EINTR) FailForErrno(errno, false, where);
+  }
+}
+
+size_t PosixFile::ReadAt(int64_t offset, char* buffer, size_t size, Where where) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::pread(fd_, buffer + done, size - done,
+                        static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      FailForErrno(errno, false, where);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+void PosixFile::WriteAt(int64_t offset, const char* data, size_t size, Where where) {
+  while (size > 0) {
+    ssize_t n = ::pwrite(fd_, data, size, static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      FailForErrno(errno, false, where);
+    }
+    if (n == 0) Fail(kDiskFull, where);
+    data += n;
+    size -= static_cast<size_t>(n);
+    offset += n;
+  }
+}
+
+int64_t PosixFile::Size(Where where) {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) FailForErrno(errno, false, where);
+  return static_cast<int64_t>(st.st_size);
+}
+
+void PosixFile::Truncate(int64_t size, Where where) {
+  while (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+    if (errno != EINTR) FailForErrno(errno, false, where);
+  }
+}
+
+void PosixFile::SyncData(Where where) {
+  int rc;
+  do {
+    rc = ::fdatasync(fd_);
+  } while (rc != 0 && errno == EINTR);
+  CheckSync(rc, errno, where);
+}
+
+void PosixFile::Lock(Where where) {
+  while (::flock(fd_, LOCK_EX) != 0) {
+    if (errno != EINTR) FailForErrno(errno, false, where);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<OsFile> PosixOs::Open(const std::string& path, OsOpenMode mode, Where where) {
   // A file created new is made under exactly its name; only the directory
   // it goes into is matched without regard to case. (Matching a name that is
   // to be new would cost a search of the directory for nothing.) Every open
@@ -457,60 +539,7 @@ int PosixOs::Open(const std::string& path, OsOpenMode mode, Where where) {
     ::close(fd);
     FailWithReason(kPathFileAccessError, SystemText(EACCES), where);
   }
-  return fd;
-}
-
-size_t PosixOs::Read(int handle, char* buffer, size_t size, Where where) {
-  for (;;) {
-    ssize_t n = ::read(handle, buffer, size);
-    if (n >= 0) return static_cast<size_t>(n);
-    if (errno != EINTR) FailForErrno(errno, false, where);
-  }
-}
-
-size_t PosixOs::ReadAt(int handle, int64_t offset, char* buffer, size_t size, Where where) {
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::pread(handle, buffer + done, size - done,
-                        static_cast<off_t>(offset + static_cast<int64_t>(done)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      FailForErrno(errno, false, where);
-    }
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return done;
-}
-
-void PosixOs::WriteAt(int handle, int64_t offset, const char* data, size_t size, Where where) {
-  while (size > 0) {
-    ssize_t n = ::pwrite(handle, data, size, static_cast<off_t>(offset));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      FailForErrno(errno, false, where);
-    }
-    if (n == 0) Fail(kDiskFull, where);
-    data += n;
-    size -= static_cast<size_t>(n);
-    offset += n;
-  }
-}
-
-int64_t PosixOs::FileSize(int handle, Where where) {
-  struct stat st;
-  if (::fstat(handle, &st) != 0) FailForErrno(errno, false, where);
-  return static_cast<int64_t>(st.st_size);
-}
-
-void PosixOs::Truncate(int handle, int64_t size, Where where) {
-  while (::ftruncate(handle, static_cast<off_t>(size)) != 0) {
-    if (errno != EINTR) FailForErrno(errno, false, where);
-  }
-}
-
-void PosixOs::Close(int handle) {
-  if (handle >= 0) ::close(handle);
+  return std::make_unique<PosixFile>(fd);
 }
 
 std::optional<FileStamp> PosixOs::StampOf(const std::string& path) {
@@ -592,83 +621,44 @@ bool LinkUnnamed(int handle, const std::string& to, Where where) {
   FailForErrno(error, true, where);
 }
 
-}  // namespace
+// A file without a name in its directory, given one by linking the open
+// file itself.
+class PosixUnnamedDraft final : public OsDraft {
+ public:
+  explicit PosixUnnamedDraft(int fd) : file_(fd) {}
 
-DraftFile PosixOs::OpenDraft(const std::string& prefix, Where where) {
-  DraftFile draft;
-  draft.handle = CreateUnnamed(prefix, where);
-  if (draft.handle >= 0) return draft;
-  return OpenHiddenDraft(prefix, where);
-}
-
-bool PosixOs::PublishDraft(DraftFile& draft, const std::string& path, Where where) {
-  if (!draft.hiddenPath.empty()) return PublishHiddenDraft(draft, path, where);
-  return LinkUnnamed(draft.handle, path, where);
-}
-
-void PosixOs::CloseDraft(DraftFile& draft) {
-  if (draft.handle >= 0) Close(draft.handle);
-  draft.handle = -1;
-  if (draft.hiddenPath.empty()) return;
-  try {
-    Remove(draft.hiddenPath, Where::current());
-  } catch (const RunError&) {
+  OsFile& File() override { return file_; }
+  bool Publish(const std::string& path, Where where) override {
+    return LinkUnnamed(file_.fd(), path, where);
   }
-  draft.hiddenPath.clear();
-}
+  const std::string& HiddenPath() const override { return kNoName; }
 
-// A name in the directory that no tosser reads and the numbering scan skips
-// (it has no message extension and starts with a dot), unique to this
-// process and this draft. It is made in exactly the directory the prefix
-// names, as the file without a name is: a directory of that name in another
-// case is not this one.
-DraftFile PosixOs::OpenHiddenDraft(const std::string& prefix, Where where) {
-  static int sequence = 0;
-  ++sequence;
-  DraftFile draft;
-  draft.hiddenPath =
-      HiddenDraftPath(prefix, static_cast<long>(::getpid()), SteadyMilliseconds(), sequence);
+ private:
+  static inline const std::string kNoName;
+  PosixFile file_;
+};
+
+// The hidden name's file, made in exactly the directory the prefix names,
+// as the file without a name is: a directory of that name in another case
+// is not this one.
+std::unique_ptr<OsFile> CreateExactly(const std::string& path, Where where) {
   int fd;
   do {
-    fd = ::open(draft.hiddenPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) FailForErrno(errno, true, where);
-  draft.handle = fd;
-  return draft;
-}
-
-bool PosixOs::PublishHiddenDraft(DraftFile& draft, const std::string& path, Where where) {
-  if (!LinkNoReplace(draft.hiddenPath, path, where)) return false;
-  // Where the file system has no hard links the link was a rename, and the
-  // hidden name is already gone: that is the one refusal expected here.
-  const std::string hidden = std::move(draft.hiddenPath);
-  draft.hiddenPath.clear();
-  try {
-    Remove(hidden, where);
-  } catch (const RunError& error) {
-    if (error.number() != kFileNotFound) throw;
-  }
-  return true;
-}
-
-namespace {
-
-// The answer of fdatasync or fsync: EINVAL and ENOTSUP come from file systems
-// that have nothing to sync (or cannot), which leaves the file as the system
-// keeps it; anything else is a write that did not reach the disk.
-void CheckSync(int rc, int error, Where where) {
-  if (rc == 0 || error == EINVAL || error == ENOTSUP || error == EROFS) return;
-  FailForErrno(error, false, where);
+  return std::make_unique<PosixFile>(fd);
 }
 
 }  // namespace
 
-void PosixOs::SyncData(int handle, Where where) {
-  int rc;
-  do {
-    rc = ::fdatasync(handle);
-  } while (rc != 0 && errno == EINTR);
-  CheckSync(rc, errno, where);
+// A file without a name where the file system can hold one, else one under
+// a hidden name.
+std::unique_ptr<OsDraft> PosixOs::OpenDraft(const std::string& prefix, Where where) {
+  const int fd = CreateUnnamed(prefix, where);
+  if (fd >= 0) return std::make_unique<PosixUnnamedDraft>(fd);
+  return OpenHiddenDraft(*this, prefix, static_cast<long>(::getpid()), CreateExactly,
+                         LinkNoReplace, where);
 }
 
 void PosixOs::SyncDirectory(const std::string& directory, Where where) {
@@ -711,15 +701,28 @@ void PosixOs::CheckWritableDirectory(const std::string& directory, Where where) 
 
 // ---- Locks --------------------------------------------------------------
 
-void PosixOs::LockFile(int handle, Where where) {
-  while (::flock(handle, LOCK_EX) != 0) {
-    if (errno != EINTR) FailForErrno(errno, false, where);
+namespace {
+
+// The run's lock: removes its file, then lets the lock go with the
+// descriptor.
+class PosixRunLock final : public OsRunLock {
+ public:
+  PosixRunLock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~PosixRunLock() override {
+    ::unlink(path_.c_str());
+    ::close(fd_);
   }
-}
+  PosixRunLock(const PosixRunLock&) = delete;
+  PosixRunLock& operator=(const PosixRunLock&) = delete;
 
-void PosixOs::UnlockFile(int handle) { ::flock(handle, LOCK_UN); }
+ private:
+  int fd_;
+  std::string path_;
+};
 
-int PosixOs::TryLockRunFile(const std::string& path, Where where) {
+}  // namespace
+
+std::unique_ptr<OsRunLock> PosixOs::TryLockRunFile(const std::string& path, Where where) {
   for (;;) {
     int fd;
     do {
@@ -733,7 +736,7 @@ int PosixOs::TryLockRunFile(const std::string& path, Where where) {
     if (rc != 0) {
       int error = errno;
       ::close(fd);
-      if (error == EWOULDBLOCK) return -1;
+      if (error == EWOULDBLOCK) return nullptr;
       FailForErrno(error, false, where);
     }
     // The run that held the lock removes the file before it lets the lock
@@ -741,15 +744,9 @@ int PosixOs::TryLockRunFile(const std::string& path, Where where) {
     struct stat held, named;
     if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
         held.st_dev == named.st_dev && held.st_ino == named.st_ino)
-      return fd;
+      return std::make_unique<PosixRunLock>(fd, path);
     ::close(fd);
   }
-}
-
-void PosixOs::ReleaseRunFile(int handle, const std::string& path) {
-  if (handle < 0) return;
-  ::unlink(path.c_str());
-  ::close(handle);
 }
 
 // ---- Process ------------------------------------------------------------

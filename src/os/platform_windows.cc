@@ -22,6 +22,7 @@
 
 #include "base/ascii_case.h"
 #include "base/cp437.h"
+#include "os/hidden_draft.h"
 
 namespace tovan {
 
@@ -138,31 +139,6 @@ bool IsReadOnlyFile(const std::string& path) {
              FILE_ATTRIBUTE_READONLY;
 }
 
-// The program's handles are small numbers into this table, as the POSIX
-// side's are file descriptors.
-std::vector<HANDLE>& HandleTable() {
-  static std::vector<HANDLE> handles;
-  return handles;
-}
-
-int AddHandle(HANDLE h) {
-  std::vector<HANDLE>& table = HandleTable();
-  for (size_t i = 0; i < table.size(); ++i) {
-    if (table[i] == INVALID_HANDLE_VALUE) {
-      table[i] = h;
-      return static_cast<int>(i);
-    }
-  }
-  table.push_back(h);
-  return static_cast<int>(table.size() - 1);
-}
-
-HANDLE HandleOf(int handle) {
-  std::vector<HANDLE>& table = HandleTable();
-  if (handle < 0 || static_cast<size_t>(handle) >= table.size()) return INVALID_HANDLE_VALUE;
-  return table[static_cast<size_t>(handle)];
-}
-
 // Reads and writes at an offset go through an OVERLAPPED offset, which on
 // Windows also moves the handle's file pointer; this puts it back.
 class KeepFilePointer {
@@ -226,25 +202,13 @@ class WindowsOs final : public Os {
   void CheckWritableDirectory(const std::string& directory, Where where) override;
 
   std::optional<FileStamp> StampOf(const std::string& path) override;
-  int Open(const std::string& path, OsOpenMode mode, Where where) override;
-  size_t Read(int handle, char* buffer, size_t size, Where where) override;
-  size_t ReadAt(int handle, int64_t offset, char* buffer, size_t size, Where where) override;
-  void WriteAt(int handle, int64_t offset, const char* data, size_t size, Where where) override;
-  int64_t FileSize(int handle, Where where) override;
-  void Truncate(int handle, int64_t size, Where where) override;
-  void Close(int handle) override;
+  std::unique_ptr<OsFile> Open(const std::string& path, OsOpenMode mode, Where where) override;
   void Remove(const std::string& path, Where where) override;
-  void SyncData(int handle, Where where) override;
   void SyncDirectory(const std::string& directory, Where where) override;
 
-  DraftFile OpenDraft(const std::string& prefix, Where where) override;
-  bool PublishDraft(DraftFile& draft, const std::string& path, Where where) override;
-  void CloseDraft(DraftFile& draft) override;
+  std::unique_ptr<OsDraft> OpenDraft(const std::string& prefix, Where where) override;
 
-  void LockFile(int handle, Where where) override;
-  void UnlockFile(int handle) override;
-  int TryLockRunFile(const std::string& path, Where where) override;
-  void ReleaseRunFile(int handle, const std::string& path) override;
+  std::unique_ptr<OsRunLock> TryLockRunFile(const std::string& path, Where where) override;
 
   const std::vector<std::string>& ProgramArguments() override { return arguments_; }
   const char* CommandFileExtension() override;
@@ -252,10 +216,6 @@ class WindowsOs final : public Os {
   CommandOutcome RunCommand(const std::string& commandLine, Where where) override;
 
  private:
-  // A draft under a hidden name, as Windows has no file without one.
-  DraftFile OpenHiddenDraft(const std::string& prefix, Where where);
-  bool PublishHiddenDraft(DraftFile& draft, const std::string& path, Where where);
-
   std::vector<std::string> arguments_;
 };
 
@@ -388,7 +348,114 @@ std::unique_ptr<DirectoryListing> WindowsOs::ListDirectory(const std::string& di
   return std::make_unique<WindowsListing>(directory);
 }
 
-int WindowsOs::Open(const std::string& path, OsOpenMode mode, Where where) {
+namespace {
+
+// The answer of FlushFileBuffers: a handle or file system that has nothing
+// to flush (or cannot) leaves the file as the system keeps it; anything else
+// is a write that did not reach the disk.
+void CheckSync(BOOL flushed, DWORD error, Where where) {
+  if (flushed || error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED) return;
+  FailForError(error, where);
+}
+
+// An open file, as its handle, closed when it goes.
+class WindowsFile final : public OsFile {
+ public:
+  explicit WindowsFile(HANDLE h) : handle_(h) {}
+  ~WindowsFile() override { ::CloseHandle(handle_); }
+  WindowsFile(const WindowsFile&) = delete;
+  WindowsFile& operator=(const WindowsFile&) = delete;
+
+  size_t Read(char* buffer, size_t size, Where where) override;
+  size_t ReadAt(int64_t offset, char* buffer, size_t size, Where where) override;
+  void WriteAt(int64_t offset, const char* data, size_t size, Where where) override;
+  int64_t Size(Where where) override;
+  void Truncate(int64_t size, Where where) override;
+  void SyncData(Where where) override;
+  void Lock(Where where) override;
+  void Unlock() override;
+
+ private:
+  HANDLE handle_;
+};
+
+size_t WindowsFile::Read(char* buffer, size_t size, Where where) {
+  DWORD n = 0;
+  DWORD ask = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+  if (!::ReadFile(handle_, buffer, ask, &n, nullptr)) {
+    DWORD error = ::GetLastError();
+    if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
+    FailForError(error, where);
+  }
+  return n;
+}
+
+size_t WindowsFile::ReadAt(int64_t offset, char* buffer, size_t size, Where where) {
+  KeepFilePointer keep(handle_);
+  size_t done = 0;
+  while (done < size) {
+    OVERLAPPED at = AtOffset(offset + static_cast<int64_t>(done));
+    size_t left = size - done;
+    DWORD ask = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+    DWORD n = 0;
+    if (!::ReadFile(handle_, buffer + done, ask, &n, &at)) {
+      DWORD error = ::GetLastError();
+      if (error == ERROR_HANDLE_EOF) break;
+      FailForError(error, where);
+    }
+    if (n == 0) break;
+    done += n;
+  }
+  return done;
+}
+
+void WindowsFile::WriteAt(int64_t offset, const char* data, size_t size, Where where) {
+  KeepFilePointer keep(handle_);
+  while (size > 0) {
+    OVERLAPPED at = AtOffset(offset);
+    DWORD ask = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    DWORD n = 0;
+    if (!::WriteFile(handle_, data, ask, &n, &at)) FailForError(::GetLastError(), where);
+    if (n == 0) Fail(kDiskFull, where);
+    data += n;
+    size -= n;
+    offset += n;
+  }
+}
+
+int64_t WindowsFile::Size(Where where) {
+  LARGE_INTEGER size;
+  if (!::GetFileSizeEx(handle_, &size)) FailForError(::GetLastError(), where);
+  return static_cast<int64_t>(size.QuadPart);
+}
+
+void WindowsFile::Truncate(int64_t size, Where where) {
+  // Set through the file's information, which leaves the file pointer alone.
+  FILE_END_OF_FILE_INFO end;
+  end.EndOfFile.QuadPart = size;
+  if (!::SetFileInformationByHandle(handle_, FileEndOfFileInfo, &end, sizeof end))
+    FailForError(::GetLastError(), where);
+}
+
+void WindowsFile::SyncData(Where where) {
+  BOOL flushed = ::FlushFileBuffers(handle_);
+  CheckSync(flushed, flushed ? ERROR_SUCCESS : ::GetLastError(), where);
+}
+
+void WindowsFile::Lock(Where where) {
+  OVERLAPPED whole{};
+  if (!::LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
+    FailForError(::GetLastError(), where);
+}
+
+void WindowsFile::Unlock() {
+  OVERLAPPED whole{};
+  ::UnlockFileEx(handle_, 0, MAXDWORD, MAXDWORD, &whole);
+}
+
+// Opens the file as Os::Open does; a new file (kCreateNew) is made under
+// exactly its name, which the system itself matches without regard to case.
+std::unique_ptr<OsFile> OpenFile(const std::string& path, OsOpenMode mode, Where where) {
   DWORD access = GENERIC_READ, disposition = OPEN_EXISTING;
   switch (mode) {
     case OsOpenMode::kRead:
@@ -426,74 +493,13 @@ int WindowsOs::Open(const std::string& path, OsOpenMode mode, Where where) {
     ::CloseHandle(h);
     FailWithReason(kPathFileAccessError, SystemText(ERROR_ACCESS_DENIED), where);
   }
-  return AddHandle(h);
+  return std::make_unique<WindowsFile>(h);
 }
 
-size_t WindowsOs::Read(int handle, char* buffer, size_t size, Where where) {
-  DWORD n = 0;
-  DWORD ask = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
-  if (!::ReadFile(HandleOf(handle), buffer, ask, &n, nullptr)) {
-    DWORD error = ::GetLastError();
-    if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
-    FailForError(error, where);
-  }
-  return n;
-}
+}  // namespace
 
-size_t WindowsOs::ReadAt(int handle, int64_t offset, char* buffer, size_t size, Where where) {
-  HANDLE h = HandleOf(handle);
-  KeepFilePointer keep(h);
-  size_t done = 0;
-  while (done < size) {
-    OVERLAPPED at = AtOffset(offset + static_cast<int64_t>(done));
-    size_t left = size - done;
-    DWORD ask = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
-    DWORD n = 0;
-    if (!::ReadFile(h, buffer + done, ask, &n, &at)) {
-      DWORD error = ::GetLastError();
-      if (error == ERROR_HANDLE_EOF) break;
-      FailForError(error, where);
-    }
-    if (n == 0) break;
-    done += n;
-  }
-  return done;
-}
-
-void WindowsOs::WriteAt(int handle, int64_t offset, const char* data, size_t size, Where where) {
-  HANDLE h = HandleOf(handle);
-  KeepFilePointer keep(h);
-  while (size > 0) {
-    OVERLAPPED at = AtOffset(offset);
-    DWORD ask = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
-    DWORD n = 0;
-    if (!::WriteFile(h, data, ask, &n, &at)) FailForError(::GetLastError(), where);
-    if (n == 0) Fail(kDiskFull, where);
-    data += n;
-    size -= n;
-    offset += n;
-  }
-}
-
-int64_t WindowsOs::FileSize(int handle, Where where) {
-  LARGE_INTEGER size;
-  if (!::GetFileSizeEx(HandleOf(handle), &size)) FailForError(::GetLastError(), where);
-  return static_cast<int64_t>(size.QuadPart);
-}
-
-void WindowsOs::Truncate(int handle, int64_t size, Where where) {
-  // Set through the file's information, which leaves the file pointer alone.
-  FILE_END_OF_FILE_INFO end;
-  end.EndOfFile.QuadPart = size;
-  if (!::SetFileInformationByHandle(HandleOf(handle), FileEndOfFileInfo, &end, sizeof end))
-    FailForError(::GetLastError(), where);
-}
-
-void WindowsOs::Close(int handle) {
-  HANDLE h = HandleOf(handle);
-  if (h == INVALID_HANDLE_VALUE) return;
-  ::CloseHandle(h);
-  HandleTable()[static_cast<size_t>(handle)] = INVALID_HANDLE_VALUE;
+std::unique_ptr<OsFile> WindowsOs::Open(const std::string& path, OsOpenMode mode, Where where) {
+  return OpenFile(path, mode, where);
 }
 
 std::optional<FileStamp> WindowsOs::StampOf(const std::string& path) {
@@ -559,67 +565,11 @@ bool LinkNoReplace(const std::string& from, const std::string& to, Where where) 
 
 // Windows has no file without a name in a directory: a draft always has a
 // hidden one, removed once the message has its own.
-DraftFile WindowsOs::OpenDraft(const std::string& prefix, Where where) {
-  return OpenHiddenDraft(prefix, where);
-}
-
-bool WindowsOs::PublishDraft(DraftFile& draft, const std::string& path, Where where) {
-  return PublishHiddenDraft(draft, path, where);
-}
-
-void WindowsOs::CloseDraft(DraftFile& draft) {
-  if (draft.handle >= 0) Close(draft.handle);
-  draft.handle = -1;
-  if (draft.hiddenPath.empty()) return;
-  try {
-    Remove(draft.hiddenPath, Where::current());
-  } catch (const RunError&) {
-  }
-  draft.hiddenPath.clear();
-}
-
-// A name in the directory that no tosser reads and the numbering scan skips
-// (it has no message extension and starts with a dot), unique to this
-// process and this draft.
-DraftFile WindowsOs::OpenHiddenDraft(const std::string& prefix, Where where) {
-  static int sequence = 0;
-  ++sequence;
-  DraftFile draft;
-  draft.hiddenPath = HiddenDraftPath(prefix, static_cast<long>(::GetCurrentProcessId()),
-                                     SteadyMilliseconds(), sequence);
-  draft.handle = Open(draft.hiddenPath, OsOpenMode::kCreateNew, where);
-  return draft;
-}
-
-bool WindowsOs::PublishHiddenDraft(DraftFile& draft, const std::string& path, Where where) {
-  if (!LinkNoReplace(draft.hiddenPath, path, where)) return false;
-  // Where the file system has no hard links the link was a move, and the
-  // hidden name is already gone: that is the one refusal expected here.
-  const std::string hidden = std::move(draft.hiddenPath);
-  draft.hiddenPath.clear();
-  try {
-    Remove(hidden, where);
-  } catch (const RunError& error) {
-    if (error.number() != kFileNotFound) throw;
-  }
-  return true;
-}
-
-namespace {
-
-// The answer of FlushFileBuffers: a handle or file system that has nothing
-// to flush (or cannot) leaves the file as the system keeps it; anything else
-// is a write that did not reach the disk.
-void CheckSync(BOOL flushed, DWORD error, Where where) {
-  if (flushed || error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED) return;
-  FailForError(error, where);
-}
-
-}  // namespace
-
-void WindowsOs::SyncData(int handle, Where where) {
-  BOOL flushed = ::FlushFileBuffers(HandleOf(handle));
-  CheckSync(flushed, flushed ? ERROR_SUCCESS : ::GetLastError(), where);
+std::unique_ptr<OsDraft> WindowsOs::OpenDraft(const std::string& prefix, Where where) {
+  return OpenHiddenDraft(
+      *this, prefix, static_cast<long>(::GetCurrentProcessId()),
+      [](const std::string& path, Where at) { return OpenFile(path, OsOpenMode::kCreateNew, at); },
+      LinkNoReplace, where);
 }
 
 void WindowsOs::SyncDirectory(const std::string& directory, Where where) {
@@ -677,18 +627,27 @@ void WindowsOs::CheckWritableDirectory(const std::string& directory, Where where
 
 // ---- Locks --------------------------------------------------------------
 
-void WindowsOs::LockFile(int handle, Where where) {
-  OVERLAPPED whole{};
-  if (!::LockFileEx(HandleOf(handle), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
-    FailForError(::GetLastError(), where);
-}
+namespace {
 
-void WindowsOs::UnlockFile(int handle) {
-  OVERLAPPED whole{};
-  ::UnlockFileEx(HandleOf(handle), 0, MAXDWORD, MAXDWORD, &whole);
-}
+// The run's lock: removes its file, then lets the lock go with the handle.
+class WindowsRunLock final : public OsRunLock {
+ public:
+  WindowsRunLock(HANDLE h, std::wstring path) : handle_(h), path_(std::move(path)) {}
+  ~WindowsRunLock() override {
+    ::DeleteFileW(path_.c_str());
+    ::CloseHandle(handle_);
+  }
+  WindowsRunLock(const WindowsRunLock&) = delete;
+  WindowsRunLock& operator=(const WindowsRunLock&) = delete;
 
-int WindowsOs::TryLockRunFile(const std::string& path, Where where) {
+ private:
+  HANDLE handle_;
+  std::wstring path_;
+};
+
+}  // namespace
+
+std::unique_ptr<OsRunLock> WindowsOs::TryLockRunFile(const std::string& path, Where where) {
   const std::wstring name = Widen(path);
   // A lock file its last holder has just removed refuses every open until
   // that holder's handle is closed (a moment later): the open is tried again.
@@ -709,7 +668,7 @@ int WindowsOs::TryLockRunFile(const std::string& path, Where where) {
                       MAXDWORD, &whole)) {
       DWORD error = ::GetLastError();
       ::CloseHandle(h);
-      if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return -1;
+      if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return nullptr;
       FailForError(error, where);
     }
     FILE_STANDARD_INFO info{};
@@ -718,14 +677,8 @@ int WindowsOs::TryLockRunFile(const std::string& path, Where where) {
       ::CloseHandle(h);
       continue;
     }
-    return AddHandle(h);
+    return std::make_unique<WindowsRunLock>(h, name);
   }
-}
-
-void WindowsOs::ReleaseRunFile(int handle, const std::string& path) {
-  if (handle < 0) return;
-  ::DeleteFileW(Widen(path).c_str());
-  Close(handle);
 }
 
 // ---- Process ------------------------------------------------------------

@@ -42,38 +42,52 @@ bool IsDecimalNumber(const Text& text) {
   return digit;
 }
 
-// The options of an audit run: --dry-run, --resend and --old-report, each
-// at most once.
-bool ReadAuditOptions(const std::vector<Text>& words, CommandLine& command) {
-  int dryRun = 0, resend = 0, oldReport = 0;
-  for (const Text& word : words) {
-    if (word == "--DRY-RUN")
-      ++dryRun;
-    else if (word == "--RESEND")
-      ++resend;
-    else if (word == "--OLD-REPORT")
-      ++oldReport;
-    else
-      return false;
-  }
-  if (dryRun > 1 || resend > 1 || oldReport > 1) return false;
-  command.kind = dryRun ? CommandKind::kDryRun : CommandKind::kAudit;
-  command.resend = resend == 1;
-  command.oldReport = oldReport == 1;
-  return true;
-}
-
-// The days of --history: a whole number of 1 to 3650, digits only.
-std::optional<int> HistoryDays(const Text& word) {
+// A whole number of days from 1 to `most`, digits only.
+std::optional<int> DaysUpTo(const Text& word, int most) {
   if (word.empty() || word.size() > 6) return std::nullopt;
   int days = 0;
   for (char c : word) {
     if (!IsDigit(c)) return std::nullopt;
     days = days * 10 + (c - '0');
   }
-  if (days < 1 || days > kHistoryMostDays) return std::nullopt;
+  if (days < 1 || days > most) return std::nullopt;
   return days;
 }
+
+// The options of an audit run: --dry-run, --resend, --old-report, --every
+// DAYS and --show-text (only with --dry-run), each at most once.
+bool ReadAuditOptions(const std::vector<Text>& words, CommandLine& command) {
+  int dryRun = 0, resend = 0, oldReport = 0, every = 0, showText = 0;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const Text& word = words[i];
+    if (word == "--DRY-RUN") {
+      ++dryRun;
+    } else if (word == "--RESEND") {
+      ++resend;
+    } else if (word == "--OLD-REPORT") {
+      ++oldReport;
+    } else if (word == "--SHOW-TEXT") {
+      ++showText;
+    } else if (word == "--EVERY" && i + 1 < words.size()) {
+      const std::optional<int> days = DaysUpTo(words[++i], kEveryMostDays);
+      if (!days) return false;
+      ++every;
+      command.everyDays = *days;
+    } else {
+      return false;
+    }
+  }
+  if (dryRun > 1 || resend > 1 || oldReport > 1 || every > 1 || showText > 1) return false;
+  if (showText && !dryRun) return false;
+  command.kind = dryRun ? CommandKind::kDryRun : CommandKind::kAudit;
+  command.resend = resend == 1;
+  command.oldReport = oldReport == 1;
+  command.showText = showText == 1;
+  return true;
+}
+
+// The days of --history: a whole number of 1 to 3650.
+std::optional<int> HistoryDays(const Text& word) { return DaysUpTo(word, kHistoryMostDays); }
 
 }  // namespace
 
@@ -112,8 +126,9 @@ CommandLine ParseCommandLine(const Text& tail) {
 }
 
 Text UsageText() {
-  return "Usage: tovan [--dry-run] [--resend] [--old-report] | RESET [days] |\n"
-         "       --history [days] | --help | --version\n"
+  return "Usage: tovan [--dry-run [--show-text]] [--resend] [--old-report]\n"
+         "             [--every DAYS] | RESET [days] | --history [days] | --help |\n"
+         "             --version\n"
          "\n"
          "Run it in the game's directory, the one holding MOK.EXE, ZIN.EXE or QZ.EXE.\n"
          "  tovan              audit the league and write a netmail reminder to every\n"
@@ -124,6 +139,12 @@ Text UsageText() {
          "                     (a crash, a full disk) is logged, not written again\n"
          "  tovan --dry-run    the same audit, writing no message, no log line and no\n"
          "                     hold file; shows to whom each reminder would go\n"
+         "  tovan --dry-run --show-text\n"
+         "                     also shows the subject and text of each reminder that\n"
+         "                     would be written\n"
+         "  tovan --every DAYS a BBS reminded for the same reason at the same address\n"
+         "                     on any of the last DAYS days (1 to 365, today included;\n"
+         "                     1 unless given) is not reminded again\n"
          "  tovan --resend     also writes the reminders already sent or found today\n"
          "                     (with --dry-run: shows them)\n"
          "  tovan --old-report also audits a bbsinfo.lst that the game's refresh left\n"
@@ -144,6 +165,11 @@ Text UsageText() {
          "HOLD.dat, TOVAN.rst and TOVAN.LOG when present. Written: the reminders\n"
          "(N.msg) in the netmail directory named in bbs.cfg, TOVAN.LOG, and TOVAN.rst\n"
          "by RESET, and TOVAN.LCK while a run works (it keeps a second run out).\n"
+         "\n"
+         "The subjects (lines 2 to 4 of TOVAN.CFG) and texts of the reminders may\n"
+         "hold codes, replaced for each BBS: @BBS@, @NUMBER@, @LASTRECON@, @DAYS@,\n"
+         "@LIMIT@, @VERSION@, @LEAGUEVERSION@, @LEAGUE@, @GAME@, @SYSOP@, @ADDRESS@,\n"
+         "@COORDINATOR@ and @TODAY@.\n"
          "\n"
          "Before the first BBS is shown, every file, line 5 of bbs.cfg (the netmail\n"
          "directory), TOVAN.LOG and each template section needed are checked: a run\n"

@@ -30,7 +30,12 @@ struct CommandLine {
   bool resend = false;     // kAudit, kDryRun: --resend, also what was sent today
   int historyDays = 0;     // kHistory: the days to look back, 1..3650
   bool oldReport = false;  // kAudit, kDryRun: --old-report, audit a report not refreshed
+  int everyDays = 1;       // kAudit, kDryRun: --every DAYS, 1..365
+  bool showText = false;   // kDryRun: --show-text, each reminder's subject and text shown
 };
+
+// The most days --every takes.
+constexpr int kEveryMostDays = 365;
 
 // The arguments after the program's name as given (Os::ProgramArguments),
 // joined by one blank.
@@ -42,8 +47,9 @@ Text CommandTail(const std::vector<std::string>& arguments);
 // Reads the command tail (as CommandTail gives it): upper-cased and trimmed
 // of blanks, then taken word by word, words parted by blanks. Letters count
 // without regard to case. The days of RESET are a decimal number: an
-// optional sign, digits with at most one point. --dry-run, --resend and
-// --old-report may go together, in any order, each once.
+// optional sign, digits with at most one point. --dry-run, --resend,
+// --old-report and --every DAYS (a whole number of 1 to 365) may go
+// together, in any order, each once; --show-text too, with --dry-run.
 CommandLine ParseCommandLine(const Text& tail);
 
 // The usage text: the forms of the command line, the files read in the

@@ -95,6 +95,55 @@ TEST(CommandLineTest, HistoryDays) {
   }
 }
 
+// --every takes a whole number of days from 1 to 365 and goes with the
+// audit's options; --show-text goes with a dry run only. Anything else is
+// the usage text.
+TEST(CommandLineTest, EveryDaysAndShowText) {
+  struct {
+    const char* tail;
+    CommandKind kind;
+    int everyDays;
+    bool showText = false;
+    bool resend = false;
+  } cases[] = {
+      {"", CommandKind::kAudit, 1},
+      {"--every 7", CommandKind::kAudit, 7},
+      {"--EVERY 1", CommandKind::kAudit, 1},
+      {"--every 365", CommandKind::kAudit, 365},
+      {"--every 007", CommandKind::kAudit, 7},
+      {"--resend --every 30 --dry-run", CommandKind::kDryRun, 30, false, true},
+      {"--every 2 --old-report", CommandKind::kAudit, 2},
+      {"--dry-run --show-text", CommandKind::kDryRun, 1, true},
+      {"--Show-Text --every 3 --dry-run --resend", CommandKind::kDryRun, 3, true, true},
+      {"--every 0", CommandKind::kUnknown, 1},
+      {"--every 366", CommandKind::kUnknown, 1},
+      {"--every x", CommandKind::kUnknown, 1},
+      {"--every -1", CommandKind::kUnknown, 1},
+      {"--every 2.5", CommandKind::kUnknown, 1},
+      {"--every", CommandKind::kUnknown, 1},            // an empty DAYS is no word
+      {"--dry-run --every", CommandKind::kUnknown, 1},
+      {"--every --dry-run", CommandKind::kUnknown, 1},
+      {"--every 7 --every 7", CommandKind::kUnknown, 1},
+      {"--every=7", CommandKind::kUnknown, 1},
+      {"--every 7 RESET", CommandKind::kUnknown, 1},
+      {"RESET --every 7", CommandKind::kUnknown, 1},
+      {"--history --every 7", CommandKind::kUnknown, 1},
+      {"--every 7 --help", CommandKind::kUnknown, 1},
+      {"--version --every 7", CommandKind::kUnknown, 1},
+      {"--show-text", CommandKind::kUnknown, 1},
+      {"--resend --show-text", CommandKind::kUnknown, 1},
+      {"--dry-run --show-text --show-text", CommandKind::kUnknown, 1},
+  };
+  for (const auto& c : cases) {
+    CommandLine command = ParseCommandLine(c.tail);
+    EXPECT_EQ(c.kind, command.kind) << c.tail;
+    if (c.kind == CommandKind::kUnknown) continue;
+    EXPECT_EQ(c.everyDays, command.everyDays) << c.tail;
+    EXPECT_EQ(c.showText, command.showText) << c.tail;
+    EXPECT_EQ(c.resend, command.resend) << c.tail;
+  }
+}
+
 TEST(CommandLineTest, ComplaintShowsOnlyPrintableText) {
   EXPECT_EQ("tovan: unknown command line \"help\"; nothing was done\n",
             UnknownCommandLine("help"));
@@ -104,7 +153,7 @@ TEST(CommandLineTest, ComplaintShowsOnlyPrintableText) {
 
 TEST(CommandLineTest, UsageNamesEveryFormAndExitCode) {
   const Text usage = UsageText();
-  for (const char* part : {"--dry-run", "--resend", "--old-report", "--history", "reminded today", "not written again", "TOVAN.LCK", "RESET", "--help", "-h", "/?", "--version", "bbs.cfg",
+  for (const char* part : {"--dry-run", "--resend", "--old-report", "--every DAYS", "--show-text", "--history", "reminded today", "not written again", "TOVAN.LCK", "RESET", "--help", "-h", "/?", "--version", "bbs.cfg",
                            "TOVAN.CFG", "bbsinfo.lst", "1:124/12.0", "match\nnothing", "Exit codes: 0", "1 not", "2 a", "255"}) {
     EXPECT_NE(Text::npos, usage.find(part)) << part;
   }

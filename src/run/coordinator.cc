@@ -73,16 +73,6 @@ void ShowNotCoordinator(Console& console, const Text& why) {
   console.Pause(5);
 }
 
-// A report the game did not rewrite would remind the league of what it was
-// days ago: nothing is sent from it.
-void ShowNotRefreshed(Console& console, const ReportRefresh& refresh) {
-  console.SetColour(12, 0);
-  console.PrintLine("The game did not refresh the league report; nothing was sent.");
-  console.SetColour(7);
-  console.PrintLine(NotRewrittenDetail(refresh));
-  console.Pause(5);
-}
-
 }  // namespace
 
 Confirmation ConfirmCoordinator(const RunSettings& settings) {
@@ -91,9 +81,21 @@ Confirmation ConfirmCoordinator(const RunSettings& settings) {
     ShowNotCoordinator(console, *why);
     return Confirmation::kNotCoordinator;
   }
-  if (!settings.refresh.rewritten && !settings.oldReport) {
-    ShowNotRefreshed(console, settings.refresh);
-    return Confirmation::kReportNotRefreshed;
+  // A report the game did not rewrite would remind the league of what it
+  // was days ago; one written by a game that then failed may be cut short,
+  // and the BBSes after the cut would go unaudited: nothing is sent from
+  // either, unless --old-report asks for it.
+  if (!settings.oldReport) {
+    if (!settings.refresh.rewritten) {
+      ShowNothingSent(console, "The game did not refresh the league report; nothing was sent.",
+                      NotRewrittenDetail(settings.refresh));
+      return Confirmation::kReportNotRefreshed;
+    }
+    if (settings.refresh.status != 0) {
+      ShowNothingSent(console, "The game's refresh failed; nothing was sent.",
+                      RefreshFailedDetail(settings.refresh));
+      return Confirmation::kRefreshFailed;
+    }
   }
   MarkPass(console);
   console.PrintLine("");

@@ -12,6 +12,7 @@ enum class Confirmation {
   kConfirmed,           // all three passes hold: the audit may start
   kNotCoordinator,      // a pass failed: the not-coordinator screen
   kReportNotRefreshed,  // bbsinfo.lst is the very file the refresh found: its refusal
+  kRefreshFailed,       // the refresh rewrote it but ended with another status than 0
 };
 
 // Runs the three passes (coord.key present, this system's address is the
@@ -22,7 +23,9 @@ enum class Confirmation {
 // did not rewrite (`settings.refresh`) fails pass 3 as well, unless
 // --old-report asked for it as it is: then the screen says the game did not
 // refresh it, with a line naming the command, its exit status and the
-// report's time. Either way the run ends there.
+// report's time. So does a report rewritten by a refresh that ended with
+// another status than 0, with a line naming the command and its status.
+// Either way the run ends there.
 Confirmation ConfirmCoordinator(const RunSettings& settings);
 
 }  // namespace tovan

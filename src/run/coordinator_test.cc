@@ -36,7 +36,8 @@ class CoordinatorTest : public PlainConsoleTest {
 
   // How a confirmation ended: "returned" (confirmed), "ended" (the
   // not-coordinator screen), or the number of the run-time error.
-  // "not refreshed" for the refusal of a report the refresh left alone.
+  // "not refreshed" for the refusal of a report the refresh left alone,
+  // "refresh failed" for that of a report from a refresh that failed.
   std::string Outcome(const ReportRefresh& refresh = {}, bool oldReport = false) {
     RunSettings settings(TestSystemOs(), console());
     settings.gameCode = "MO";
@@ -50,6 +51,8 @@ class CoordinatorTest : public PlainConsoleTest {
           return "ended";
         case Confirmation::kReportNotRefreshed:
           return "not refreshed";
+        case Confirmation::kRefreshFailed:
+          return "refresh failed";
       }
       return "?";
     } catch (const RunError& error) {
@@ -60,6 +63,27 @@ class CoordinatorTest : public PlainConsoleTest {
   std::string Row(int row) {
     std::string text = console().CurrentScreen().RowText(row);
     return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+
+  // The files of a system whose three passes hold.
+  void WriteCoordinatorsFiles() {
+    dir_.Write("coord.key", "");
+    dir_.Write("bbs.cfg", "\r\n\r\n1:234/5\r\n");
+    dir_.Write("MOnodes.dat", "\r\n\r\n1:234/5\r\n");
+    dir_.Write("bbsinfo.lst", "Num BBS\r\n");
+  }
+
+  // A refusal of the report at pass 3, which has no mark: its headline in
+  // light red on row 7, the detail in grey on rows 8 and 9.
+  void ExpectReportRefused(const std::string& headline, const std::string& detail) {
+    const Screen& screen = console().CurrentScreen();
+    EXPECT_EQ(kPass2 + "  -ok", Row(5));
+    EXPECT_EQ(kPass3, Row(6));
+    EXPECT_EQ(headline, Row(7));
+    EXPECT_EQ((Cell{static_cast<unsigned char>(headline[0]), 12, 0}), screen.At(7, 1));
+    EXPECT_EQ(detail, screen.RowText(8) + Row(9));
+    EXPECT_EQ(7, screen.At(8, 1).fg);
+    EXPECT_EQ("", Row(10));
   }
 
   TestGameDir dir_;
@@ -185,10 +209,7 @@ TEST_F(CoordinatorTest, FailingPassesAndErrors) {
 // own, unless --old-report takes it as it is; a pass that fails before it
 // is still the not-coordinator screen.
 TEST_F(CoordinatorTest, AReportTheRefreshLeftAlone) {
-  dir_.Write("coord.key", "");
-  dir_.Write("bbs.cfg", "\r\n\r\n1:234/5\r\n");
-  dir_.Write("MOnodes.dat", "\r\n\r\n1:234/5\r\n");
-  dir_.Write("bbsinfo.lst", "Num BBS\r\n");
+  WriteCoordinatorsFiles();
   ReportRefresh stale;
   stale.command = "mok bbsinfo >>NUL";
   stale.status = 1;
@@ -196,17 +217,10 @@ TEST_F(CoordinatorTest, AReportTheRefreshLeftAlone) {
   stale.modified = {2026, 12, 23, 10, 0, 30, 0};
 
   EXPECT_EQ("not refreshed", Outcome(stale));
-  const Screen& screen = console().CurrentScreen();
-  EXPECT_EQ(kPass2 + "  -ok", Row(5));
-  EXPECT_EQ(kPass3, Row(6));  // no mark
-  EXPECT_EQ("The game did not refresh the league report; nothing was sent.", Row(7));
-  EXPECT_EQ((Cell{'T', 12, 0}), screen.At(7, 1));
-  const std::string detail =
+  ExpectReportRefused(
+      "The game did not refresh the league report; nothing was sent.",
       "bbsinfo.lst was not rewritten by \"mok bbsinfo >>NUL\" (exit status 1); it is from "
-      "12/23/26 10:00 AM";
-  EXPECT_EQ(detail, screen.RowText(8) + Row(9));
-  EXPECT_EQ(7, screen.At(8, 1).fg);
-  EXPECT_EQ("", Row(10));
+      "12/23/26 10:00 AM");
 
   ResetConsole("");
   console().PlaceCursor(4, 1);
@@ -221,6 +235,35 @@ TEST_F(CoordinatorTest, AReportTheRefreshLeftAlone) {
   console().SetColour(15);
   EXPECT_EQ("ended", Outcome(stale));
   EXPECT_EQ(kPass2, Row(5));
+}
+
+// A refresh that rewrote the report but ended with another status than 0
+// may have left it cut short: pass 3 gets no mark and nothing is sent,
+// unless --old-report takes it as it is. A report not rewritten keeps its
+// own refusal, whatever the status.
+TEST_F(CoordinatorTest, AReportFromARefreshThatFailed) {
+  WriteCoordinatorsFiles();
+  ReportRefresh failed;
+  failed.command = "mok bbsinfo >>NUL";
+  failed.status = 1;
+
+  EXPECT_EQ("refresh failed", Outcome(failed));
+  ExpectReportRefused("The game's refresh failed; nothing was sent.",
+                      "\"mok bbsinfo >>NUL\" ended with exit status 1; bbsinfo.lst was "
+                      "rewritten, and may be cut short");
+
+  for (const bool oldReport : {true, false}) {
+    ResetConsole("");
+    console().PlaceCursor(4, 1);
+    console().SetColour(15);
+    ReportRefresh refresh = failed;
+    refresh.rewritten = oldReport;  // with --old-report, rewritten; without, left alone
+    refresh.modified = {2026, 12, 23, 10, 0, 30, 0};
+    EXPECT_EQ(oldReport ? "returned" : "not refreshed", Outcome(refresh, oldReport));
+    EXPECT_EQ(oldReport ? "LC Status Confermed!"
+                        : "The game did not refresh the league report; nothing was sent.",
+              Row(oldReport ? 8 : 7));
+  }
 }
 
 }  // namespace

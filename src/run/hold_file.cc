@@ -30,9 +30,17 @@ bool WriteHold(Os& os, Console& console, const Text& daysText) {
   DateSerial holdUntil = CurrentMoment(os) + days;
   Text stored = NumberText(holdUntil);
   // Appending behind an old moment would make the two texts read as one
-  // number, which is neither moment: the new hold replaces the old one.
+  // number, which is neither moment: the new hold replaces the old one. It
+  // is written whole into a draft and named only then, so that a run killed
+  // or a machine stopped midway leaves the new hold whole or none, never an
+  // empty file that every later run's check would refuse. A hold another
+  // program made meanwhile is replaced as the old one was.
   if (RegularFileExists(os, kHoldFileName)) DeleteFiles(os, kHoldFileName);
-  AppendingFile(os, kHoldFileName).WriteBytes(stored);
+  InFile(kHoldFileName, [&] {
+    Draft hold(os, "");
+    hold.WriteAllAndSync(stored);
+    while (!hold.Publish(kHoldFileName)) DeleteFiles(os, kHoldFileName);
+  });
   console.SetColour(7);
   console.PrintLine(" Tovan will not run until after " + FormatMoment(holdUntil, kMomentPattern));
   return true;

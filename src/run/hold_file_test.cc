@@ -1,11 +1,13 @@
 // The hold file as the reset option leaves it and the hold check reads it,
 // in a real temporary game directory: what is stored, what a refused number
-// of days leaves alone, and when the check lets a run go on.
+// of days leaves alone, what a power cut leaves, and when the check lets a
+// run go on.
 #include "run/hold_file.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "base/number.h"
@@ -13,6 +15,7 @@
 #include "console/test_support.h"
 #include "files/test_support.h"
 #include "os/clock.h"
+#include "os/fault_os.h"
 #include "os/test_support.h"
 
 namespace tovan {
@@ -98,6 +101,57 @@ TEST_F(HoldFileTest, CheckGoesOnOnlyPastTheMoment) {
     EXPECT_EQ(CheckHoldFile(game_.os(), console(), "Title", c.dryRun), c.goesOn)
         << c.days << " " << c.dryRun;
     EXPECT_EQ(HoldThere(), c.fileStays) << c.days << " " << c.dryRun;
+  }
+}
+
+// A reset cut off by the power after any of its steps. The old hold is
+// replaced by deleting it and making the new one, and neither is sure on
+// the disk before the directory is: a machine that stops keeps the old hold
+// or (had the directory reached the disk) the new one whole, and a run that
+// is killed leaves one of them whole or, killed between the two, none. Never
+// a hold in part, which the next run's check would refuse.
+TEST_F(HoldFileTest, APowerCutInAResetLeavesOneHoldWholeOrNone) {
+  const std::string old = " 45123.5";
+  // Every reset of the walk at one moment, which the new hold is counted
+  // from.
+  const ClockReading now = game_.os().ReadClock();
+  int steps = 0;
+  std::string fresh;
+  {
+    game_.Write("TOVAN.rst", old);
+    FaultOs os(game_.os());
+    os.SetClock(now);
+    ASSERT_TRUE(ResetOption(os, console(), "3"));
+    steps = os.Steps();
+    fresh = game_.Read("TOVAN.rst");
+  }
+  ASSERT_GE(steps, 2) << "a removal and a new file";
+  for (int cut = 0; cut <= steps; ++cut) {
+    for (const bool machineStops : {true, false}) {
+      SCOPED_TRACE(machineStops ? "the machine stopped" : "the run killed");
+      game_.Write("TOVAN.rst", old);
+      {
+        FaultOs os(game_.os());
+        os.SetClock(now);
+        os.CutPowerAfter(cut);
+        ResetConsole("");
+        try {
+          ResetOption(os, console(), "3");
+        } catch (const PowerCut&) {
+        }
+        if (machineStops) os.DropUnsynced();
+      }
+      if (machineStops) {
+        ASSERT_TRUE(HoldThere()) << "cut after step " << cut;
+      }
+      if (HoldThere()) {
+        const std::string hold = game_.Read("TOVAN.rst");
+        EXPECT_TRUE(hold == old || hold == fresh) << "cut after step " << cut << ": " << hold;
+      }
+      ResetConsole("");
+      EXPECT_TRUE(RunErrorIs(0, [&] { CheckHoldFile(game_.os(), console(), "Title", true); }))
+          << "cut after step " << cut;
+    }
   }
 }
 

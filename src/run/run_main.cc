@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audit/file_names.h"
+#include "audit/games.h"
 #include "audit/log_history.h"
 #include "base/cp437.h"
 #include "audit/recon_audit.h"
@@ -24,21 +25,6 @@
 namespace tovan {
 
 namespace {
-
-struct Game {
-  const char* executable;
-  const char* program;  // what the refresh command runs
-  const char* refreshCommand;
-  const char* code;
-};
-
-// Searched in this order; every game present is refreshed and the last one
-// found is the league's game.
-constexpr Game kGames[] = {
-    {"MOK.EXE", "mok", "mok bbsinfo >>NUL", "MO"},
-    {"ZIN.EXE", "zin", "zin bbsinfo >>NUL", "ZI"},
-    {"QZ.EXE", "QZ", "QZ bbsinfo >>NUL", "QZ"},
-};
 
 // A refresh that never ran would leave the old report to be audited, and
 // reminders would go out on stale data: the run stops instead, saying what
@@ -87,8 +73,12 @@ void ShowWrongDirectory(Os& os, Console& console) {
   console.PrintLine(" If this is a Mistake Please contact Pelrune");
   console.PrintLine(" Reason for Error: No Velmora *.EXE in this Dir.");
   console.SetColour(7);
-  console.PrintLine("No " + Text(kGames[0].executable) + ", " + kGames[1].executable + " or " +
-                    kGames[2].executable + " in " + os.CurrentDirectory());
+  Text games;
+  for (size_t at = 0; at < std::size(kGames); ++at) {
+    if (at > 0) games += at + 1 == std::size(kGames) ? " or " : ", ";
+    games += kGames[at].executable;
+  }
+  console.PrintLine("No " + games + " in " + os.CurrentDirectory());
   console.Pause(5);
 }
 
@@ -180,6 +170,8 @@ RunEnd RunMain(Os& os, Console& console, const CommandLine& command) {
   settings.dryRun = command.kind == CommandKind::kDryRun;
   settings.resend = command.resend;
   settings.oldReport = command.oldReport;
+  settings.everyDays = command.everyDays;
+  settings.showText = command.showText;
   if (!CheckHoldFile(os, console, title, settings.dryRun)) return Ended(RunEndKind::kHeld);
 
   console.ClearScreen();
@@ -219,6 +211,8 @@ RunEnd RunMain(Os& os, Console& console, const CommandLine& command) {
       return Ended(RunEndKind::kNotCoordinator);
     case Confirmation::kReportNotRefreshed:
       return Ended(RunEndKind::kReportNotRefreshed);
+    case Confirmation::kRefreshFailed:
+      return Ended(RunEndKind::kRefreshFailed);
     case Confirmation::kConfirmed:
       break;
   }
@@ -226,7 +220,14 @@ RunEnd RunMain(Os& os, Console& console, const CommandLine& command) {
   console.ClearScreen();
   console.PrintCentered(title, 10, 2);
   console.PrintCentered("-Reading in information-", 10, 3);
-  AuditLeague(settings);
+  switch (AuditLeague(settings)) {
+    case AuditEnd::kReportEmpty:
+      return Ended(RunEndKind::kReportEmpty);
+    case AuditEnd::kReportStale:
+      return Ended(RunEndKind::kReportStale);
+    case AuditEnd::kAudited:
+      break;
+  }
   return Ended(RunEndKind::kAudited);
 }
 

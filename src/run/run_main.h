@@ -16,8 +16,9 @@ namespace tovan {
 enum ExitCode : int {
   kExitNormal = 0,    // every normal end, the hold refusal included
   kExitRefused = 1,   // not the game's directory, not the coordinator's system, a
-                      // league report the refresh did not rewrite, or another run
-                      // at work in the directory
+                      // league report that sends nothing (not rewritten by the
+                      // refresh, from a failed refresh, empty, stale), or another
+                      // run at work in the directory
   kExitUsage = 2,     // a command line the program does not know, or a RESET
                       // answer of less than a day
   kExitFailure = 255, // after the failure report
@@ -32,6 +33,9 @@ enum class RunEndKind {
   kWrongDirectory,      // no game executable here
   kNotCoordinator,      // a pass of the coordinator confirmation failed
   kReportNotRefreshed,  // the refresh left bbsinfo.lst as it was: nothing sent
+  kRefreshFailed,       // the refresh ended with another status than 0: nothing sent
+  kReportEmpty,         // bbsinfo.lst lists no BBS: nothing sent
+  kReportStale,         // no dated BBS of bbsinfo.lst within the age limit: nothing sent
   kAnotherRun,          // another run holds this directory's lock: nothing done
   kUsageShown,          // --help
   kVersionShown,        // --version
@@ -45,13 +49,16 @@ struct RunEnd {
 };
 
 // The end of that kind with its exit code: 1 for the wrong directory, not
-// the coordinator, a report not refreshed and another run at work, 2 for an
+// the coordinator, a report refused and another run at work, 2 for an
 // unknown command line and a RESET of less than a day, 0 for the others.
 constexpr RunEnd Ended(RunEndKind kind) {
   switch (kind) {
     case RunEndKind::kWrongDirectory:
     case RunEndKind::kNotCoordinator:
     case RunEndKind::kReportNotRefreshed:
+    case RunEndKind::kRefreshFailed:
+    case RunEndKind::kReportEmpty:
+    case RunEndKind::kReportStale:
     case RunEndKind::kAnotherRun:
       return {kind, kExitRefused};
     case RunEndKind::kUnknownCommandLine:

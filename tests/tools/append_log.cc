@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   try {
     const int count = std::atoi(argv[1]);
     for (int i = 1; i <= count; ++i)
-      LogMessageSent(*os, RecordOfNow(*os, argv[2], "1:1/" + std::to_string(i), LogReason::kOldRecon));
+      LogMessageSent(*os, RecordOfNow(*os, argv[2], "1:1/" + std::to_string(i), Verdict::kOldRecon));
   } catch (const RunError& error) {
     Console console(*os);
     ReportFailure(console, error);
