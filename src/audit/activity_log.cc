@@ -220,10 +220,13 @@ bool ReadLogLines(Os& os, const LogLineCutter::OnLine& onLine, UnendedLine unend
   return true;
 }
 
-void LoggedReminders::Add(const LogRecord& record) {
+void LoggedReminders::Add(const LogRecordView& record) {
+  // Only an address text not met before is copied, and has its key made.
   auto known = keyOfText_.find(record.address);
-  if (known == keyOfText_.end())
-    known = keyOfText_.emplace(record.address, AddressKey(record.address)).first;
+  if (known == keyOfText_.end()) {
+    const Text text(record.address);
+    known = keyOfText_.emplace(text, AddressKey(text)).first;
+  }
   Logged& logged = logged_[ReminderKey{known->second, record.reason}];
   const int64_t day = DayNumber(record.day);
   ++logged.untaken;
@@ -258,7 +261,7 @@ LoggedReminders ReadRemindersOf(Os& os, const CalendarDay& today, int days) {
     // are of other days.
     const std::optional<CalendarDay> day = line.size() > kDateSize ? LineDay(line) : std::nullopt;
     if (!day || DayNumber(*day) < firstDay || DayNumber(*day) > lastDay) return;
-    if (std::optional<LogRecord> record = ReadLogRecord(line)) logged.Add(*record);
+    if (const std::optional<LogRecordView> record = ReadLogRecordIn(line)) logged.Add(*record);
   });
   return logged;
 }

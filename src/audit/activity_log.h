@@ -69,6 +69,14 @@ struct LogRecordView {
 };
 std::optional<LogRecordView> ReadLogRecordIn(std::string_view line);
 
+// A hash of texts that looks views up as they are, with no text made: a
+// reader of a long log looks each line's address text up where the line
+// holds it.
+struct ViewHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
 // What tells reminders apart in the log: the address by its parts
 // (AddressKey, so 1:234/043 is 1:234/43) and the reason.
 struct ReminderKey {
@@ -123,7 +131,7 @@ class LoggedReminders {
  public:
   // For the days read up to `today`.
   explicit LoggedReminders(const CalendarDay& today) : today_(DayNumber(today)) {}
-  void Add(const LogRecord& record);
+  void Add(const LogRecordView& record);
   // Whether a line for the address and reason is there that no earlier
   // call has taken; takes it, and gives the day of the latest line for
   // them (taken or not).
@@ -152,7 +160,8 @@ class LoggedReminders {
   // A long log holds the same few addresses over and over: hashed, and each
   // address text turned into its key once.
   std::unordered_map<ReminderKey, Logged, KeyHash> logged_;
-  std::unordered_map<Text, Text> keyOfText_;  // AddressKey of each address text met
+  // AddressKey of each address text met.
+  std::unordered_map<Text, Text, ViewHash, std::equal_to<>> keyOfText_;
 };
 
 // The records of TOVAN.LOG dated on one of the `days` days that end with

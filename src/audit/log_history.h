@@ -50,14 +50,9 @@ class HistoryTally {
   };
   int64_t firstDay_, lastDay_;
   std::vector<Recipient> recipients_;
-  // A hash of texts that looks views up as they are, with no text made.
-  struct TextHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
-  };
   std::unordered_map<Text, size_t> byKey_;  // AddressKey -> recipient
   // Address text, as the lines write it -> recipient.
-  std::unordered_map<Text, size_t, TextHash, std::equal_to<>> recipientOfText_;
+  std::unordered_map<Text, size_t, ViewHash, std::equal_to<>> recipientOfText_;
   int reminders_ = 0;
   int notRead_ = 0;
   // The date of the line before, and its DayNumber.
