@@ -42,7 +42,7 @@
 #ifndef TOVAN_VERSION_TEXT
 #error "build with -DTOVAN_VERSION_TEXT='\"v...\"' (bench/run-bench does)"
 #endif
-#define MAX_BBS 500
+#define MAX_BBS 999 /* the report numbers its BBSes in three digits */
 #define MAX_LINE 1024
 #define MAX_SECTION 200
 

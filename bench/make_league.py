@@ -30,6 +30,8 @@ CRLF = "\r\n"
 OWN_ADDRESS = "1:100/1"
 REFERENCE_VERSION = "1.21"
 MAX_AGE_DAYS = 14
+# The report numbers its BBSes in a column three characters wide.
+MAX_BBS = 999
 
 
 def write_lines(path, lines):
@@ -165,8 +167,8 @@ def main():
     parser.add_argument("--all-pass", action="store_true",
                         help="every BBS passes the audit: a run with nothing to send")
     args = parser.parse_args()
-    if not 1 <= args.bbs <= 500:
-        sys.exit("--bbs must be 1 to 500 (the league report holds 500 BBSes)")
+    if not 1 <= args.bbs <= MAX_BBS:
+        sys.exit(f"--bbs must be 1 to {MAX_BBS} (the report's number column holds three digits)")
     os.makedirs(os.path.join(args.directory, "netmail"))
     write_league(args.directory, args.bbs, datetime.date.today(), args.all_pass)
     write_messages(os.path.join(args.directory, "netmail"), args.messages)

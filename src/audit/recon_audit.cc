@@ -443,11 +443,14 @@ AuditEnd AuditLeague(const RunSettings& settings) {
   LoggedReminders logged = ReadRemindersOf(settings.os, today, settings.everyDays);
   const std::vector<LoggedReminders::Lines> logLines = logged.LinesOfToday();
   // The node list, Email.dat and HOLD.dat are each read once, at the first
-  // BBS looked up in them, whatever the number of BBSes.
-  NodeList nodeList(settings.os, settings.gameCode);
+  // BBS looked up in them, whatever the number of BBSes. The node list and
+  // its index go once the league is judged, before the netmail directory is
+  // listed: what the judgement needs of them it has copied.
   RecipientFiles recipientFiles(settings.os);
-  JudgedLeague league =
-      JudgeLeague(settings, nodeList, recipientFiles, leagueLabel, templates, today, logged);
+  JudgedLeague league = [&] {
+    NodeList nodeList(settings.os, settings.gameCode);
+    return JudgeLeague(settings, nodeList, recipientFiles, leagueLabel, templates, today, logged);
+  }();
   const TemplateCodes leagueCodes =
       LeagueCodes(config, leagueLabel, league.referenceVersion, templates.maxAgeDays, today);
   TakeFoundMessages(settings, config, leagueLabel, templates, leagueCodes, today, mail.onHost,
