@@ -36,6 +36,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "days.h"
+
 // The version text of the tovan measured (run-bench passes it).
 #ifndef TOVAN_VERSION_TEXT
 #error "build with -DTOVAN_VERSION_TEXT='\"v...\"' (bench/run-bench does)"
@@ -106,14 +108,6 @@ static void column(const char *line, int start, int width, char *out) {
   strcpy(out, trim(buffer));
 }
 
-static long days_from_civil(long y, long m, long d) {
-  y -= m <= 2;
-  long era = (y >= 0 ? y : y - 399) / 400;
-  long yoe = y - era * 400;
-  long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe;
-}
 
 static char *cfg[7];
 static char *subjects[3];

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes a bench league: a game directory whose every BBS fails the audit.
+"""Writes a bench league: a game directory whose BBSes all fail the audit but one.
 
     make_league.py DIRECTORY --bbs 500 --messages 10000
     make_league.py DIRECTORY --all-pass      # every BBS passes: nothing to send
@@ -8,7 +8,9 @@ The league has the game's files as the game and the coordinator write them
 (bbs.cfg, MOnodes.dat, bbsinfo.lst, coord.key, MOK.EXE, TOVAN.CFG, Email.dat,
 HOLD.dat) and a netmail directory already holding --messages stored messages,
 2.msg upwards, as a tosser leaves it. The BBSes take the three failing
-verdicts in turn (old recon, wrong version, no recon); some have an Email.dat
+verdicts in turn (old recon, wrong version, no recon), but for BBS 2, which
+passes with a recent recon (a report whose every dated recon is out of date
+reads as one the game did not keep up, and a run refuses it); some have an Email.dat
 override and some are on the hold list, so every path of a reminder is
 taken. The refresh command finds a `mok` here that leaves bbsinfo.lst as it
 is, so every run audits the same report. With --all-pass every BBS has a
@@ -61,8 +63,18 @@ def final_address(number):
 
 def verdict(number):
     # BBS 1 is this system's own and fixes the league's version, so it takes
-    # the old-recon verdict; then old recon, wrong version, no recon in turn.
+    # the old-recon verdict; BBS 2 passes; then old recon, wrong version, no
+    # recon in turn.
+    if number == 2:
+        return "pass"
     return ("norecon", "old", "version")[number % 3]
+
+
+def reminders(bbs_count, all_pass=False):
+    """How many reminders a run of the league writes: one per failing BBS."""
+    if all_pass:
+        return 0
+    return sum(verdict(n) != "pass" for n in range(1, bbs_count + 1))
 
 
 def report_line(number, name, last_recon, version):

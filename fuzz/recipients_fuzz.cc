@@ -71,8 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     held = held || hold;
   }
 
+  RecipientFiles files(os);
   std::optional<AddressOverride> found;
-  FuzzCheck(RunErrorOf([&] { found = FindAddressOverride(os, matchName); }) == 0,
+  FuzzCheck(RunErrorOf([&] { found = files.FindAddressOverride(matchName); }) == 0,
             "reading Email.dat stopped the run");
   FuzzCheck(found.has_value() == first.has_value(),
             "Email.dat: the lookup and its lines disagree");
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               "Email.dat: the lookup did not take the first matching line");
   }
   bool onHold = false;
-  FuzzCheck(RunErrorOf([&] { onHold = IsOnHoldList(os, address); }) == 0,
+  FuzzCheck(RunErrorOf([&] { onHold = files.IsOnHoldList(address); }) == 0,
             "reading HOLD.dat stopped the run");
   FuzzCheck(onHold == held, "HOLD.dat: the lookup and its lines disagree");
   CheckNoFileOpen(os, "the Email.dat and HOLD.dat lookups");

@@ -1,7 +1,7 @@
 """A run killed with SIGKILL at random moments while it writes its
 reminders, and run again each time until a run ends by itself: 300 kills
-over as many copies of a league of 300 failing BBSes (bench/make_league.py)
-as it takes. No tosser takes messages away meanwhile, so the netmail
+over as many copies of a league of 300 BBSes, all failing but one
+(bench/make_league.py), as it takes. No tosser takes messages away meanwhile, so the netmail
 directory shows everything the runs wrote: at the end of each copy every
 reminder is there once, byte for byte as a run never killed writes it (the
 moment in its header aside), with its log line once, and nothing else is in
@@ -32,6 +32,9 @@ import harness
 KILLS = int(os.environ.get("TOVAN_KILLS") or 300)
 BBSES = 300
 MAKE_LEAGUE = os.path.join(harness.ROOT, "bench", "make_league.py")
+sys.path.insert(0, os.path.dirname(MAKE_LEAGUE))
+import make_league  # noqa: E402  (the bench's league, beside MAKE_LEAGUE)
+REMINDERS = make_league.reminders(BBSES)
 
 
 def scratch():
@@ -102,7 +105,7 @@ class KillTest(harness.TempDirTest):
         code, full = timed_run(whole)
         self.assertEqual(0, code)
         expected = state(whole)
-        self.assertEqual((BBSES, BBSES, []),
+        self.assertEqual((REMINDERS, REMINDERS, []),
                          (len(expected[0]), len(expected[1]), expected[2]))
         code, idle = timed_run(whole)
         self.assertEqual((0, expected), (code, state(whole)))
@@ -122,7 +125,7 @@ class KillTest(harness.TempDirTest):
             while True:
                 written = counts(game)[0]
                 # From the start of the writing to the end of what is left.
-                delay = lead + rng.uniform(0, writing * (BBSES - written + 5) / BBSES)
+                delay = lead + rng.uniform(0, writing * (REMINDERS - written + 5) / REMINDERS)
                 run = start(game)
                 # After the last kill the run goes to its end.
                 if kills < KILLS:
@@ -144,7 +147,8 @@ class KillTest(harness.TempDirTest):
             cut = cut_lines(got[1], expected[1])
             got = (got[0], [line for line in got[1] if line not in cut], got[2])
             cuts += len(cut)
-            self.assertEqual((BBSES, BBSES, []), (len(got[0]), len(got[1]), got[2]), where)
+            self.assertEqual((REMINDERS, REMINDERS, []), (len(got[0]), len(got[1]), got[2]),
+                             where)
             self.assertTrue(expected == got, where + ": not the messages and log lines of "
                             "a run never killed")
             shutil.rmtree(game)

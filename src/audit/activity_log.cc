@@ -6,6 +6,8 @@
 // into lines in place.
 #include "audit/activity_log.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,10 +32,31 @@ const Text kSentTo = "Message sent to ";
 const Text kAt = " at ";
 const Text kFor = " For:";
 
-int TwoDigits(const Text& text, size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); }
+int TwoDigits(std::string_view text, size_t at) {
+  return (text[at] - '0') * 10 + (text[at + 1] - '0');
+}
+
+// Where the last `what` begins that ends at or before `end`, as
+// text.rfind(what, end - what.size()) gives it, found by its last byte:
+// rfind compares the whole text at every position, and a log line is
+// searched twice from its end.
+size_t LastBefore(std::string_view text, std::string_view what, size_t end) {
+  const char* const data = text.data();
+  const size_t n = what.size();
+  const char last = what[n - 1];
+  for (size_t i = std::min(end, text.size()); i >= n; --i)
+    if (data[i - 1] == last && std::memcmp(data + i - n, what.data(), n) == 0) return i - n;
+  return std::string_view::npos;
+}
+
+// Whether `what` stands in `text` at `at`.
+bool TextAt(std::string_view text, size_t at, std::string_view what) {
+  return at <= text.size() && text.size() - at >= what.size() &&
+         std::memcmp(text.data() + at, what.data(), what.size()) == 0;
+}
 
 // "MM-DD-YYYY" at the start of the line, a day of the calendar.
-std::optional<CalendarDay> LineDay(const Text& line) {
+std::optional<CalendarDay> LineDay(std::string_view line) {
   for (size_t i : {0u, 1u, 3u, 4u, 6u, 7u, 8u, 9u})
     if (!IsDigit(line[i])) return std::nullopt;
   if (line[2] != '-' || line[5] != '-') return std::nullopt;
@@ -47,7 +70,7 @@ std::optional<CalendarDay> LineDay(const Text& line) {
 
 Text ReasonText(Verdict reason) { return Text(RowOf(reason).reasonText); }
 
-std::optional<Verdict> ReasonOfText(const Text& text) {
+std::optional<Verdict> ReasonOfText(std::string_view text) {
   for (const FailingVerdictRow& row : kFailingVerdictRows)
     if (row.reasonText == text) return row.verdict;
   return std::nullopt;
@@ -64,28 +87,55 @@ Text LogLineText(const LogRecord& record) {
          record.address + kFor + ReasonText(record.reason) + "\r\n";
 }
 
-std::optional<LogRecord> ReadLogRecord(const Text& line) {
+std::optional<LogRecordView> ReadLogRecordIn(std::string_view line) {
   if (line.size() <= kEntryStart || line[kDateSize] != ' ' || line[kEntryStart - 1] != ' ')
     return std::nullopt;
   std::optional<CalendarDay> day = LineDay(line);
   if (!day) return std::nullopt;
-  const size_t first = line.find_first_not_of(' ', kEntryStart);
-  if (first == Text::npos || line.compare(first, kSentTo.size(), kSentTo) != 0)
-    return std::nullopt;
+  size_t first = kEntryStart;
+  while (first < line.size() && line[first] == ' ') ++first;
+  if (!TextAt(line, first, kSentTo)) return std::nullopt;
   const size_t nameStart = first + kSentTo.size();
-  const size_t reason = line.rfind(kFor);
-  if (reason == Text::npos || reason < nameStart) return std::nullopt;
+  size_t reason = std::string_view::npos;
+  std::optional<Verdict> reasonRead;
+  // Nearly every line ends in " For:" and a reason's text, blanks after it
+  // aside. That " For:" is the last (no reason's text holds one), and the
+  // text after it the reason: the line need not be searched.
+  size_t end = line.size();
+  while (end > 0 && line[end - 1] == ' ') --end;
+  for (const FailingVerdictRow& row : kFailingVerdictRows) {
+    const std::string_view text = row.reasonText;
+    const size_t length = kFor.size() + text.size();
+    if (end >= length && line[end - length] == ' ' && TextAt(line, end - text.size(), text) &&
+        TextAt(line, end - length, kFor)) {
+      reason = end - length;
+      reasonRead = row.verdict;
+      break;
+    }
+  }
+  if (!reasonRead) {
+    reason = LastBefore(line, kFor, line.size());
+    if (reason == std::string_view::npos) return std::nullopt;
+    reasonRead = ReasonOfText(TrimmedOfBlanks(line.substr(reason + kFor.size())));
+  }
+  if (reason < nameStart) return std::nullopt;
   // The " at " may begin on the blank that ends "Message sent to ", when
   // the name is empty.
-  const size_t at = line.rfind(kAt, reason);
-  if (at == Text::npos || at + 1 < nameStart) return std::nullopt;
+  const size_t at = LastBefore(line, kAt, reason + kAt.size());
+  if (at == std::string_view::npos || at + 1 < nameStart) return std::nullopt;
   const size_t address = at + kAt.size();
-  if (address > reason) return std::nullopt;
-  const std::optional<Verdict> why = ReasonOfText(TrimBlanks(line.substr(reason + kFor.size())));
-  if (!why) return std::nullopt;
-  return LogRecord{*day, line.substr(kDateSize + 1, kTimeSize),
-                   line.substr(nameStart, at > nameStart ? at - nameStart : 0),
-                   line.substr(address, reason - address), *why};
+  if (address > reason || !reasonRead) return std::nullopt;
+  const char* const data = line.data();
+  return LogRecordView{*day, std::string_view(data + kDateSize + 1, kTimeSize),
+                       std::string_view(data + nameStart, at > nameStart ? at - nameStart : 0),
+                       std::string_view(data + address, reason - address), *reasonRead};
+}
+
+std::optional<LogRecord> ReadLogRecord(std::string_view line) {
+  const std::optional<LogRecordView> view = ReadLogRecordIn(line);
+  if (!view) return std::nullopt;
+  return LogRecord{view->day, Text(view->time), Text(view->name), Text(view->address),
+                   view->reason};
 }
 
 ReminderKey KeyOf(const Text& address, Verdict reason) {
@@ -121,17 +171,28 @@ void LogLineCutter::TakeText(const char* bytes, size_t size) {
         continue;
       }
     }
-    // The run of ordinary bytes ahead is taken in one piece.
+    // The run of ordinary bytes ahead is taken in one piece: a whole line
+    // in the block is handed over where it stands.
     const size_t run = FindLineControl(bytes, i, size);
-    line_.append(bytes + i, run - i);
-    if (run == size) break;
+    const std::string_view piece(bytes + i, run - i);
+    if (run == size) {
+      line_.append(piece);
+      break;
+    }
     const char c = bytes[run];
     i = run + 1;
-    if (c == '\r' || c == '\n') {
+    if (c != '\r' && c != '\n') {
+      line_.append(piece);  // a NUL or a Ctrl-Z, dropped
+      continue;
+    }
+    if (line_.empty()) {
+      onLine_(piece);
+    } else {
+      line_.append(piece);
       onLine_(line_);
       line_.clear();
-      afterCr_ = c == '\r';
     }
+    afterCr_ = c == '\r';
   }
 }
 
@@ -159,10 +220,13 @@ bool ReadLogLines(Os& os, const LogLineCutter::OnLine& onLine, UnendedLine unend
   return true;
 }
 
-void LoggedReminders::Add(const LogRecord& record) {
+void LoggedReminders::Add(const LogRecordView& record) {
+  // Only an address text not met before is copied, and has its key made.
   auto known = keyOfText_.find(record.address);
-  if (known == keyOfText_.end())
-    known = keyOfText_.emplace(record.address, AddressKey(record.address)).first;
+  if (known == keyOfText_.end()) {
+    const Text text(record.address);
+    known = keyOfText_.emplace(text, AddressKey(text)).first;
+  }
   Logged& logged = logged_[ReminderKey{known->second, record.reason}];
   const int64_t day = DayNumber(record.day);
   ++logged.untaken;
@@ -192,12 +256,12 @@ LoggedReminders ReadRemindersOf(Os& os, const CalendarDay& today, int days) {
   const int64_t lastDay = DayNumber(today);
   const int64_t firstDay = lastDay - days + 1;
   LoggedReminders logged(today);
-  ReadLogLines(os, [&](const Text& line) {
+  ReadLogLines(os, [&](std::string_view line) {
     // The date at the start is looked at first: most lines of a long log
     // are of other days.
     const std::optional<CalendarDay> day = line.size() > kDateSize ? LineDay(line) : std::nullopt;
     if (!day || DayNumber(*day) < firstDay || DayNumber(*day) > lastDay) return;
-    if (std::optional<LogRecord> record = ReadLogRecord(line)) logged.Add(*record);
+    if (const std::optional<LogRecordView> record = ReadLogRecordIn(line)) logged.Add(*record);
   });
   return logged;
 }

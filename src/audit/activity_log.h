@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -31,7 +32,7 @@ namespace tovan {
 Text ReasonText(Verdict reason);
 // The failing verdict whose reason text `text` is, byte for byte; nothing
 // for any other.
-std::optional<Verdict> ReasonOfText(const Text& text);
+std::optional<Verdict> ReasonOfText(std::string_view text);
 
 // One line of the log: "MM-DD-YYYY HH:MM:SS Message sent to <name> at
 // <address> For:<reason>".
@@ -58,7 +59,23 @@ Text LogLineText(const LogRecord& record);
 // the last " at " before it and the reason (a name may hold " at ", an
 // address does not). Nothing for a line not of that form or with a reason
 // that is no failing verdict's reason text.
-std::optional<LogRecord> ReadLogRecord(const Text& line);
+std::optional<LogRecord> ReadLogRecord(std::string_view line);
+// The same record where the line stands: its texts view the line, and
+// nothing is copied (for a reader of every line of a large log).
+struct LogRecordView {
+  CalendarDay day;
+  std::string_view time, name, address;
+  Verdict reason = Verdict::kNoRecon;  // a failing one
+};
+std::optional<LogRecordView> ReadLogRecordIn(std::string_view line);
+
+// A hash of texts that looks views up as they are, with no text made: a
+// reader of a long log looks each line's address text up where the line
+// holds it.
+struct ViewHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
 
 // What tells reminders apart in the log: the address by its parts
 // (AddressKey, so 1:234/043 is 1:234/43) and the reason.
@@ -76,10 +93,12 @@ inline ReminderKey KeyOf(const LogRecord& record) { return KeyOf(record.address,
 // looks, with lines after it); a UTF-8 byte-order mark at the start is
 // skipped; a last line without its line end is a line when anything is left
 // of it. Fed the file's bytes in blocks of any size, it hands each line
-// (without its line end) to `onLine` as soon as the line has ended.
+// (without its line end) to `onLine` as soon as the line has ended: where
+// the block holds it, when it lies whole in one block and drops no byte,
+// else as a copy the cutter keeps. The view holds until `onLine` returns.
 class LogLineCutter {
  public:
-  using OnLine = std::function<void(const Text&)>;
+  using OnLine = std::function<void(std::string_view)>;
   explicit LogLineCutter(OnLine onLine) : onLine_(std::move(onLine)) {}
   void Take(const char* bytes, size_t size);
   // The end of the file: hands over a last line that has no line end.
@@ -112,7 +131,7 @@ class LoggedReminders {
  public:
   // For the days read up to `today`.
   explicit LoggedReminders(const CalendarDay& today) : today_(DayNumber(today)) {}
-  void Add(const LogRecord& record);
+  void Add(const LogRecordView& record);
   // Whether a line for the address and reason is there that no earlier
   // call has taken; takes it, and gives the day of the latest line for
   // them (taken or not).
@@ -141,7 +160,8 @@ class LoggedReminders {
   // A long log holds the same few addresses over and over: hashed, and each
   // address text turned into its key once.
   std::unordered_map<ReminderKey, Logged, KeyHash> logged_;
-  std::unordered_map<Text, Text> keyOfText_;  // AddressKey of each address text met
+  // AddressKey of each address text met.
+  std::unordered_map<Text, Text, ViewHash, std::equal_to<>> keyOfText_;
 };
 
 // The records of TOVAN.LOG dated on one of the `days` days that end with

@@ -7,6 +7,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/date.h"
@@ -63,6 +64,13 @@ TEST(ActivityLogTest, RecordsWrittenAndReadBack) {
   EXPECT_EQ("", r->name);
   EXPECT_EQ("1:1/1", r->address);
   EXPECT_EQ(Verdict::kNoRecon, r->reason);
+  // Blanks before the reason are passed over too, and the last " For:"
+  // gives it.
+  r = ReadLogRecord(
+      "07-14-2023 06:00:01 Message sent to A at 1:1/1 For:Old Recon For:  No Recon's");
+  ASSERT_TRUE(r);
+  EXPECT_EQ("1:1/1 For:Old Recon", r->address);
+  EXPECT_EQ(Verdict::kNoRecon, r->reason);
   for (const char* line : {
            "",
            "01-02-2027 10:40:12",
@@ -75,6 +83,7 @@ TEST(ActivityLogTest, RecordsWrittenAndReadBack) {
            "01-02-2027 10:40:12 Message sent to  For:Old Recon",
            "01-02-2027 10:40:12 Message sent to A at 1:1/1 For:Old recon",  // none of the three
            "01-02-2027 10:40:12 Message sent to A at 1:1/1 For:",
+           "01-02-2027 10:40:12 Message sent to A at 1:1/1 For:Old Recon For:x",
        })
     EXPECT_FALSE(ReadLogRecord(line)) << line;
 }
@@ -92,6 +101,7 @@ TEST(ActivityLogTest, LinesAsEveryReaderCutsThem) {
       {"a\x1A\r\n\x1A\x1A" "b\r\n", {"a", "b"}},  // a Ctrl-Z anywhere is passed over
       {"a\r\x1A\nb", {"a", "", "b"}},                   // and parts a CR from its LF
       {std::string("a\0b\r\0\n", 6), {"ab", ""}},
+      {std::string("\0ab\r\ncd\r\n", 9), {"ab", "cd"}},  // a copied line, then one in place
       {"last without its end", {"last without its end"}},
       {std::string("a\r\n\x1A\0", 5), {"a"}},  // nothing left of a last line
       {"\xEF\xBB\xBF" "a\r\n\xEF\xBB\xBF" "b\r\n", {"a", "\xEF\xBB\xBF" "b"}},
@@ -102,7 +112,7 @@ TEST(ActivityLogTest, LinesAsEveryReaderCutsThem) {
   for (const Case& c : cases) {
     for (bool bytewise : {false, true}) {
       std::vector<std::string> lines;
-      LogLineCutter cutter([&](const Text& line) { lines.push_back(line); });
+      LogLineCutter cutter([&](std::string_view line) { lines.emplace_back(line); });
       if (bytewise) {
         for (char b : c.bytes) cutter.Take(&b, 1);
       } else {

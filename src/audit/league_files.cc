@@ -66,62 +66,53 @@ Text FirstWordOf(const Text& nodeListLine) {
   return UpperCase(FirstWord(nodeListLine));
 }
 
-namespace {
+NodeList::NodeList(Os& os, const Text& gameCode) : os_(os), name_(NodeListName(gameCode)) {}
 
-// FirstWordOf(nodeListLine) == bbsNumber, looked at where the line is: no
-// word is copied or upper-cased, and one of another length is passed over
-// at once (nearly every line of the list).
-bool FirstWordIs(std::string_view nodeListLine, const Text& bbsNumber) {
-  return UpperCaseIs(FirstWordIn(nodeListLine), bbsNumber);
+void NodeList::Read() {
+  ReadingFile file(os_, name_, TextCoding::kCodePage437);
+  std::string_view line;
+  while (file.ReadNextLineInPlace(line)) {
+    linesOfWord_[UpperCase(Text(FirstWordIn(line)))].push_back(static_cast<int>(lines_.size()));
+    lines_.emplace_back(line);
+  }
+  read_ = true;
 }
 
-}  // namespace
+std::optional<NodeEntry> NodeList::FindNodeEntry(const Text& bbsNumber, CutOffEntry cutOff) {
+  if (!read_) Read();
+  auto candidates = linesOfWord_.find(bbsNumber);
+  if (candidates == linesOfWord_.end()) return std::nullopt;
+  std::optional<NodeEntry> firstWithoutAddress;
+  for (const int at : candidates->second) {
+    const size_t index = static_cast<size_t>(at);
+    if (index + 2 >= lines_.size()) {
+      // An entry cut off by the end of the list stops the run, unless a
+      // line with the number was found before it (the lookup then gives
+      // that one, as it did before lines were passed over) or the lookup is
+      // only asked to know the BBS. Its lines are the list's last: no later
+      // candidate is whole either.
+      if (firstWithoutAddress || cutOff == CutOffEntry::kIsNoEntry) break;
+      InFile(name_, [] { Fail(kInputPastEndOfFile); });
+    }
+    NodeEntry candidate{TrimBlanksAndTabs(lines_[index + 1]), TrimBlanksAndTabs(lines_[index + 2]),
+                        at + 1};
+    if (ParseNetAddress(candidate.addressLine)) return candidate;
+    if (!firstWithoutAddress) firstWithoutAddress = std::move(candidate);
+  }
+  return firstWithoutAddress;
+}
 
 std::optional<NodeEntry> FindNodeEntry(Os& os, const Text& gameCode, const Text& bbsNumber,
                                        CutOffEntry cutOff) {
-  std::optional<NodeEntry> entry, firstWithoutAddress;
-  ReadingFile file(os, NodeListName(gameCode), TextCoding::kCodePage437);
-  // The lines read past the one looked at, in file order: a passed-over
-  // line's name and address lines are read before their turn comes. The
-  // line looked at is a view of the file's buffer, or of `taken` when it
-  // was read ahead; the view goes as soon as lines are read ahead of it.
-  Text ahead[2];
-  int aheadCount = 0;
-  Text taken;
-  std::string_view line;
-  int lineNumber = 0;
-  auto nextLine = [&] {
-    if (aheadCount == 0) return file.ReadNextLineInPlace(line);
-    taken.swap(ahead[0]);
-    ahead[0].swap(ahead[1]);
-    --aheadCount;
-    line = taken;
-    return true;
-  };
-  while (nextLine()) {
-    ++lineNumber;
-    // Every line is looked at, not only the number lines: the first line in
-    // file order whose first word is the number, and that has an address,
-    // wins.
-    if (!FirstWordIs(line, bbsNumber)) continue;
-    // An entry cut off by the end of the list stops the run, unless a line
-    // with the number was found before it (the lookup then gives that one,
-    // as it did before lines were passed over) or the lookup is only asked
-    // to know the BBS.
-    if (firstWithoutAddress || cutOff == CutOffEntry::kIsNoEntry) {
-      bool whole = true;
-      while (whole && aheadCount < 2) whole = file.ReadNextLine(ahead[aheadCount++]);
-      if (!whole) break;
-    }
-    while (aheadCount < 2) ahead[aheadCount++] = file.ReadLine();
-    NodeEntry candidate{TrimBlanksAndTabs(ahead[0]), TrimBlanksAndTabs(ahead[1]), lineNumber};
-    if (ParseNetAddress(candidate.addressLine)) {
-      entry = std::move(candidate);
-      break;
-    }
-    if (!firstWithoutAddress) firstWithoutAddress = std::move(candidate);
-  }
-  return entry ? entry : firstWithoutAddress;
+  return NodeList(os, gameCode).FindNodeEntry(bbsNumber, cutOff);
+}
+
+std::vector<NumberedLine> ReadNumberedLines(Os& os, const Text& name) {
+  std::vector<NumberedLine> lines;
+  ReadingFile file(os, name, TextCoding::kCodePage437);
+  Text line;
+  while (file.ReadNextLine(line)) lines.push_back({static_cast<int>(lines.size()) + 1, line});
+  return lines;
 }
 
 }  // namespace tovan

@@ -5,6 +5,8 @@
 #define TOVAN_AUDIT_LEAGUE_FILES_H_
 
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "base/text.h"
 #include "files/files.h"
@@ -78,21 +80,53 @@ struct NodeEntry {
   Text addressLine;  // the same
   int lineNumber = 0;  // the line whose first word is the number, counted from 1
 };
-// Scans the node list of the game `gameCode` for the BBS's entry: a line
-// whose first word is `bbsNumber`, the two lines after it its name and
-// address. A line with that word whose address line is no zone:net/node
-// address (often another BBS's name line that begins with the number) is
-// passed over, and the scan goes on with the line right after it, so its
-// own name and address lines are looked at too. The first line in file
-// order with an address wins; when no such line has one, the first of them,
-// as it stands; nothing when no line has that word. 53 when the list is
-// missing; 62 when fewer than two lines follow the first line with that
-// word. A later such line cut off by the end ends the scan: the first one
-// is given. With kIsNoEntry (a lookup that only wants to know the BBS, for
-// a BBS that needs no reminder) a cut-off line is no entry and never 62.
+// What a lookup does with a line with the number that has fewer than two
+// lines after it: with kIsNoEntry (a lookup that only wants to know the BBS,
+// for a BBS that needs no reminder) it is no entry and never 62.
 enum class CutOffEntry { kStopsTheRun, kIsNoEntry };
+
+// The node list of one game, read once, at its first lookup (53 when it is
+// missing), and kept for the audit as its lines and, for each first word, the
+// lines that begin with it in file order: a lookup costs its candidates, not
+// the whole list.
+class NodeList {
+ public:
+  NodeList(Os& os, const Text& gameCode);
+
+  // The BBS's entry: a line whose first word is `bbsNumber`, the two lines
+  // after it its name and address. A line with that word whose address line
+  // is no zone:net/node address (often another BBS's name line that begins
+  // with the number) is passed over, and the lines right after it are still
+  // looked at, so its own name and address lines count too. The first line
+  // in file order with an address wins; when no such line has one, the
+  // first of them, as it stands; nothing when no line has that word. 62 when
+  // fewer than two lines follow the first line with that word (unless
+  // kIsNoEntry). A later such line cut off by the end ends the lookup: the
+  // first one is given.
+  std::optional<NodeEntry> FindNodeEntry(const Text& bbsNumber,
+                                         CutOffEntry cutOff = CutOffEntry::kStopsTheRun);
+
+ private:
+  void Read();
+
+  Os& os_;
+  Text name_;
+  bool read_ = false;
+  std::vector<Text> lines_;
+  std::unordered_map<Text, std::vector<int>> linesOfWord_;  // by FirstWordOf, from 0
+};
+
+// The same lookup in a node list read for it alone.
 std::optional<NodeEntry> FindNodeEntry(Os& os, const Text& gameCode, const Text& bbsNumber,
                                        CutOffEntry cutOff = CutOffEntry::kStopsTheRun);
+
+// One line of a file as read, with its number in the file (from 1).
+struct NumberedLine {
+  int number = 0;
+  Text text;
+};
+// Every line of a file (53 when it is missing).
+std::vector<NumberedLine> ReadNumberedLines(Os& os, const Text& name);
 
 }  // namespace tovan
 

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "audit/test_support.h"
 #include "base/text.h"
+#include "files/files.h"
 #include "files/test_support.h"
 #include "netmail/address.h"
 #include "os/test_support.h"
@@ -154,6 +158,49 @@ TEST_P(LeagueFilesTestOnDisks, ALineWithTheNumberButNoAddressIsPassedOver) {
   EXPECT_FALSE(FindNodeEntry(dir.os(), "ZI", "8", CutOffEntry::kIsNoEntry));
 }
 
+// A node list of up to 12 lines, each drawn from pieces that make numbers
+// (1 to 3, with blanks and tabs), names that begin with a number, addresses
+// and texts that nearly are: lists where lines with the number have an
+// address, have none, and are cut off, in every order.
+std::vector<std::string> GeneratedNodeList(std::mt19937& random) {
+  static const std::vector<std::string> pieces = {
+      "1",          "2",         " 3\t",      "1 Ball Room", "2 Fast",   "3",     "Name",
+      "",           "1:234/5",   "2:250/1.5", " 1:1/1 ",     "1:234",    "x:1/1", "1/1:1",
+      "1:2/99999",  "1 1:2/3",   "2:2/02.0",  ";1:1/1",      "\t2\t",  "12",    "1:1/1.x",
+  };
+  std::vector<std::string> lines(random() % 13);
+  for (std::string& line : lines) line = pieces[random() % pieces.size()];
+  return lines;
+}
+
+std::string ListText(const std::vector<std::string>& lines) {
+  std::string list;
+  for (const std::string& line : lines) list += line + "\r\n";
+  return list;
+}
+
+// A lookup's answer, or the number of the error that stopped it.
+struct Answer {
+  std::optional<NodeEntry> entry;
+  int error = 0;
+  bool operator==(const Answer& other) const {
+    if (error != other.error || entry.has_value() != other.entry.has_value()) return false;
+    return !entry || (entry->nameLine == other.entry->nameLine &&
+                      entry->addressLine == other.entry->addressLine &&
+                      entry->lineNumber == other.entry->lineNumber);
+  }
+};
+template <typename Lookup>
+Answer AnswerOf(Lookup&& lookup) {
+  Answer answer;
+  try {
+    answer.entry = lookup();
+  } catch (const RunError& e) {
+    answer.error = e.number();
+  }
+  return answer;
+}
+
 // The lookup as it was: the first line whose first word is the number, and
 // the two lines after it, whatever they hold.
 struct FirstLineLookup {
@@ -181,31 +228,18 @@ FirstLineLookup LookUpByFirstLine(const std::vector<std::string>& lines,
 // and finds nothing where that one finds nothing; and where the two differ,
 // the lookup has an address and the first-line one had none.
 TEST_P(LeagueFilesTestOnDisks, EveryAddressTheFirstLineLookupGaveStays) {
-  const std::vector<std::string> pieces = {
-      "1",          "2",         " 3\t",      "1 Ball Room", "2 Fast",   "3",     "Name",
-      "",           "1:234/5",   "2:250/1.5", " 1:1/1 ",     "1:234",    "x:1/1", "1/1:1",
-      "1:2/99999",  "1 1:2/3",   "2:2/02.0",  ";1:1/1",      "\t2\t",  "12",    "1:1/1.x",
-  };
   std::mt19937 random(21);
   TestGameDir dir(GetParam());
   int withAddress = 0, withoutAddress = 0, movedOn = 0;
   for (int round = 0; round < 3000; ++round) {
-    std::vector<std::string> lines(random() % 13);
-    std::string list;
-    for (std::string& line : lines) {
-      line = pieces[random() % pieces.size()];
-      list += line + "\r\n";
-    }
+    const std::vector<std::string> lines = GeneratedNodeList(random);
+    const std::string list = ListText(lines);
     dir.Write("MOnodes.dat", list);
     for (const std::string number : {"1", "2", "3"}) {
       const FirstLineLookup before = LookUpByFirstLine(lines, number);
-      std::optional<NodeEntry> now;
-      int error = 0;
-      try {
-        now = FindNodeEntry(dir.os(), "MO", number);
-      } catch (const RunError& e) {
-        error = e.number();
-      }
+      const Answer answer = AnswerOf([&] { return FindNodeEntry(dir.os(), "MO", number); });
+      const std::optional<NodeEntry>& now = answer.entry;
+      const int error = answer.error;
       std::string context = "number " + number;
       context += " in:\n";
       context += list;
@@ -238,6 +272,75 @@ TEST_P(LeagueFilesTestOnDisks, EveryAddressTheFirstLineLookupGaveStays) {
   EXPECT_GT(withAddress, 500) << withAddress;
   EXPECT_GT(withoutAddress, 500) << withoutAddress;
   EXPECT_GT(movedOn, 100) << movedOn;
+}
+
+// The lookup as it was before the list was read once: a scan of the whole
+// file for each lookup, with the lines after a passed-over line read ahead.
+std::optional<NodeEntry> ScanForNodeEntry(Os& os, const Text& gameCode, const Text& bbsNumber,
+                                          CutOffEntry cutOff) {
+  std::optional<NodeEntry> entry, firstWithoutAddress;
+  ReadingFile file(os, NodeListName(gameCode));
+  Text ahead[2];
+  int aheadCount = 0;
+  Text taken;
+  std::string_view line;
+  int lineNumber = 0;
+  auto nextLine = [&] {
+    if (aheadCount == 0) return file.ReadNextLineInPlace(line);
+    taken.swap(ahead[0]);
+    ahead[0].swap(ahead[1]);
+    --aheadCount;
+    line = taken;
+    return true;
+  };
+  while (nextLine()) {
+    ++lineNumber;
+    if (!UpperCaseIs(FirstWordIn(line), bbsNumber)) continue;
+    if (firstWithoutAddress || cutOff == CutOffEntry::kIsNoEntry) {
+      bool whole = true;
+      while (whole && aheadCount < 2) whole = file.ReadNextLine(ahead[aheadCount++]);
+      if (!whole) break;
+    }
+    while (aheadCount < 2) ahead[aheadCount++] = file.ReadLine();
+    NodeEntry candidate{TrimBlanksAndTabs(ahead[0]), TrimBlanksAndTabs(ahead[1]), lineNumber};
+    if (ParseNetAddress(candidate.addressLine)) {
+      entry = std::move(candidate);
+      break;
+    }
+    if (!firstWithoutAddress) firstWithoutAddress = std::move(candidate);
+  }
+  return entry ? entry : firstWithoutAddress;
+}
+
+// Over generated node lists, every lookup of one list read once gives what
+// the scan of the whole file gives: the same entry, nothing, or the same
+// stop, in either mode and whatever was looked up before it.
+TEST_P(LeagueFilesTestOnDisks, TheListReadOnceAnswersAsTheScanOfTheFile) {
+  std::mt19937 random(31);
+  TestGameDir dir(GetParam());
+  int entries = 0, stops = 0, nothing = 0;
+  for (int round = 0; round < 3000; ++round) {
+    const std::string list = ListText(GeneratedNodeList(random));
+    dir.Write("MOnodes.dat", list);
+    NodeList nodeList(dir.os(), "MO");
+    for (const char* number : {"2", "1", "3", "2", "12", "", "4"}) {
+      for (CutOffEntry cutOff : {CutOffEntry::kStopsTheRun, CutOffEntry::kIsNoEntry}) {
+        const Answer scanned =
+            AnswerOf([&] { return ScanForNodeEntry(dir.os(), "MO", number, cutOff); });
+        const Answer indexed = AnswerOf([&] { return nodeList.FindNodeEntry(number, cutOff); });
+        ASSERT_TRUE(scanned == indexed) << "number \"" << number << "\", mode "
+                                        << static_cast<int>(cutOff) << " in:\n" << list;
+        scanned.error ? ++stops : scanned.entry ? ++entries : ++nothing;
+      }
+    }
+  }
+  EXPECT_GT(entries, 5000) << entries;
+  EXPECT_GT(stops, 500) << stops;
+  EXPECT_GT(nothing, 5000) << nothing;
+  // A list that is not there: 53 at the first lookup, from either.
+  dir.Remove("MOnodes.dat");
+  NodeList missing(dir.os(), "MO");
+  EXPECT_EQ(kFileNotFound, AnswerOf([&] { return missing.FindNodeEntry("1"); }).error);
 }
 
 TEST_P(LeagueFilesTestOnDisks, ReadBbsConfigTakesSixLinesTrimmed) {

@@ -33,33 +33,45 @@ bool AddressBefore(const Text& a, const Text& b) {
 HistoryTally::HistoryTally(int64_t firstDay, int64_t lastDay)
     : firstDay_(firstDay), lastDay_(lastDay) {}
 
-void HistoryTally::AddLine(const Text& line) {
-  std::optional<LogRecord> record = ReadLogRecord(line);
+void HistoryTally::AddLine(std::string_view line) {
+  const std::optional<LogRecordView> record = ReadLogRecordIn(line);
   if (!record) {
-    if (line.find_first_not_of(' ') != Text::npos) ++notRead_;
+    if (line.find_first_not_of(' ') != std::string_view::npos) ++notRead_;
     return;
   }
-  const int64_t day = DayNumber(record->day);
-  if (day < firstDay_ || day > lastDay_) return;
-  auto known = keyOfText_.find(record->address);
-  if (known == keyOfText_.end())
-    known = keyOfText_.emplace(record->address, AddressKey(record->address)).first;
-  auto [slot, added] = byKey_.emplace(known->second, recipients_.size());
-  if (added) {
-    recipients_.emplace_back();
-    recipients_.back().key = known->second;
-    recipients_.back().firstDay = day;
-    recipients_.back().lastDay = day;
+  // Lines of one day come together: the day's number is counted once.
+  const CalendarDay& date = record->day;
+  if (date.year != lastDate_.year || date.month != lastDate_.month || date.day != lastDate_.day) {
+    lastDate_ = date;
+    lastDateNumber_ = DayNumber(date);
   }
-  Recipient& recipient = recipients_[slot->second];
+  const int64_t day = lastDateNumber_;
+  if (day < firstDay_ || day > lastDay_) return;
+  // The address text is looked up where the line holds it: one hash a line.
+  // Only a text not met before is copied, and has its key made.
+  auto known = recipientOfText_.find(record->address);
+  bool added = false;
+  if (known == recipientOfText_.end()) {
+    const Text text(record->address);
+    auto [slot, newKey] = byKey_.emplace(AddressKey(text), recipients_.size());
+    if (newKey) {
+      added = true;
+      recipients_.emplace_back();
+      recipients_.back().key = slot->first;
+      recipients_.back().firstDay = day;
+      recipients_.back().lastDay = day;
+    }
+    known = recipientOfText_.emplace(text, slot->second).first;
+  }
+  Recipient& recipient = recipients_[known->second];
   ++recipient.count;
   ++recipient.reasons[FailingIndex(record->reason)];
   recipient.firstDay = std::min(recipient.firstDay, day);
   // The latest line names the recipient; of one day, the last in the log.
   if (day >= recipient.lastDay || added) {
     recipient.lastDay = day;
-    recipient.name = std::move(record->name);
-    recipient.address = std::move(record->address);
+    recipient.name.assign(record->name);
+    recipient.address.assign(record->address);
   }
   ++reminders_;
 }
@@ -103,7 +115,7 @@ Text HistoryTally::Report(int days) const {
 std::optional<Text> LogHistory(Os& os, int days) {
   const int64_t today = DayNumber(DayOfMoment(CurrentMoment(os)));
   HistoryTally tally(today - days + 1, today);
-  if (!ReadLogLines(os, [&tally](const Text& line) { tally.AddLine(line); },
+  if (!ReadLogLines(os, [&tally](std::string_view line) { tally.AddLine(line); },
                     UnendedLine::kLeftOut))
     return std::nullopt;
   return tally.Report(days);

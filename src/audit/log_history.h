@@ -9,7 +9,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -31,7 +33,7 @@ class HistoryTally {
   HistoryTally(int64_t firstDay, int64_t lastDay);
   // One line of the log as read (without its line end); a line that is no
   // record (ReadLogRecord) is counted as not read, unless it is blank.
-  void AddLine(const Text& line);
+  void AddLine(std::string_view line);
   // The report: one line per address, then the total line. Every byte that
   // is no printable character is shown as in the screen's code page, so no
   // text of the log acts on a terminal. Lines end in LF.
@@ -48,10 +50,14 @@ class HistoryTally {
   };
   int64_t firstDay_, lastDay_;
   std::vector<Recipient> recipients_;
-  std::unordered_map<Text, size_t> byKey_;      // AddressKey -> recipient
-  std::unordered_map<Text, Text> keyOfText_;    // address text -> AddressKey
+  std::unordered_map<Text, size_t> byKey_;  // AddressKey -> recipient
+  // Address text, as the lines write it -> recipient.
+  std::unordered_map<Text, size_t, ViewHash, std::equal_to<>> recipientOfText_;
   int reminders_ = 0;
   int notRead_ = 0;
+  // The date of the line before, and its DayNumber.
+  CalendarDay lastDate_{0, 0, 0};
+  int64_t lastDateNumber_ = 0;
 };
 
 

@@ -188,11 +188,12 @@ struct JudgedLeague {
 // A failing BBS's reminder: its recipient, and whether the log's lines of
 // the days read already have it, in which case it goes out again only when
 // asked for.
-PlannedReminder PlanReminder(const RunSettings& settings, const Text& leagueLabel,
+PlannedReminder PlanReminder(const RunSettings& settings, RecipientFiles& files,
+                             const Text& leagueLabel,
                              const BbsJudgement& judgement, const std::optional<NodeEntry>& node,
                              LoggedReminders& logged) {
   PlannedReminder reminder;
-  reminder.recipient = FindRecipient(settings, leagueLabel, judgement.fields, node);
+  reminder.recipient = FindRecipient(settings, files, leagueLabel, judgement.fields, node);
   const ReminderRecipient& to = reminder.recipient;
   if (to.destination && !settings.resend)
     reminder.alreadySent = logged.Take(to.recipientAddress, judgement.verdict);
@@ -204,7 +205,8 @@ PlannedReminder PlanReminder(const RunSettings& settings, const Text& leagueLabe
 // A failing BBS is looked up in the node list, and so is every BBS when the
 // run uses Email.dat or HOLD.dat; once each. A BBS is audited once: a line
 // with the number of an earlier one is only named, its date not read.
-JudgedLeague JudgeLeague(const RunSettings& settings, const Text& leagueLabel,
+JudgedLeague JudgeLeague(const RunSettings& settings, NodeList& nodeList,
+                         RecipientFiles& files, const Text& leagueLabel,
                          const Templates& templates, const CalendarDay& today,
                          LoggedReminders& logged) {
   const DateSerial todaySerial = DaySerial(today);
@@ -229,11 +231,11 @@ JudgedLeague JudgeLeague(const RunSettings& settings, const Text& leagueLabel,
       const bool known = settings.useAddressFile || settings.useHoldList;
       std::optional<NodeEntry> node;
       if (failing || known)
-        node = FindNodeEntry(settings.os, settings.gameCode, bbs.judgement.fields.bbsNumber,
-                             failing ? CutOffEntry::kStopsTheRun : CutOffEntry::kIsNoEntry);
+        node = nodeList.FindNodeEntry(bbs.judgement.fields.bbsNumber,
+                                      failing ? CutOffEntry::kStopsTheRun : CutOffEntry::kIsNoEntry);
       if (known) league.known.push_back(KnownBbsOf(bbs.judgement.fields, node));
       if (failing)
-        bbs.reminder = PlanReminder(settings, leagueLabel, bbs.judgement, node, logged);
+        bbs.reminder = PlanReminder(settings, files, leagueLabel, bbs.judgement, node, logged);
     });
     league.age.Count(bbs.judgement);
     if (std::optional<Text> odd = OddReconDateLine(bbs.lineNumber, bbs.judgement))
@@ -440,13 +442,19 @@ AuditEnd AuditLeague(const RunSettings& settings) {
   const CalendarDay today = DayOfMoment(CurrentMoment(settings.os));
   LoggedReminders logged = ReadRemindersOf(settings.os, today, settings.everyDays);
   const std::vector<LoggedReminders::Lines> logLines = logged.LinesOfToday();
-  JudgedLeague league = JudgeLeague(settings, leagueLabel, templates, today, logged);
+  // The node list, Email.dat and HOLD.dat are each read once, at the first
+  // BBS looked up in them, whatever the number of BBSes.
+  NodeList nodeList(settings.os, settings.gameCode);
+  RecipientFiles recipientFiles(settings.os);
+  JudgedLeague league =
+      JudgeLeague(settings, nodeList, recipientFiles, leagueLabel, templates, today, logged);
   const TemplateCodes leagueCodes =
       LeagueCodes(config, leagueLabel, league.referenceVersion, templates.maxAgeDays, today);
   TakeFoundMessages(settings, config, leagueLabel, templates, leagueCodes, today, mail.onHost,
                     logLines, league);
   std::vector<Text> named = std::move(league.namedLines);
-  const std::vector<Text> unmatched = UnmatchedLines(settings, templates, league.known);
+  const std::vector<Text> unmatched =
+      UnmatchedLines(settings, recipientFiles, templates, league.known);
   named.insert(named.end(), unmatched.begin(), unmatched.end());
   // A report that lists no BBS, or that looks stale, sends nothing (a stale
   // one only with --old-report); it is refused once everything a run checks

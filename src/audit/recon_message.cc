@@ -31,11 +31,6 @@ std::optional<AddressOverride> MatchTrimmedName(const Text& line, std::string_vi
                          TrimBlanksAndTabs(line.substr(secondBar + 1))};
 }
 
-// MatchHoldLine for the recipient's address read once for a whole list.
-bool MatchHoldLineOf(const Text& line, const SameAddressAs& recipient) {
-  return !IsRemarkLine(line) && recipient(line);
-}
-
 }  // namespace
 
 bool IsRemarkLine(std::string_view line) { return !line.empty() && line[0] == ';'; }
@@ -57,29 +52,46 @@ std::optional<AddressOverride> MatchAddressLine(const Text& line, const Text& ma
 }
 
 bool MatchHoldLine(const Text& line, const Text& recipientAddress) {
-  return MatchHoldLineOf(line, SameAddressAs(recipientAddress));
+  return !IsRemarkLine(line) && SameAddressText(line, recipientAddress);
 }
 
-std::optional<AddressOverride> FindAddressOverride(Os& os, const Text& matchName) {
-  ReadingFile file(os, kAddressFileName, TextCoding::kCodePage437);
-  std::optional<AddressOverride> found;
-  const std::string_view trimmedName = TrimmedOfBlanksAndTabs(matchName);
-  Text line;
-  while (!found && file.ReadNextLine(line)) found = MatchTrimmedName(line, trimmedName);
-  return found;
+const std::vector<NumberedLine>& RecipientFiles::AddressLines() {
+  if (!addressLines_) {
+    addressLines_ = ReadNumberedLines(os_, kAddressFileName);
+    for (const NumberedLine& line : *addressLines_) {
+      const std::optional<std::string_view> name = AddressLineName(line.text);
+      if (!name || overrides_.contains(Text(*name))) continue;
+      if (std::optional<AddressOverride> found = MatchTrimmedName(line.text, *name))
+        overrides_.emplace(*name, std::move(*found));
+    }
+  }
+  return *addressLines_;
 }
 
-bool IsOnHoldList(Os& os, const Text& recipientAddress) {
-  ReadingFile file(os, kHoldListName, TextCoding::kCodePage437);
-  bool held = false;
-  const SameAddressAs recipient(recipientAddress);
-  Text line;
-  while (!held && file.ReadNextLine(line)) held = MatchHoldLineOf(line, recipient);
-  return held;
+const std::vector<NumberedLine>& RecipientFiles::HoldLines() {
+  if (!holdLines_) {
+    holdLines_ = ReadNumberedLines(os_, kHoldListName);
+    for (const NumberedLine& line : *holdLines_)
+      if (!IsRemarkLine(line.text)) heldKeys_.insert(AddressKey(line.text));
+  }
+  return *holdLines_;
 }
 
-ReminderRecipient FindRecipient(const RunSettings& settings, const Text& leagueLabel,
-                                const BbsFields& bbs, const std::optional<NodeEntry>& node) {
+std::optional<AddressOverride> RecipientFiles::FindAddressOverride(const Text& matchName) {
+  AddressLines();
+  auto found = overrides_.find(Text(TrimmedOfBlanksAndTabs(matchName)));
+  if (found == overrides_.end()) return std::nullopt;
+  return found->second;
+}
+
+bool RecipientFiles::IsOnHoldList(const Text& recipientAddress) {
+  HoldLines();
+  return heldKeys_.contains(AddressKey(recipientAddress));
+}
+
+ReminderRecipient FindRecipient(const RunSettings& settings, RecipientFiles& files,
+                                const Text& leagueLabel, const BbsFields& bbs,
+                                const std::optional<NodeEntry>& node) {
   ReminderRecipient recipient;
   recipient.bbsName = bbs.bbsName;
   if (node) {
@@ -90,7 +102,7 @@ ReminderRecipient FindRecipient(const RunSettings& settings, const Text& leagueL
   }
   recipient.toName = leagueLabel + " SysOp";
   if (settings.useAddressFile) {
-    if (std::optional<AddressOverride> found = FindAddressOverride(settings.os, recipient.bbsName)) {
+    if (std::optional<AddressOverride> found = files.FindAddressOverride(recipient.bbsName)) {
       recipient.overridden = true;
       recipient.toName = found->toName;
       recipient.recipientAddress = found->recipientAddress;
@@ -100,7 +112,7 @@ ReminderRecipient FindRecipient(const RunSettings& settings, const Text& leagueL
   }
   recipient.destination = ParseNetAddress(recipient.recipientAddress);
   recipient.onHold = recipient.destination && settings.useHoldList &&
-                     IsOnHoldList(settings.os, recipient.recipientAddress);
+                     files.IsOnHoldList(recipient.recipientAddress);
   return recipient;
 }
 

@@ -9,6 +9,9 @@
 
 #include <optional>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "audit/activity_log.h"
 #include "audit/league_files.h"
@@ -60,10 +63,31 @@ std::optional<AddressOverride> MatchAddressLine(const Text& line, const Text& ma
 // address).
 bool MatchHoldLine(const Text& line, const Text& recipientAddress);
 
-// The first match in Email.dat, read up to it (53 when it is missing).
-std::optional<AddressOverride> FindAddressOverride(Os& os, const Text& matchName);
-// Whether HOLD.dat lists the address (53 when it is missing).
-bool IsOnHoldList(Os& os, const Text& recipientAddress);
+// Email.dat and HOLD.dat as the audit looks BBSes up in them: each read
+// once, at its first use (53 when it is missing), and kept for the audit,
+// which asks them about every BBS and then names their lines that matched
+// none.
+class RecipientFiles {
+ public:
+  explicit RecipientFiles(Os& os) : os_(os) {}
+
+  // The first line of Email.dat that MatchAddressLine matches.
+  std::optional<AddressOverride> FindAddressOverride(const Text& matchName);
+  // Whether a line of HOLD.dat holds the address (MatchHoldLine).
+  bool IsOnHoldList(const Text& recipientAddress);
+
+  // Each file's lines, as read.
+  const std::vector<NumberedLine>& AddressLines();
+  const std::vector<NumberedLine>& HoldLines();
+
+ private:
+  Os& os_;
+  std::optional<std::vector<NumberedLine>> addressLines_, holdLines_;
+  // By the name trimmed: the first line of each name with two "|".
+  std::unordered_map<Text, AddressOverride> overrides_;
+  // The AddressKey of every line that is no remark.
+  std::unordered_set<Text> heldKeys_;
+};
 
 // Who the reminder to a failing BBS goes to, found before the audit shows
 // anything: `node`, the node list's entry for its number (FindNodeEntry;
@@ -84,8 +108,9 @@ struct ReminderRecipient {
   std::optional<NetAddress> destination;  // nothing: no valid address, no message
   bool onHold = false;
 };
-ReminderRecipient FindRecipient(const RunSettings& settings, const Text& leagueLabel,
-                                const BbsFields& bbs, const std::optional<NodeEntry>& node);
+ReminderRecipient FindRecipient(const RunSettings& settings, RecipientFiles& files,
+                                const Text& leagueLabel, const BbsFields& bbs,
+                                const std::optional<NodeEntry>& node);
 
 // One failing BBS's reminder, as the audit settles it before the first
 // block is shown.

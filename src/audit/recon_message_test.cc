@@ -73,20 +73,35 @@ TEST(ReconMessageTest, MatchHoldLine) {
   for (const auto& c : cases) EXPECT_EQ(c.held, MatchHoldLine(c.line, c.address)) << c.line;
 }
 
-TEST_P(ReconMessageTestOnDisks, FilesAreReadUpToTheFirstMatch) {
+// Each file is read at its first lookup and kept: the first matching line
+// wins, and what the file held then answers every later lookup.
+TEST_P(ReconMessageTestOnDisks, FilesAreReadOnceAndTheFirstMatchWins) {
   TestGameDir dir(GetParam());
+  RecipientFiles files(dir.os());
+  EXPECT_TRUE(RunErrorIs(kFileNotFound, [&] { files.FindAddressOverride("Pit"); }));
   dir.Write("EMAIL.DAT",
             ";remark|x|y\r\n\r\nbroken line\r\nPit|one bar\r\nPit|First|1:1/1\r\n"
-            "Pit|Second|2:2/2\r\n");
-  std::optional<AddressOverride> found = FindAddressOverride(dir.os(), "Pit");
+            "Pit|Second|2:2/2\r\n \tNine\t|Ninth|9:9/9\r\n");
+  std::optional<AddressOverride> found = files.FindAddressOverride(" Pit\t");
   ASSERT_TRUE(found);
   EXPECT_EQ("First", found->toName);
   EXPECT_EQ("1:1/1", found->recipientAddress);
-  EXPECT_FALSE(FindAddressOverride(dir.os(), "Nowhere"));
+  EXPECT_FALSE(files.FindAddressOverride("Nowhere"));
+  EXPECT_FALSE(files.FindAddressOverride(";remark"));
+  EXPECT_EQ("Ninth", files.FindAddressOverride("Nine")->toName);
 
-  dir.Write("hold.dat", ";1:1/1\r\n 2:2/2\r\n");
-  EXPECT_FALSE(IsOnHoldList(dir.os(), "1:1/1"));
-  EXPECT_TRUE(IsOnHoldList(dir.os(), "2:2/2"));
+  dir.Write("hold.dat", ";1:1/1\r\n 2:2/2\r\n3:3/03.0\r\nnot an address\r\n");
+  EXPECT_FALSE(files.IsOnHoldList("1:1/1"));
+  EXPECT_TRUE(files.IsOnHoldList("2:2/2"));
+  EXPECT_TRUE(files.IsOnHoldList("3:3/3"));
+  EXPECT_TRUE(files.IsOnHoldList(" not an address"));
+  EXPECT_EQ(4u, files.HoldLines().size());
+
+  dir.Write("EMAIL.DAT", "Pit|Later|3:3/3\r\n");
+  dir.Write("hold.dat", "1:1/1\r\n");
+  EXPECT_EQ("First", files.FindAddressOverride("Pit")->toName);
+  EXPECT_FALSE(files.IsOnHoldList("1:1/1"));
+  EXPECT_EQ(7u, files.AddressLines().size());
 }
 
 // The codes of a reminder, each in a subject and in a section's text, for
@@ -155,8 +170,9 @@ TEST_F(ReminderCodesTest, EachCodeInSubjectAndText) {
       const std::string where = code + " of " + judgement.fields.bbsNumber;
       const std::optional<NodeEntry> node =
           FindNodeEntry(dir.os(), "MO", judgement.fields.bbsNumber);
+      RecipientFiles files(dir.os());
       const ReminderRecipient recipient =
-          FindRecipient(settings, "Mok", judgement.fields, node);
+          FindRecipient(settings, files, "Mok", judgement.fields, node);
       const ReminderContent content =
           ReminderFor(templates, leagueCodes, judgement.fields, judgement.verdict,
                       judgement.daysOld, recipient);

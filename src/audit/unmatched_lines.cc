@@ -21,14 +21,6 @@ Text LineLabel(const char* fileName, int number) {
   return Text(fileName) + " line " + PlainNumberText(number) + ": ";
 }
 
-std::vector<NumberedLine> ReadNumberedLines(Os& os, const char* fileName) {
-  std::vector<NumberedLine> lines;
-  ReadingFile file(os, fileName, TextCoding::kCodePage437);
-  Text line;
-  while (file.ReadNextLine(line)) lines.push_back({static_cast<int>(lines.size()) + 1, line});
-  return lines;
-}
-
 // The league's text files as the run read them, in the order it read them.
 std::vector<Text> LeagueTextFiles(const RunSettings& settings) {
   std::vector<Text> names = {kBbsConfigName, NodeListName(settings.gameCode), kLeagueReportName,
@@ -146,17 +138,15 @@ std::optional<Text> OddReconDateLine(int lineNumber, const BbsJudgement& judgeme
   return std::nullopt;
 }
 
-std::vector<Text> UnmatchedLines(const RunSettings& settings, const Templates& templates,
-                                 const std::vector<KnownBbs>& bbses) {
-  std::vector<NumberedLine> addressLines;
+std::vector<Text> UnmatchedLines(const RunSettings& settings, RecipientFiles& files,
+                                 const Templates& templates, const std::vector<KnownBbs>& bbses) {
+  const std::vector<NumberedLine> none;
+  const std::vector<NumberedLine>& addressLines =
+      settings.useAddressFile ? files.AddressLines() : none;
   std::vector<Text> named;
-  if (settings.useAddressFile) {
-    addressLines = ReadNumberedLines(settings.os, kAddressFileName);
-    named = UnmatchedAddressLines(addressLines, bbses);
-  }
+  if (settings.useAddressFile) named = UnmatchedAddressLines(addressLines, bbses);
   if (settings.useHoldList) {
-    const std::vector<Text> hold =
-        UnmatchedHoldLines(ReadNumberedLines(settings.os, kHoldListName), addressLines, bbses);
+    const std::vector<Text> hold = UnmatchedHoldLines(files.HoldLines(), addressLines, bbses);
     named.insert(named.end(), hold.begin(), hold.end());
   }
   const std::vector<Text> markers = SwallowedMarkerLines(templates);

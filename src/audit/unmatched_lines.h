@@ -13,6 +13,7 @@
 
 #include "audit/league_files.h"
 #include "audit/recon_audit.h"
+#include "audit/recon_message.h"
 #include "audit/run_settings.h"
 #include "audit/templates.h"
 #include "base/cp437.h"
@@ -29,12 +30,6 @@ struct KnownBbs {
   Text nodeAddress;  // the entry's address line; empty without an entry
 };
 KnownBbs KnownBbsOf(const BbsFields& bbs, const std::optional<NodeEntry>& node);
-
-// One line of a file as read, with its number in the file (from 1).
-struct NumberedLine {
-  int number = 0;
-  Text text;
-};
 
 // The named lines of Email.dat, in file order. A line that is no remark and
 // not empty (once trimmed of blanks and tabs) but has no second "|", so that
@@ -81,15 +76,15 @@ Text RepeatedBbsLine(int lineNumber, const Text& bbsNumber, int firstLine);
 // date and for a no-recon line.
 std::optional<Text> OddReconDateLine(int lineNumber, const BbsJudgement& judgement);
 
-// All of the named lines of a run, Email.dat's, HOLD.dat's (each file read
-// once, and only when the run uses it) and TOVAN.CFG's, in that order, then
-// those of the league's text files that had a character turned into "?"
-// (bbs.cfg, the node list, bbsinfo.lst, TOVAN.CFG, and Email.dat and
+// All of the named lines of a run, Email.dat's, HOLD.dat's (each file as
+// `files` read it, and only when the run uses it) and TOVAN.CFG's, in that
+// order, then those of the league's text files that had a character turned
+// into "?" (bbs.cfg, the node list, bbsinfo.lst, TOVAN.CFG, and Email.dat and
 // HOLD.dat when the run uses them, each read once more for it).
 // `bbses` holds every BBS of the report, passing ones too; it is needed only
 // when the run uses Email.dat or HOLD.dat.
-std::vector<Text> UnmatchedLines(const RunSettings& settings, const Templates& templates,
-                                 const std::vector<KnownBbs>& bbses);
+std::vector<Text> UnmatchedLines(const RunSettings& settings, RecipientFiles& files,
+                                 const Templates& templates, const std::vector<KnownBbs>& bbses);
 
 // Draws the named lines below the summary, one each in colour 14, at most
 // ten, then "and 4 more" for those left out.

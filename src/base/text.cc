@@ -36,9 +36,11 @@ constexpr std::array<unsigned char, 256> kUpper = MakeUpperTable();
 
 }  // namespace
 
-Text TrimBlanks(const Text& text) {
+Text TrimBlanks(const Text& text) { return Text(TrimmedOfBlanks(text)); }
+
+std::string_view TrimmedOfBlanks(std::string_view text) {
   size_t first = text.find_first_not_of(kBlank);
-  if (first == Text::npos) return Text();
+  if (first == std::string_view::npos) return std::string_view();
   return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
 }
 

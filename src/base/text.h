@@ -18,6 +18,8 @@ using Text = std::string;
 // blanks stay.
 Text TrimBlanks(const Text& text);
 Text TrimRight(const Text& text);
+// TrimBlanks as a view of `text`.
+std::string_view TrimmedOfBlanks(std::string_view text);
 // Blanks and tabs removed at both ends: how the fields of the league's files
 // are read, since an editor may leave either behind a field.
 Text TrimBlanksAndTabs(const Text& text);

@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/ascii_case.h"
 #include "base/number.h"
 #include "files/files.h"
 #include "os/os.h"
@@ -26,14 +25,18 @@ constexpr int64_t kReplyToOffset = 184;
 constexpr int64_t kMaxNamesExamined = 99999999;
 constexpr int32_t kNoNumber = 0;
 
-// True when the name ends in "." and `extension` (`length` bytes), in any
-// case.
+// True when the name ends in "." and `extension` (`length` letters), in any
+// case: a length check and a look at the name's last bytes, for every name
+// of the directory before every message. A byte with the case bit set
+// equals a letter with it set only when it is that letter in either case.
 bool HasMessageExtension(const std::string& name, const char* extension, size_t length) {
+  constexpr char kCaseBit = 0x20;
   if (name.size() < length + 1) return false;
-  size_t at = name.size() - length;
-  if (name[at - 1] != '.') return false;
-  return SameIgnoringAsciiCase(std::string_view(name).substr(at),
-                               std::string_view(extension, length));
+  const char* at = name.data() + name.size() - length;
+  if (at[-1] != '.') return false;
+  for (size_t i = 0; i < length; ++i)
+    if ((at[i] | kCaseBit) != (extension[i] | kCaseBit)) return false;
+  return true;
 }
 
 }  // namespace
@@ -45,11 +48,18 @@ int32_t MessageNumberOf(const std::string& name) {
   constexpr size_t kDirectDigits = 15;  // exact in a double, below the 128-byte window
   // The digits from the start: a stem of digits alone ends at the "." right
   // after them, found without a search of the name.
+  const char* const stem = name.data();
+  const size_t limit = std::min(name.size(), kDirectDigits + 1);
   int64_t value = 0;
   size_t i = 0;
-  for (; i < name.size() && i <= kDirectDigits && IsDigit(name[i]); ++i)
-    value = value * 10 + (name[i] - '0');
-  if (i > 0 && i <= kDirectDigits && i < name.size() && name[i] == '.')
+  for (; i < limit; ++i) {
+    // Bytes below '0' wrap around to large numbers: one compare a byte.
+    const unsigned byte = static_cast<unsigned char>(stem[i]);
+    const unsigned digit = byte - unsigned{'0'};
+    if (digit > 9) break;
+    value = value * 10 + static_cast<int64_t>(digit);
+  }
+  if (i > 0 && i <= kDirectDigits && i < name.size() && stem[i] == '.')
     return value <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(value) : kNoNumber;
   size_t stemLength = name.find('.');
   double fullValue = TextToNumber(name.substr(0, stemLength));

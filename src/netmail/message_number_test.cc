@@ -66,6 +66,8 @@ TEST_P(MessageNumberTest, NextAfterTheHighestOfTheNames) {
        4,
        "other extensions are not seen"},
       {{"2.msg", "40.MSG", "41.Msg"}, {}, 42, "the extension in any case"},
+      {{"3.msg", "20.nsg", "21.m3g", "22.msf", "23.M@G", "24.m\xd3g"}, {}, 4,
+       "only the letters of the extension, in either case"},
       {{"2.msg", ".50.msg"}, {}, 3, "hidden files are not seen"},
       {{"2.msg"}, {"60.msg"}, 3, "nor are directories"},
       {{"2147483646.msg"}, {}, 2147483647, "up to the largest 32-bit number"},

@@ -157,6 +157,40 @@ TEST_F(PlatformStampTest, AStampTellsWhetherTheFileIsStillTheSame) {
   EXPECT_TRUE(SameFileStamp(*copy, *other)) << "two names of one file";
 }
 
+// A listing gives every entry once, with its kind, also of a directory whose
+// entries fill the listing's buffer several times over (a megabyte where
+// the names are long), and nothing of a directory that is not there. In
+// memory, where there is no such buffer, a tenth of the entries.
+TEST_P(PlatformFilesTest, AListingGivesEveryEntryOnce) {
+  const int files = dir_.InMemory() ? 700 : 7000;
+  dir_.MakeDirectory("big");
+  std::set<std::string> made;
+  for (int i = 0; i < files; ++i) {
+    const std::string name = std::to_string(i) + "." + std::string(150, 'n');
+    Write("big/" + name, "");
+    made.insert(name);
+  }
+  dir_.MakeDirectory("big/sub");
+  Write("big/.hidden", "");
+  dir_.MakeHidden("big/.hidden");
+  std::set<std::string> listed;
+  int regular = 0, other = 0, hidden = 0;
+  std::unique_ptr<DirectoryListing> listing = os_.ListDirectory(Path("big"));
+  DirEntry entry;
+  while (listing->Next(entry)) {
+    EXPECT_TRUE(listed.insert(entry.name).second) << entry.name;
+    regular += entry.regular;
+    other += entry.other;
+    hidden += entry.hidden;
+  }
+  made.insert({"sub", ".hidden"});
+  EXPECT_EQ(made, listed);
+  EXPECT_EQ(files + 1, regular);
+  EXPECT_EQ(1, other);
+  EXPECT_EQ(1, hidden);
+  EXPECT_FALSE(os_.ListDirectory(Path("none"))->Next(entry));
+}
+
 #ifndef _WIN32
 // A standard input that is closed is its end, at once: a pause never waits on
 // it and the read finds nothing. (Standard input is taken away only for the

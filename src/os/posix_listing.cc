@@ -7,20 +7,35 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace tovan::posix {
 
 namespace {
 
-// A directory read with readdir; one that cannot be opened has no entries.
+// The buffer a listing reads its entries into: a megabyte, so that a netmail
+// directory of 10,000 messages is read in one getdents64 call where
+// readdir's 32 KiB buffer takes ten, and the numbering lists the directory
+// before every message. Kept between listings (one is open at a time, nearly
+// always), so that its pages are not mapped afresh for each.
+constexpr size_t kListingBufferSize = size_t{1} << 20;
+std::unique_ptr<char[]> spareListingBuffer;
+
+// A directory read with getdents64; one that cannot be opened has no entries.
 class PosixListing final : public DirectoryListing {
  public:
   explicit PosixListing(const std::string& directory)
-      : dir_(::opendir(directory.empty() ? "." : directory.c_str())) {}
+      : fd_(::open(directory.empty() ? "." : directory.c_str(),
+                   O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+        buffer_(std::move(spareListingBuffer)) {
+    if (fd_ >= 0 && buffer_ == nullptr) buffer_.reset(new char[kListingBufferSize]);
+  }
   ~PosixListing() override {
-    if (dir_ != nullptr) ::closedir(dir_);
+    if (fd_ >= 0) ::close(fd_);
+    if (buffer_ != nullptr) spareListingBuffer = std::move(buffer_);
   }
   PosixListing(const PosixListing&) = delete;
   PosixListing& operator=(const PosixListing&) = delete;
@@ -28,13 +43,35 @@ class PosixListing final : public DirectoryListing {
   bool Next(DirEntry& entry) override;
 
  private:
-  DIR* dir_;
+  // The next entry of the buffer, read afresh when it is used up; null at
+  // the end of the directory or when it cannot be read further.
+  const struct dirent64* NextRecord();
+
+  int fd_;
+  std::unique_ptr<char[]> buffer_;
+  size_t next_ = 0, filled_ = 0;
 };
 
+const struct dirent64* PosixListing::NextRecord() {
+  if (next_ >= filled_) {
+    if (fd_ < 0) return nullptr;
+    ssize_t got;
+    do {
+      got = ::getdents64(fd_, buffer_.get(), kListingBufferSize);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) return nullptr;
+    next_ = 0;
+    filled_ = static_cast<size_t>(got);
+  }
+  // The records are laid out by the kernel, each d_reclen long and aligned
+  // for the structure.
+  const auto* record = reinterpret_cast<const struct dirent64*>(buffer_.get() + next_);
+  next_ += record->d_reclen;
+  return record;
+}
+
 bool PosixListing::Next(DirEntry& entry) {
-  if (dir_ == nullptr) return false;
-  DIR* d = dir_;
-  while (struct dirent* e = ::readdir(d)) {
+  while (const struct dirent64* e = NextRecord()) {
     const char* name = e->d_name;
     if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
     // The type comes with the entry on the common file systems; only where
@@ -47,7 +84,7 @@ bool PosixListing::Next(DirEntry& entry) {
     } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
       // A link that leads nowhere is neither.
       struct stat st;
-      bool there = ::fstatat(::dirfd(d), name, &st, 0) == 0;
+      bool there = ::fstatat(fd_, name, &st, 0) == 0;
       regular = there && S_ISREG(st.st_mode);
       other = there && !regular;
     } else {
