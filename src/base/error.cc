@@ -27,6 +27,10 @@ constexpr UnitEntry kUnits[] = {
     {"os/platform_posix.cc", 0x0408},  {"os/platform_windows.cc", 0x0409},
     {"base/error.cc", 0x040A},         {"console/failure_report.cc", 0x040B},
     {"os/clock.cc", 0x040C},           {"os/hidden_draft.cc", 0x040D},
+    {"os/windows_errors.cc", 0x040E},  {"os/windows_files.cc", 0x040F},
+    {"os/windows_locks.cc", 0x0410},   {"os/windows_process.cc", 0x0411},
+    {"os/posix_errors.cc", 0x0412},    {"os/posix_files.cc", 0x0413},
+    {"os/posix_locks.cc", 0x0414},     {"os/posix_process.cc", 0x0415},
 };
 
 // Source paths with either separator, as compilers on either system give them.
