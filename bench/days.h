@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 /* Days from the civil date (proleptic Gregorian), for the bench's C
  * programs: the day numbers they count recons' ages and log windows in. */
 #ifndef TOVAN_BENCH_DAYS_H_

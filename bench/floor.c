@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 /* The bench's floor: the least file work an audit run of the league in the
  * current directory can do, to measure tovan against. It reads bbs.cfg,
  * bbsinfo.lst and TOVAN.CFG once; for every failing BBS it reads the node

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 /* The floor of `tovan --history`: the least work its report needs, in C.
  *
  *     history_floor DAYS     (in the directory of TOVAN.LOG)

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Writes a bench league: a game directory whose BBSes all fail the audit but one.
 
     make_league.py DIRECTORY --bbs 500 --messages 10000

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 /* Runs one command and reports what it cost: wall time, user and system CPU
  * time (the command and the children it waited for) and its peak resident
  * memory. The bench runs every measured program through this small parent,

@@ -1,9 +1,11 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The layering test: cmake -DSOURCE_DIR=<top> -P check_layers.cmake.
 # Every file of src/<room>/ (unit tests included) may include headers of its
 # own room and of the rooms below it (rooms.cmake) only; an include that runs
 # upward or sideways fails the test. Outside the seam's room no file includes
 # an operating-system header (any <....h> but GoogleTest's) or chooses code
-# by #ifdef or #if defined.
+# by #ifdef or #if defined. Every file opens with the license's one-line
+# notice.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/rooms.cmake)
 
@@ -18,6 +20,10 @@ foreach(file IN LISTS files)
   if(NOT room IN_LIST TOVAN_ROOMS)
     list(APPEND faults "${file}: ${room}/ is not a room of cmake/rooms.cmake")
     continue()
+  endif()
+  file(STRINGS ${SOURCE_DIR}/src/${file} first LIMIT_COUNT 1)
+  if(NOT first STREQUAL "// SPDX-License-Identifier: GPL-2.0-or-later")
+    list(APPEND faults "${file}: does not open with the license's notice")
   endif()
   set(allowed ${room} ${TOVAN_BELOW_${room}})
   file(STRINGS ${SOURCE_DIR}/src/${file} lines REGEX "^[ \t]*#[ \t]*(include|ifdef|if[ \t]+!?defined)")

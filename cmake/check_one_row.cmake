@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The one-row test: cmake -DSOURCE_DIR=<top> -DWORK_DIR=<scratch>
 # -DCXX=<compiler> -DGENERATED_DIR=<build>/generated [-DEXTRA_FLAGS=<list>]
 # -P check_one_row.cmake.

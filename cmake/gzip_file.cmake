@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Compresses one file as Debian wants manual pages and changelogs: gzip -9n,
 # so the result holds neither the file's name nor a time and two builds give
 # the same bytes.

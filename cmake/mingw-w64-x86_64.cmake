@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Cross-building tovan.exe for 64-bit Windows with Debian's mingw-w64 (the
 # posix-threads flavour, which std::thread and friends need):
 #   cmake -S . -B build-windows -G Ninja \

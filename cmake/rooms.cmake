@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The rooms of src/, from the ground up, and for each the rooms below it that
 # it may include: base (errors, text, numbers, dates: pure) under os (the
 # operating-system seam), under files (files as objects that close

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Forced in front of every file of a build where the compiler cannot
 // give std::source_location: clang 14 lacks the builtin that libstdc++'s
 // <source_location> needs, so that header declares nothing there. This one

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Copies a text file for a package: the links to doc/ made links to files
 # beside it (the packages keep the documents in one folder); with -DGROFF=
 # <groff> a manual page rendered as plain text first, 78 columns wide and no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Address texts: the check that decides whether a reminder can be sent, and
 // this system's own address read as the origin. An address the check gives
 // is well formed and holds the numbers written in its parts, as the

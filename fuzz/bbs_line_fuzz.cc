@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One line of the league report: its fields cut by their columns, and its
 // verdict against a reference version, an age limit read as line 1 of
 // TOVAN.CFG gives it (three characters through TextToNumber) and a day

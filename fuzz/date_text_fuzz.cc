@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DateTextToSerial over arbitrary text, with the year of two-number dates
 // fixed. A text it cannot read is error 5 and nothing else; a text it reads
 // gives a whole day within the years 1753..2078. A date without a time of

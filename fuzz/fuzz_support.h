@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What every fuzz target shares: a private directory made the current one
 // for the files a reader takes by name, a way to call a step that may stop
 // the run as the program's rules say, and the report of a real fault.

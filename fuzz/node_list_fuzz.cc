@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The node-list lookup over an arbitrary node list and a BBS number cut as
 // the league report gives it (three columns, trimmed). Of the lines whose
 // first word is the number, the first whose address line (the second line

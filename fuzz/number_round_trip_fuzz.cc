@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // NumberText and TextToNumber in round trips, for every kind of number the
 // program writes. The properties checked, for the value x taken from the
 // input's bytes:

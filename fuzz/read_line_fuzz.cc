@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // ReadLine, and the reading in place, over arbitrary bytes, checked line by
 // line against the reading rules written out plainly below; and the append
 // position of the same file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Email.dat and HOLD.dat: one line against a name or an address, and the
 // file-reading lookups over an arbitrary file. None of them ever fails on a
 // file that is there: a line that cannot be cut into its fields is passed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The template loader over an arbitrary TOVAN.CFG and the message texts of
 // its three sections. Loading an existing file fails only for an age limit
 // that is too long or not above 0, and then always; every section line is

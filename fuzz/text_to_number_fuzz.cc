@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TextToNumber over arbitrary text. It never fails: whatever the text, the
 // result is a number (never NaN), nothing beyond 128 characters from the
 // first one that is no blank changes it, and RoundToWhole of it either gives the nearest

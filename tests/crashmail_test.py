@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Messages from the netmail writer, exported by a real tosser.
 
 Debian's crashmail is set up with the mail directory as its *.msg netmail

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """A full run of the example league, handed to a real tosser as the README's
 "Handing the messages to a tosser" says: its crashmail configuration and
 its commands, taken from the README as written (their /home/bbs a folder of

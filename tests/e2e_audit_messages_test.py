@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The audit's reminders and log, byte for byte, from full runs of the built
 binary (plain output, so no pauses): the example league with its Email.dat
 and HOLD.dat, a league built to exercise the overrides, the hold list and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The confirmation and audit screens of the built binary in a real 80x25
 pseudo-terminal, read back through pyte: the pass lines and their marks, the
 not-coordinator screen, the audit's header, one block per verdict with its

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """What a run cannot finish, it does not start: every failure that would have
 stopped it halfway (a BBS line that cannot be read, a log that cannot be
 written, no netmail directory, a missing template section) ends it before

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The league's text files as a Unix editor saves them, in UTF-8, go out in
 code page 437, which every FidoNet reader assumes of a message without a
 character-set line: each case of the table is one league, run for real, and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The command line and the exit codes a script sees: every form ends with its
 documented code; --help, --version and an unknown command line touch nothing
 and run no refresh command; --dry-run goes through the whole run and writes

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Two runs of one league at once, writing into one netmail directory while
 another program keeps taking the next message numbers itself and a tosser
 reads every message the moment its name appears.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Line 5 of bbs.cfg as the game writes it under its emulator, a DOS path:
 `--drive C=DIR` says where drive C: is on this system, and the reminders land
 in that directory's netmail folder, numbered after what is there, where a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The order in which a run puts each reminder on the disk, read back with
 strace: the message's bytes are written and synced before the message gets
 its name, the netmail directory is synced after, and only then is the log

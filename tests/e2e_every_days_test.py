@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """--every DAYS: a failing BBS reminded for the same reason at the same
 address on any of the last DAYS days (today included) is not reminded
 again; its block names the day of the latest such line, and the summary

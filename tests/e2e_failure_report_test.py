@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The failure report names what failed: under its line, the file or
 directory the failing operation worked on with the system's own words for
 its refusal, and, while a BBS line is audited, that line of bbsinfo.lst; in

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Runs of the example league while the file system refuses for real: a full
 disk under the netmail directory and under the game's directory, a
 read-only log, a missing or read-only mounted netmail directory. Each run

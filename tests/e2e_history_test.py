@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """tovan --history on a generated TOVAN.LOG of 60 days: one line per
 recipient address for the days asked, the lines it cannot read counted, a
 missing log and a bad number of days; it writes nothing, answers while a

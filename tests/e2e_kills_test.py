@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """A run killed with SIGKILL at random moments while it writes its
 reminders, and run again each time until a run ends by itself: 300 kills
 over as many copies of a league of 300 BBSes, all failing but one

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Slips a sysop makes in the league's files, each on the example league and
 each with the run it must give: blanks and tabs around the fields give the
 clean league's screen, messages and log byte for byte; an age limit that

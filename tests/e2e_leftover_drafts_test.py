@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Drafts that an earlier run left in the netmail directory under their
 hidden names (killed, or stopped by a power cut, before it could take them
 away), on the example league: those over an hour old are removed and named

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The league's files as editors on every system save them: the example league
 with all its files in CR LF, LF, CR, mixed, and with a UTF-8 byte-order mark,
 gives the same messages and log lines byte for byte; the age limit of

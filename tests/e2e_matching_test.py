@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Entries matched as entries and addresses compared as addresses, on the
 example league: a BBS whose name in the node list begins with another BBS's
 number hides no entry, and an address written with leading zeros or a point

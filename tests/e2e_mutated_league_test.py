@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Whole runs of the built binary on the example league with the files a game
 and a coordinator write mutated at random: byte flips, control bytes and
 separators put in, cut-off files, repeated and dropped lines, huge numbers.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Each reminder once a day, and one run at a time in a game directory: a run
 started again after a crash writes only what is still missing, a message
 that a crash left without its log line is logged and not written again, a

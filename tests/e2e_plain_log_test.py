@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Plain output as a log gathers it: the example league run twice with its
 output appended to one file, as cron and BBS events do. Each run's output
 begins with a line naming the run; no line is cut at column 80, so grep

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The league report must come from this run's refresh, whole and of today:
 a refresh that leaves bbsinfo.lst exactly as it stood, one that rewrites it
 but ends with another status than 0, and a report whose dated BBSes are all

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """tovan --dry-run --show-text on the example league, whose texts hold codes:
 under each block that would write a reminder, its subject and its text as
 the real run's message holds them (the codes replaced), each line indented

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Start-up of the built binary in real game directories: the reset option
 and the hold file, the title, the optional files, the game refresh and the
 wrong-directory screen, pauses, the failure report, and the terminal left

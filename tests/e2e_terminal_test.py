@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The built binary on a real 80x25 pseudo-terminal as a shell leaves it: the
 screen without colours when NO_COLOR asks for that, and keys typed during a
 run, which end its pauses and never reach the shell after it."""

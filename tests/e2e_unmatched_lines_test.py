@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Lines of the league's files that match nothing or cannot be right, on the
 example league: each is named after the summary, in yellow, also in plain
 output and in a dry run, ten at most and then how many more; what is sent

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Runs of the example league as a sysop's user, not root, in a game
 directory where the system itself refuses what this user may not write: the
 netmail directory, the game's directory, TOVAN.LOG and a hold file that must

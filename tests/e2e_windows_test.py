@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The cross-built tovan.exe under Wine, in real game directories, beside the
 Linux build of the same sources: the wrong-directory screen, the reset and
 the hold, a full audit of the example league with a Windows stand-in game

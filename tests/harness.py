@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The end-to-end harness: game directories, plain runs and terminal runs.
 
 A terminal run starts the built binary in a real pseudo-terminal and feeds

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Installing tovan as a sysop would: `cmake --install` into a scratch
 prefix and with DESTDIR gives exactly the program, the manual page, the
 documents and the example league; the manual page renders without a

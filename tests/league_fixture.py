@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """A helper for the audit's end-to-end tests, not a test: small leagues, the
 messages the audit is expected to write, and a reader for stored messages.
 

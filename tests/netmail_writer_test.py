@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The netmail writer among other writers, and when a write fails.
 
 Two writer processes put messages into one directory while a third party

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The Windows zip as a sysop gets it: made by CPack from the Windows build,
 tovan-<version>-win64.zip holds one folder with a stripped tovan.exe, the
 README and the manual as CR LF text and the example league; unpacked into a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Appending to TOVAN.LOG, and reading it back. A line is added at the append
 // position found under the log's lock, so a Ctrl-Z that an editor left near
 // the end is written over rather than kept before the line, and a second

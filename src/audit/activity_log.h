@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The activity log, TOVAN.LOG: one CR LF line for every message written,
 // saying when, to whom and why. The program adds to it, and reads it back
 // before an audit (which reminders went out today already) and for

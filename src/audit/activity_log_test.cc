@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The log's records written and read back, the lines every reader cuts
 // the log into, the append to TOVAN.LOG, and today's reminders read back.
 #include "audit/activity_log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Drawing one BBS's block of the audit, its reminder sent on the way.
 #include "audit/bbs_block.h"
 

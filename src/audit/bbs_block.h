@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One BBS's block on the audit's screen: its number and name, its recon and
 // version as far as its verdict goes, a failing BBS's verdict lines and what
 // became of its reminder, written and logged between the lines that tell of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the disk holds when it refuses the log, and after a power cut at any
 // step of a run: every reminder the log calls sent is in the mail directory
 // whole, no message is there in part, and a refusal is reported with the

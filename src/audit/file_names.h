@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The names of the files in the game's directory, one spelling each. Names
 // are matched without regard to case, so a sysop's BBS.CFG is bbs.cfg; a
 // file the program creates gets the spelling given here.

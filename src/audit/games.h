@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The league games this program works with, one row each: how start-up
 // finds and refreshes a game in its directory, and how the audit names its
 // league. A new game is one row.

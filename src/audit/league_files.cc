@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading bbs.cfg, bbsinfo.lst and the node list; cutting the report's
 // fixed columns.
 #include "audit/league_files.h"

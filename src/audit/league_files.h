@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The league's own files, which the game writes and the audit only reads:
 // bbs.cfg (this system's settings), the node list (<game code>nodes.dat) and
 // the league report bbsinfo.lst, one BBS a line in fixed columns.

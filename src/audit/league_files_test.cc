@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The league's files: bbs.cfg, the league report's columns and the node-list
 // lookup by first word.
 #include "audit/league_files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tables of text lines counted from 1.
 #include "audit/line_table.h"
 

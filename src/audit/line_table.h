@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tables of text lines counted from 1, as the league's files are kept while
 // the audit runs. They hold every line given to them; an entry that no line
 // filled reads as the empty text, which is what ends a list.

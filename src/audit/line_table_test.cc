@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Line tables counted from 1: entries outside what was stored read empty
 // (which ends a list), and storing past the end keeps what lies between.
 #include "audit/line_table.h"

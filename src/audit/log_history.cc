@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading TOVAN.LOG back for --history. The log may be large (a line per
 // reminder for years), so each address text is turned into its key once.
 #include "audit/log_history.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What TOVAN.LOG says was sent over the last days, for `tovan --history`:
 // one line per recipient address, most reminded first, and a total. The log
 // is read as the once-a-day match reads it (ReadLogLines and ReadLogRecord,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The history of TOVAN.LOG: its records gathered by address over a window
 // of days, and the report.
 #include "audit/log_history.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading line 5 of bbs.cfg as the game's DOS path, and the --drive options
 // that map its drives onto the host.
 #include "audit/mail_directory.h"

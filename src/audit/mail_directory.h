@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The netmail directory as line 5 of bbs.cfg names it, found on this
 // system. The game is a DOS program that runs in an emulator (dosemu2,
 // DOSBox-X), so line 5 speaks DOS: `C:\FIDO\NETMAIL`, on a drive the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Line 5 of bbs.cfg read as the game's DOS path, on a system that parts
 // paths with "/" and on one that parts them with "\" (each on the system's
 // own Os, whichever it is, with that separator).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The audit, in two steps. The first reads and judges every line of the
 // report and settles each failing BBS's reminder, showing and writing
 // nothing; then everything the reminders to be written need is checked. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The recon audit: reads the league's files and the message templates,
 // judges every BBS of the league report, shows one block per BBS and sends
 // each failing BBS its reminder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The verdict of one line of the league report.
 #include "audit/recon_audit.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Composing and writing the reminder to one failing BBS.
 #include "audit/recon_message.h"
 

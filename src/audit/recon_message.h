@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The reminder to one failing BBS: who gets it (the node list, or Email.dat
 // over it), whether HOLD.dat holds it, and its text, the signature line over
 // the verdict's template section. It becomes a stored netmail message and a

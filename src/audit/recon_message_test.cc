@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Matching Email.dat and HOLD.dat lines, and reading the files up to a match.
 #include "audit/recon_message.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the screen says about the league report's refresh: the lines of a
 // refusal to send from it (when the refresh did not rewrite bbsinfo.lst or
 // failed, and the audit's own for a report that lists no BBS or looks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the screen says about the league report's refresh.
 #include "audit/report_refresh.h"
 

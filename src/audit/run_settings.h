@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What start-up learned about this run: the system and the console it works
 // on, the version, the game whose directory this is, and which optional
 // files are present. Run control builds one and hands it down to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Loading TOVAN.CFG and turning its sections into message texts.
 #include "audit/templates.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The coordinator's message templates, TOVAN.CFG: line 1 holds the age limit
 // in days, and each failing verdict has a subject line and a section, the
 // lines between its marker and the end line "::", which holds the text of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The template file: the fixed lines, the section scan and the message text
 // built from a section.
 #include "audit/templates.h"

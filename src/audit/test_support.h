@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // For the audit's unit tests: a line of the league report with its fields in
 // their columns.
 #ifndef TOVAN_AUDIT_TEST_SUPPORT_H_

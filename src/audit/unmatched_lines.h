@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Lines of the league's files that match nothing or cannot be right: an
 // Email.dat line whose name is no BBS's of the report or that has no address
 // field, a HOLD.dat line that is no BBS's address, a marker line that a

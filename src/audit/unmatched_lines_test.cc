@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Naming the lines of Email.dat, HOLD.dat and TOVAN.CFG that match nothing.
 #include "audit/unmatched_lines.h"
 

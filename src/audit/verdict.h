@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the audit finds of one BBS, and what each failing verdict brings with
 // it: every verdict but kPassed fails the BBS and has one row of
 // kFailingVerdictRows, from which the templates take its section and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The tables of failing verdicts and of games, as their users read them:
 // every row's marker opens its own section and its subject line gives its
 // subject, every row's reason reads back from a log line as its verdict, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Texts in the ASCII letter case.
 #include "base/ascii_case.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The ASCII letter case, by which file names match as DOS and Windows match
 // them: A-Z and a-z are one letter each, and every other byte is only itself
 // (unlike UpperCase in base/text.h, which also pairs the letters of code

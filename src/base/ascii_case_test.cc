@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The ASCII letter case of file names.
 #include "base/ascii_case.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One reading of the system clock, local time, as the platform gives it and
 // the date operations take it. A header of its own so that what works with
 // dates does not see the rest of the platform seam.

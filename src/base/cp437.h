@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Code page 437, the PC's character set the league's files are written in,
 // as the Unicode pictures a terminal shows for each byte. Bytes 00h..1Fh and
 // 7Fh have pictures too (the PC showed them so), which is what keeps a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The code page 437 pictures: the glyph each byte shows as, and that none of
 // them is a control a terminal would act on.
 #include "base/cp437.h"

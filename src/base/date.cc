@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Date serials, the texts of a clock reading and the reading of numeric date
 // texts. Serials
 // count days from 30 December 1899 in the Gregorian calendar, the fraction

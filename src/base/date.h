@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Dates as serials: a double whose whole part is the day number, day 0
 // being 30 December 1899, and whose fraction is the part of the day gone
 // by. Calendar dates are accepted for the years 1753..2078 only. Nothing

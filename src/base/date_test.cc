@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tests of date serials, the texts of clock readings, the two moment
 // patterns and the reading of numeric date texts, on fixed clock readings.
 #include "base/date.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Error numbers, their texts, and where an error was raised.
 #include "base/error.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one run-time error of the program: a refused operation stops the run
 // with a numbered error that the top of the run reports once and turns into
 // exit code 255. Nothing between the failing step and the top catches it.

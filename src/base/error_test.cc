@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The run-time error: its number and text, the module in force, and the
 // location that names the failing step.
 #include "base/error.h"

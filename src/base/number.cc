@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Numbers to texts and back. Real texts are cut from the exact decimal
 // expansion of the binary value, so they do not depend on how the C library
 // rounds ties; text reading never fails, it stops at what it cannot use.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Numbers to texts and back, with the exact layouts the stored files and the
 // screens depend on: NumberText puts a sign position (a blank or "-") in
 // front, reals keep 7 (single) or 15 (double) significant digits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tests of number texts (the sign position, the significant digits and the
 // two layouts of reals), of reading numbers from texts and of rounding.
 #include "base/number.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // For the unit tests of every room: a fresh temporary directory made the
 // current one, as a game's directory is for a run, and the check that a step
 // stops the run with a given run-time error and what it reports.

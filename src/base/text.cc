@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text operations on byte strings. Positions count from 1; the only blank is
 // 20h. Refused counts and starts stop the run with error 5.
 #include "base/text.h"

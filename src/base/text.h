@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text operations on byte strings in the DOS character set. Positions count
 // from 1, and "blank" here means byte 20h and nothing else (tabs are not).
 // Every operation returns a new text; refused arguments stop the run with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tests of the text operations: trimming only blanks, the code page 850
 // upper-casing, and which counts and starts are refused with error 5.
 #include "base/text.h"

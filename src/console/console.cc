@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console operations over one screen model. On a terminal each operation
 // that changed the model is drawn at once as the difference from what was
 // drawn before; elsewhere the model's plain lines are gathered as they finish

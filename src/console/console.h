@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console operations every screen of the program is drawn with. They
 // draw into the screen model; on a terminal the model is shown as it
 // changes, elsewhere (a pipe, a file, cron) each printed line is written as

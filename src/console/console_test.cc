@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tests of the console operations in plain mode (no terminal): centring,
 // the plain text a run writes, the pause, and InputLine's item rules with
 // the input coming from a pipe or typed; and what a terminal that takes the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The failure report. It is written through the console at the cursor in
 // the colour in force, so it lands under whatever the run had shown and stays
 // there after the program ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The report that ends a run after a run-time error: the error's text, the
 // module and the location on one line between two line ends, under it in
 // colour 7 what the failing operation worked on (when known), then, when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The failure report as plain text (no terminal, so no wait for a key): its
 // line between two line ends, and the explanation under it in colour 7 only
 // when there is one; a refusal of the system's with the system's own words.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Running a command line after the console's output.
 #include "console/process.h"
 

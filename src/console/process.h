@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Running a command line after the console's output.
 #ifndef TOVAN_CONSOLE_PROCESS_H_
 #define TOVAN_CONSOLE_PROCESS_H_

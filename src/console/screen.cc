@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screen model: where each character goes, how rows 1..24 scroll, and the
 // plain lines a log of the screen is made of.
 #include "console/screen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The 80x25 text screen as plain data: each cell a character byte and a
 // colour pair, the cursor, and the colour in force. Printing follows the
 // console's rules (the fit rule, scrolling of rows 1..24 only) and never

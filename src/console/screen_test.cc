@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tests of the screen model: the fit rule, running on, scrolling of rows
 // 1..24 only, the cursor's row after a full row, and the plain lines.
 #include "console/screen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // For the unit tests that watch the console: a console over bytes in memory
 // (ScriptedConsoleIo), its plain output kept as text and on the screen model.
 #ifndef TOVAN_CONSOLE_TEST_SUPPORT_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tests of what a VT terminal is sent for the screen: CP437 glyphs, PC
 // colours as ANSI codes, drawing only what changed, and that no byte of a cell
 // ever reaches the terminal as a control. The screens are printed with the

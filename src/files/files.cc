@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file objects and the file lookups by name, on top of the Os.
 #include "files/files.h"
 

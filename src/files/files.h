@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Files as the program reads and writes them, each an object that owns the
 // file the Os opened (os/os.h's OsFile), can be moved, knows its name (errors raised while it
 // is in use name it, InFile) and closes itself when it goes, however the

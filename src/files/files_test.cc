@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file objects and the lookups by name, against a directory that each
 // test gets fresh and loses afterwards: a real temporary one, and the root
 // of a disk in memory under either platform's name rules.

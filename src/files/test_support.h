@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // For the unit tests of the rooms that open files: the game directory a test
 // works in, on the system's disk or in memory (os/test_support.h), beside the
 // file objects it is read and written with.

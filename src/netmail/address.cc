@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Address texts cut by character position: the last ":" ends the zone, the
 // last "/" the net, the last "." (a point) the node.
 #include "netmail/address.h"

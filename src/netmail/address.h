@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // FidoNet addresses, zone:net/node or zone:net/node.point, as the league's
 // files give them: whether a reminder can be sent to an address, and this
 // system's own address as the origin of a message.

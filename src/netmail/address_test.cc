@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Addresses from the league's files: which texts a reminder can be sent to
 // and the numbers they give, and this system's own address read leniently
 // with the errors that end the run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Message numbers from a directory listing. The scan runs once per message
 // over what may be a large directory, so it works on the listed names in
 // place: no per-entry stat and, for ordinary names, no per-entry allocation.

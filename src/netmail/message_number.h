@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The numbering of stored messages: a message is named by its number, and a
 // new one takes the number after the highest in use in its directory. 1.msg
 // is a tosser's highwater mark and never a message of ours.

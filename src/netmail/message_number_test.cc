@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Message numbers from a directory (a real one, and one in memory under
 // either platform's name rules): which names count, how a stem is read, and
 // the highwater mark a tosser keeps in 1.msg.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Finding the program's own messages of a day. The mail directory may hold
 // many thousands of messages, so each one costs a look at its stamp; only a
 // file modified that day and long enough to be one of ours is opened, and

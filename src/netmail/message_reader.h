@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading back the stored messages this program wrote on one day: a message
 // put on the disk whose log line was lost to a crash or a full disk is found
 // by the next run, which logs it instead of writing the reminder again.

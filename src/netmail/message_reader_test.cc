@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Finding the program's own messages of a day in a real mail directory:
 // the header's date and sender, the signature line, the file's time, the
 // names the number scan counts, and what each message found gives.

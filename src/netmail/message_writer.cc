@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The stored-message writer. A message is written whole into a draft that
 // no tosser looks at (files/files.h, Draft) and put on the disk, then
 // published under its numbered name, which fails when the name is taken, so

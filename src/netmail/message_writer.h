@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writes one netmail message as a stored message (the FTS-0001 *.MSG
 // layout, doc/stored_message.md): the 190-byte header, the INTL, TOPT and
 // FLAGS control lines, then the caller's text. A message appears in the

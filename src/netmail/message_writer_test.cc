@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The stored message byte for byte: the header fields at their offsets, the
 // control lines, whole files written into a directory (a real one, and one in
 // memory under either platform's name rules), and what each refusal of the

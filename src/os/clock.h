@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The clock's date and time in the forms the program uses, each from one
 // reading of the local clock (Os::ReadClock) put through the pure date
 // operations of base/date.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The clock's forms, read one after another, name the same day and moment.
 #include "os/clock.h"
 

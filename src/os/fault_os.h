@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // For tests: an Os that wraps a real one (the system's, in a real temporary
 // directory) and can refuse the n-th open, write, sync, link, removal or
 // directory sync with a chosen error, and play a power cut. It overrides

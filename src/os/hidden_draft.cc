@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The hidden draft's steps, the same on every platform.
 #include "os/hidden_draft.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A draft under a hidden name (the form of os.h's IsHiddenDraftName), for a
 // system or a file system that cannot hold a file without a name: made,
 // published and given up by the same steps on every platform, over the few

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // For tests: an Os whose files and directories live in memory, with either
 // platform's name rules (NameRules): names told apart by case or not, '/' or
 // '\' as the separator. The unit tests of the rooms that work on files run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The operating system as one value: the clock, files and directories, the
 // locks, and running a command. `main` makes the system's own (MakeSystemOs)
 // and hands it down; every room above this one reaches the system only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // An Os that hands every operation to another one, its target: the base of
 // an Os that changes only a few operations (os/fault_os.h), which overrides
 // those and leaves the rest to this class. The files it opens are the

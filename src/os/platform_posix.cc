@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The system's Os on POSIX systems (Linux), PosixOs: the class
 // (os/posix_os.h) and the clock here, its other parts in files of their
 // own, in the order of os/os.h: the system's refusals (posix_errors.cc),

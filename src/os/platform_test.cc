@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The system's Os where the two platforms differ underneath: reads and
 // writes at an offset beside the file's own position (an offset moves the
 // file pointer on Windows), publishing a draft without ever replacing a file,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The system's Os on Windows, WindowsOs: the class (os/windows_os.h) and the
 // clock here, its other parts in files of their own, in the order of
 // os/os.h and of the POSIX files: the system's refusals (windows_errors.cc),

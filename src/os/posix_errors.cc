@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PosixOs's words for the system's refusals: OsErrorNumber turns errno into
 // the program's error numbers, SystemText gives the system's own words and
 // FailForErrno raises both.

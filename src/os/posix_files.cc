@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PosixOs's files: an open file (PosixFile), opening one, its stamp,
 // removing it, the drafts (a file without a name where the file system can
 // hold one, else under a hidden name) and a directory's sync and check.

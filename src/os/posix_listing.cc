@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PosixOs's directory listing.
 #include "os/posix_os.h"
 

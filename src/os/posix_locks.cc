@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PosixOs's run lock: TOVAN.LCK locked whole with flock, removed and let go
 // when the lock goes.
 #include "os/posix_os.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PosixOs's names: the separator, a path matched component by component
 // without regard to case (ResolvePath), names compared as spelled, the
 // current directory.

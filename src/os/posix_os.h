@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the files of the system's Os on POSIX systems share: PosixOs, the
 // class they each give a part of (platform_posix.cc names them), and the few
 // steps one part takes from another. Private to those files; nothing

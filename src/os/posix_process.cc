@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PosixOs's process: the standard descriptors made sure of at start-up, and
 // a command run by /bin/sh with the current directory first on the search
 // path, NUL as the null device and its standard error kept.

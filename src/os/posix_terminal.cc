@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PosixOs's terminal: run mode (termios) and its restoring on the way out
 // (a fatal signal, a stop and a continue, an abort), the screen as a VT
 // terminal's bytes, standard output and error, and the keys.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The bytes the POSIX platform file writes when a signal ends the program
 // (the screen's way out, as a VT terminal takes it): kept in fixed storage in
 // two slots, so that the handler can read them without allocating or locking

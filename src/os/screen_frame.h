@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the console asks a terminal to show: the 80x25 text screen as cells,
 // each a character byte of code page 437 and a colour pair, with the cursor.
 // The console's screen model (console/screen.h) fills one in; each platform

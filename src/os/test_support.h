@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // For the unit tests of every room above the seam: the system's own Os, made
 // once for the test binary, for the tests that work on real files and have
 // no Os of their own to hand in; and the game directory a test works in,

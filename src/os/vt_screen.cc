@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Terminal bytes for a screen frame: CP437 pictures in UTF-8, the 16 PC
 // colours as ANSI colour codes, absolute cursor positions. The only control
 // bytes in the output are the escape sequences built here.

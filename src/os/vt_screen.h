@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A VT/ANSI terminal's side of the screen: the bytes that draw a frame and
 // that leave it, built without writing them. Every cell leaves as a printable
 // picture (base/cp437.h), so nothing a league's files hold can act as a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // WindowsOs's words for the system's refusals: OsErrorNumber turns
 // GetLastError into the program's error numbers, SystemText gives the
 // system's own words and FailForError raises both. Texts cross to the system

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // WindowsOs's files: an open file (WindowsFile), opening one, its stamp,
 // removing it, the drafts (always under a hidden name, published by a hard
 // link or a move that replaces nothing) and a directory's sync and check.

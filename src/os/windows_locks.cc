@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // WindowsOs's run lock: TOVAN.LCK opened sharing everything and locked
 // whole with LockFileEx, removed and let go when the lock goes.
 #include "os/windows_os.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // WindowsOs's names and directories: the separator, the stored spelling of a
 // path (ResolvePath), names compared without regard to case, a directory's
 // listing, the current directory.

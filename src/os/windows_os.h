@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the files of the system's Os on Windows share: WindowsOs, the class
 // they each give a part of (platform_windows.cc names them), and the few
 // steps one part takes from another. Private to those files; nothing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // WindowsOs's process: the arguments read again as UTF-16, and a command
 // run by the command interpreter (%COMSPEC%, cmd.exe) with PATHEXT putting
 // .BAT and .CMD first and its standard error kept.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // WindowsOs's console: run mode and its restoring (on Ctrl-C, Ctrl-Break,
 // closing the window and an abort too), the screen drawn through the
 // console's cell functions, standard output and error (UTF-16 on a console,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The forms of the command line and the texts that describe them.
 #include "run/command_line.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The command line: what the text after the program's name asks for, and
 // the texts the program writes for --help, --version and a command line it
 // does not know. Anything not listed is refused, so a mistyped option never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The command line's forms (only the listed ones start anything) and the
 // command tail they are read from.
 #include "run/command_line.h"

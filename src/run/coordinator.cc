@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The three passes of the coordinator confirmation and the not-coordinator
 // screen. Each pass line stays on the screen; a pass that holds gets its
 // "  -ok" mark behind it, in columns 38 to 42.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The coordinator confirmation. Every reminder goes out signed by the league
 // coordinator, so the audit refuses to start on any other system.
 #ifndef TOVAN_RUN_COORDINATOR_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The coordinator confirmation in a real temporary game directory: the pass
 // lines and their marks, the not-coordinator screen, and the errors of
 // missing or short files.

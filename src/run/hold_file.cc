@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The reset option and the hold check.
 #include "run/hold_file.h"
 

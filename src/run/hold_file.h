@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The hold file, TOVAN.rst: RESET stores a moment in it, and every run
 // checks it first, refusing to work before that moment. The file holds the
 // moment as a date serial in number text (" 45123.5"), with no line end and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The hold file as the reset option leaves it and the hold check reads it,
 // in a real temporary game directory: what is stored, what a refused number
 // of days leaves alone, what a power cut leaves, and when the check lets a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's entry: makes the system's Os, the one the whole run works
 // on, hands over to the run and ends with the exit code it returns.
 #include <memory>

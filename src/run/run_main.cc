@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The order of one run, top to bottom, and the program's one way out.
 #include "run/run_main.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The order of one run: the command line, reset option, hold check, title,
 // optional files, game detection and refresh, coordinator confirmation, the
 // audit. A run ends normally by returning how it ended; a refused operation

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How a run ends: the value RunMain returns for its normal ends, and the one
 // way out of RunProgram, which closes every file whichever way the run ended.
 #include "run/run_main.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Test tool: adds log lines to TOVAN.LOG in the current directory as the
 // audit does, so that the end-to-end tests can race several writers of one
 // log against each other.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Runs two tovan binaries on the same cases and compares what they leave,
 byte for byte: for a refactor that must change nothing a sysop sees.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 /* Preloaded into a test run, this holds the run between opening its lock
  * file and trying the lock, as the scheduler might: the first flock that
  * is not to wait (the run lock's) writes the device and inode of the file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 /* Preloaded into a test run, this makes the file system look like one that
  * cannot hold files without a name (FAT, many network shares): an open with
  * O_TMPFILE fails with EOPNOTSUPP, as there, so the writer's fallback to a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 /* Preloaded into a test run, this makes the system refuse one kind of call
  * on one file with a chosen errno, as a failing disk would (an EIO is not
  * to be had from a healthy one): TOVAN_REFUSE="<call>:<name>:<errno>", where

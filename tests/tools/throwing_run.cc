@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // For the end-to-end test of the way out: the program's own RunProgram with
 // a step that draws on the console and then fails as a fault of the program
 // would, by throwing std::logic_error ("throw", the default) or by calling

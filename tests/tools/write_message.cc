@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Test tool: writes netmail messages with the program's writer, so the
 // end-to-end tests can hand them to a real tosser or race it against other
 // writers. The addresses are read as the audit reads them: the destination
