@@ -169,7 +169,7 @@ std::vector<Text> FilesNamed(Os& os, const SplitName& split) {
   std::vector<Text> names;
   while (listing->Next(entry)) {
     if (entry.regular && !entry.hidden && SameIgnoringAsciiCase(split.bareName, entry.name)) {
-      names.push_back(entry.name);
+      names.emplace_back(entry.name);
     }
   }
   return names;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Message numbers from a directory listing. The scan runs once per message
-// over what may be a large directory, so it works on the listed names in
-// place: no per-entry stat and, for ordinary names, no per-entry allocation.
+// over what may be a large directory, so it works on the listed names where
+// the listing holds them: no per-entry stat, copy or, for ordinary names,
+// allocation.
 #include "netmail/message_number.h"
 
 #include <algorithm>
@@ -30,7 +31,7 @@ constexpr int32_t kNoNumber = 0;
 // case: a length check and a look at the name's last bytes, for every name
 // of the directory before every message. A byte with the case bit set
 // equals a letter with it set only when it is that letter in either case.
-bool HasMessageExtension(const std::string& name, const char* extension, size_t length) {
+bool HasMessageExtension(std::string_view name, const char* extension, size_t length) {
   constexpr char kCaseBit = 0x20;
   if (name.size() < length + 1) return false;
   const char* at = name.data() + name.size() - length;
@@ -45,7 +46,7 @@ bool HasMessageExtension(const std::string& name, const char* extension, size_t 
 // Plain digit stems, nearly every name in a mail directory, are read
 // directly; anything else goes through the program's one text-to-number
 // rule.
-int32_t MessageNumberOf(const std::string& name) {
+int32_t MessageNumberOf(std::string_view name) {
   constexpr size_t kDirectDigits = 15;  // exact in a double, below the 128-byte window
   // The digits from the start: a stem of digits alone ends at the "." right
   // after them, found without a search of the name.
@@ -63,7 +64,7 @@ int32_t MessageNumberOf(const std::string& name) {
   if (i > 0 && i <= kDirectDigits && i < name.size() && stem[i] == '.')
     return value <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(value) : kNoNumber;
   size_t stemLength = name.find('.');
-  double fullValue = TextToNumber(name.substr(0, stemLength));
+  double fullValue = TextToNumber(Text(name.substr(0, stemLength)));
   // Rounding to even sends 2147483647.5 up, out of range; such stems (only
   // exponent forms like 9E99 reach this far) are left out of the count.
   if (!(fullValue > 0 && fullValue < 2147483647.5)) return kNoNumber;
@@ -94,7 +95,8 @@ MessageScan ScanMessages(Os& os, const Text& prefix) {
     int32_t number = MessageNumberOf(entry.name);
     scan.highest = std::max(scan.highest, number);
     // Only a stem of 1 can name the mark file, in whatever case.
-    if (number == 1 && os.SameEntryName(entry.name, markName)) scan.markFileName = entry.name;
+    if (number == 1 && os.SameEntryName(std::string(entry.name), markName))
+      scan.markFileName = entry.name;
     if (++examined >= kMaxNamesExamined) break;
   }
   return scan;
@@ -119,7 +121,7 @@ bool IsSeparator(Os& os, char c) { return c == os.PathSeparator() || c == '/'; }
 
 }  // namespace
 
-bool HasMessageExtension(Os& os, const std::string& name) {
+bool HasMessageExtension(Os& os, std::string_view name) {
   const char* extension = MessageExtension(os);
   return HasMessageExtension(name, extension, std::char_traits<char>::length(extension));
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/error.h"
 #include "base/text.h"
@@ -21,12 +22,12 @@ const char* MessageExtension(Os& os);
 
 // Whether a bare name is a stored message's as the number scan counts it:
 // it ends in "." and MessageExtension(os), in any case.
-bool HasMessageExtension(Os& os, const std::string& name);
+bool HasMessageExtension(Os& os, std::string_view name);
 
 // The number a stored message's bare name counts for: the number at the
 // start of its stem (the name up to its first "."), or 0 when that is not
 // positive or does not fit 32 bits.
-int32_t MessageNumberOf(const std::string& name);
+int32_t MessageNumberOf(std::string_view name);
 
 // The number the next message is to take: one more than the highest of
 //  - the numbers of the directory's *.msg names (any case, ordinary visible

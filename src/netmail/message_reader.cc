@@ -126,14 +126,15 @@ std::vector<FoundMessage> FindMessagesOfDay(Os& os, const Text& mailDirectory,
   DirEntry entry;
   while (listing->Next(entry)) {
     if (!entry.regular || entry.hidden || !HasMessageExtension(os, entry.name)) continue;
-    const std::string path = prefix + entry.name;
+    std::string path = prefix;
+    path += entry.name;
     std::optional<FileStamp> stamp = os.StampOf(path);
     if (!stamp || stamp->size < leastSize || stamp->modified.year != day.year ||
         stamp->modified.month != day.month || stamp->modified.day != day.day)
       continue;
     if (std::optional<FoundMessage> message =
             ReadIfSigned(os, path, dateText, fromName, signatureLine)) {
-      message->fileName = entry.name;
+      message->fileName.assign(entry.name);
       found.push_back(std::move(*message));
     }
   }

@@ -171,7 +171,7 @@ std::vector<LeftoverDraft> RemoveLeftoverDrafts(Os& os, const Text& mailDirector
     std::unique_ptr<DirectoryListing> listing = os.ListDirectory(prefix);
     DirEntry entry;
     while (listing->Next(entry))
-      if (entry.regular && IsHiddenDraftName(entry.name)) names.push_back(entry.name);
+      if (entry.regular && IsHiddenDraftName(entry.name)) names.emplace_back(entry.name);
   }
   std::sort(names.begin(), names.end());
   const DateSerial now = CurrentMoment(os);

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -169,8 +170,9 @@ class MemoryOs final : public OsWrapper {
     for (const auto& [path, node] : nodes_) {
       if (path.empty() || ParentKey(path) != *key) continue;
       const std::string name = BareName(path);
-      listing->entries.push_back(DirEntry{name, !node->directory, node->directory,
-                                          node->hidden || (rules_.caseKept && name[0] == '.')});
+      listing->entries.push_back(
+          Listing::Entry{name, !node->directory, node->directory,
+                         node->hidden || (rules_.caseKept && name[0] == '.')});
     }
     return listing;
   }
@@ -274,15 +276,30 @@ class MemoryOs final : public OsWrapper {
     uint64_t id = 0;
   };
 
+  // Each name is handed out from a buffer of its own, freed at the next
+  // call, so that a caller keeping a view of it past then reads freed memory
+  // (which the sanitizer build reports).
   class Listing final : public DirectoryListing {
    public:
+    struct Entry {
+      std::string name;
+      bool regular, other, hidden;
+    };
     bool Next(DirEntry& entry) override {
+      current.reset();
       if (next >= entries.size()) return false;
-      entry = entries[next++];
+      const Entry& e = entries[next++];
+      current = std::make_unique<char[]>(e.name.size() + 1);
+      std::memcpy(current.get(), e.name.c_str(), e.name.size() + 1);
+      entry.name = std::string_view(current.get(), e.name.size());
+      entry.regular = e.regular;
+      entry.other = e.other;
+      entry.hidden = e.hidden;
       return true;
     }
-    std::vector<DirEntry> entries;
+    std::vector<Entry> entries;
     size_t next = 0;
+    std::unique_ptr<char[]> current;
   };
 
   class File final : public OsFile {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/clock_reading.h"
@@ -25,7 +26,10 @@
 namespace tovan {
 
 struct DirEntry {
-  std::string name;     // bare name, as stored
+  // The bare name, as stored: a view into the listing's own buffer, valid
+  // until the listing's next Next or its end. A caller that keeps a name
+  // copies it; one that only looks at it copies nothing.
+  std::string_view name;
   bool regular = false; // an ordinary file (not a directory, device, ...)
   bool other = false;   // there, but no ordinary file: a directory, a device,
                         // a FIFO, a socket (a link counts as what it names)
@@ -34,12 +38,14 @@ struct DirEntry {
 
 // The entries of one directory, one at a time, in the system's order,
 // without "." and "..": only the entry being read is kept, so a directory of
-// any size costs the same memory. A directory that cannot be read has none.
+// any size costs the same memory, and its name is handed out in place (see
+// DirEntry::name), so a name is copied only by a caller that keeps it. A
+// directory that cannot be read has none.
 class DirectoryListing {
  public:
   virtual ~DirectoryListing() = default;
-  // The next entry, written into `entry` (whose storage is reused); false
-  // at the end.
+  // The next entry, written into `entry`; false at the end. The name of the
+  // entry before it is no longer valid.
   virtual bool Next(DirEntry& entry) = 0;
 };
 
@@ -115,8 +121,8 @@ class OsRunLock {
 inline constexpr char kHiddenDraftStart[] = ".tovan-";
 inline constexpr char kHiddenDraftEnd[] = ".tmp";
 // True when the bare name has exactly that form, byte for byte.
-inline bool IsHiddenDraftName(const std::string& name) {
-  const std::string start = kHiddenDraftStart, end = kHiddenDraftEnd;
+inline bool IsHiddenDraftName(std::string_view name) {
+  const std::string_view start = kHiddenDraftStart, end = kHiddenDraftEnd;
   if (name.size() <= start.size() + end.size() || name.compare(0, start.size(), start) != 0 ||
       name.compare(name.size() - end.size(), end.size(), end) != 0)
     return false;

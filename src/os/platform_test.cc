@@ -179,7 +179,7 @@ TEST_P(PlatformFilesTest, AListingGivesEveryEntryOnce) {
   std::unique_ptr<DirectoryListing> listing = os_.ListDirectory(Path("big"));
   DirEntry entry;
   while (listing->Next(entry)) {
-    EXPECT_TRUE(listed.insert(entry.name).second) << entry.name;
+    EXPECT_TRUE(listed.insert(std::string(entry.name)).second) << entry.name;
     regular += entry.regular;
     other += entry.other;
     hidden += entry.hidden;

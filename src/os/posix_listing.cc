@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // PosixOs's directory listing.
-#include "os/posix_os.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,9 +7,13 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
+
+#include "os/posix_os.h"
 
 namespace tovan::posix {
 
@@ -92,7 +94,8 @@ bool PosixListing::Next(DirEntry& entry) {
       regular = false;
       other = true;
     }
-    entry.name.assign(name);
+    // The name stays in the buffer, which the next getdents64 call reuses.
+    entry.name = std::string_view(name, std::strlen(name));
     entry.regular = regular;
     entry.other = other;
     entry.hidden = name[0] == '.';

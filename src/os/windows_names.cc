@@ -36,6 +36,18 @@ struct DirectorySearch {
   bool pending = false;  // `data` holds an entry not yet handed out
 };
 
+// The wide name in the OEM code page, written over `out` (whose storage is
+// kept from name to name).
+void NarrowInto(std::string& out, const wchar_t* text, size_t length) {
+  out.clear();
+  if (length == 0) return;
+  int n = ::WideCharToMultiByte(CP_OEMCP, 0, text, static_cast<int>(length), nullptr, 0, nullptr,
+                                nullptr);
+  out.resize(static_cast<size_t>(n));
+  ::WideCharToMultiByte(CP_OEMCP, 0, text, static_cast<int>(length), out.data(), n, nullptr,
+                        nullptr);
+}
+
 }  // namespace
 
 char WindowsOs::PathSeparator() { return '\\'; }
@@ -98,6 +110,7 @@ class WindowsListing final : public DirectoryListing {
 
  private:
   DirectorySearch* handle_;  // null for a directory that cannot be read
+  std::string name_;         // the entry's name, converted; its storage reused
 };
 
 WindowsListing::WindowsListing(const std::string& directory) : handle_(nullptr) {
@@ -131,7 +144,8 @@ bool WindowsListing::Next(DirEntry& entry) {
     const wchar_t* name = search->data.cFileName;
     if (name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0))) continue;
     DWORD attributes = search->data.dwFileAttributes;
-    entry.name = Narrow(name, std::wcslen(name));
+    NarrowInto(name_, name, std::wcslen(name));
+    entry.name = name_;
     entry.regular = (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
     entry.other = !entry.regular;
     entry.hidden = (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
