@@ -156,8 +156,7 @@ ReminderOutcome ShowReminder(const ReminderSender& sender, const BbsFields& bbs,
   if (reminder.alreadySent) {
     const CalendarDay& day = *reminder.alreadySent;
     const CalendarDay& today = sender.today;
-    const bool ofToday =
-        day.year == today.year && day.month == today.month && day.day == today.day;
+    const bool ofToday = day == today;
     ShowLine(console, kNameOrNote,
              "    Already reminded " + (ofToday ? Text("today") : "on " + SlashDayText(day)) +
                  ", no message written!");

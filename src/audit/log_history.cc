@@ -42,7 +42,7 @@ void HistoryTally::AddLine(std::string_view line) {
   }
   // Lines of one day come together: the day's number is counted once.
   const CalendarDay& date = record->day;
-  if (date.year != lastDate_.year || date.month != lastDate_.month || date.day != lastDate_.day) {
+  if (date != lastDate_) {
     lastDate_ = date;
     lastDateNumber_ = DayNumber(date);
   }

@@ -6,13 +6,13 @@
 #include <string_view>
 
 #include "audit/file_names.h"
+#include "base/ascii_case.h"
 
 namespace tovan {
 
 namespace {
 
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 
 // The parts of a path parted by "\" or "/", without the empty ones (a
@@ -68,7 +68,7 @@ Text OnDrive(const Text& line5, const DriveMapping& drive, char separator) {
 
 std::optional<DriveMapping> ReadDriveMapping(const Text& given) {
   if (given.size() < 3 || !IsDriveLetter(given[0]) || given[1] != '=') return std::nullopt;
-  return DriveMapping{UpperLetter(given[0]), given.substr(2)};
+  return DriveMapping{AsciiUpper(given[0]), given.substr(2)};
 }
 
 void CheckDrives(Os& os, const std::vector<DriveMapping>& drives) {
@@ -84,7 +84,7 @@ MailDirectory MailDirectoryOf(Os& os, const Text& line5, const std::vector<Drive
   const char separator = os.PathSeparator();
   const bool dosSeparator = separator == '\\';
   if (line5.size() >= 2 && IsDriveLetter(line5[0]) && line5[1] == ':') {
-    const char letter = UpperLetter(line5[0]);
+    const char letter = AsciiUpper(line5[0]);
     if (const DriveMapping* drive = DriveOf(drives, letter)) {
       mail.onHost = OnDrive(line5, *drive, separator);
     } else if (dosSeparator) {

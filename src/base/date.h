@@ -34,6 +34,7 @@ DateSerial MomentOf(const ClockReading& reading);
 // A day of the calendar, without a time of day.
 struct CalendarDay {
   int year = 0, month = 0, day = 0;
+  friend bool operator==(const CalendarDay&, const CalendarDay&) = default;
 };
 
 // The day a serial falls on (its whole part), for any serial the clock gives.

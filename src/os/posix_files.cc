@@ -138,6 +138,10 @@ void PosixFile::Lock(Where where) {
 
 }  // namespace
 
+bool PosixOs::IsDirectory(const std::string& path) {
+  return DirectoryExists(path.empty() ? "." : path);
+}
+
 std::unique_ptr<OsFile> PosixOs::Open(const std::string& path, OsOpenMode mode, Where where) {
   // A file created new is made under exactly its name; only the directory
   // it goes into is matched without regard to case. (Matching a name that is

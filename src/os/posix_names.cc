@@ -140,9 +140,4 @@ std::string PosixOs::CurrentDirectory() {
   }
 }
 
-bool PosixOs::IsDirectory(const std::string& path) {
-  struct stat st;
-  return ::stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 }  // namespace tovan::posix
